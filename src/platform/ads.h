@@ -1,0 +1,33 @@
+#pragma once
+// The ad-network client: placements of interstitial and rewarded videos.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class ShowResult { Failed, Skipped, Finished };
+
+/// What a placement offers when it is ready.
+struct AdContent {
+    std::string placementId;
+    bool isVideo = true;       ///< only video content can be shown
+    bool rewarded = false;     ///< a rewarded video offers a skip button
+    double durationSeconds = 5;
+};
+
+class AdNetwork {
+public:
+    virtual ~AdNetwork() = default;
+    virtual void Initialize(const std::string& gameId, bool testMode) = 0;
+    virtual bool IsReady(const std::string& placementId) = 0;
+    /// The placement's content, or nullptr when it has none to show.
+    virtual std::shared_ptr<AdContent> GetPlacementContent(const std::string& placementId) = 0;
+    /// Shows the content; `handler` (may be empty) is called once with the outcome.
+    virtual void Show(const std::shared_ptr<AdContent>& content,
+                      std::function<void(ShowResult)> handler) = 0;
+    /// Advances load times and a showing video; called by the engine once per frame.
+    virtual void Update(double now) { (void)now; }
+};
+
+}  // namespace platform

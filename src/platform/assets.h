@@ -1,0 +1,89 @@
+#pragma once
+// Assets as the game sees them: pictures, sound clips, fonts, shaders. Loading them reads only
+// what the rules need (a picture's size, a clip's length); backends decode the files themselves.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace platform {
+
+/// A picture. Also serves as a sprite: its size in scene units is pixels / pixelsPerUnit.
+struct Texture {
+    std::string name;              ///< file stem, e.g. "ComingSoon Logo"
+    std::filesystem::path path;    ///< absolute path of the file; empty for generated pictures
+    std::string relativePath;      ///< path relative to the assets folder, as scenes name it
+    int width = 0, height = 0;     ///< pixels
+    float pixelsPerUnit = 100;
+    Vec2 SizeInUnits() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
+};
+using TextureRef = std::shared_ptr<const Texture>;
+using SpriteRef = TextureRef;
+
+struct AudioClip {
+    std::string name;
+    std::filesystem::path path;
+    std::string relativePath;
+    double length = 0;  ///< seconds
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+struct Font {
+    std::string name;
+    std::filesystem::path path;
+};
+using FontRef = std::shared_ptr<const Font>;
+
+/// A shader only names how a material is drawn; both backends draw lines and sprites flat.
+struct Shader {
+    std::string name;
+};
+using ShaderRef = std::shared_ptr<const Shader>;
+
+/// A drawing material made from a shader, with its own colour.
+struct Material {
+    ShaderRef shader;
+    Color color = Color::White();
+};
+using MaterialRef = std::shared_ptr<Material>;
+
+class AssetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Loads assets by their path relative to the assets folder, once each.
+class Assets {
+public:
+    explicit Assets(std::filesystem::path root);
+
+    const std::filesystem::path& Root() const { return root_; }
+
+    /// Throws AssetError when the path leaves the assets folder, or the file is missing or unreadable.
+    TextureRef LoadTexture(const std::string& relativePath);
+    AudioClipRef LoadClip(const std::string& relativePath);
+    FontRef LoadFont(const std::string& relativePath);
+    ShaderRef LoadShader(const std::string& name);
+
+    /// Resolves a relative path inside the assets folder; throws AssetError if it would leave it.
+    std::filesystem::path Resolve(const std::string& relativePath) const;
+
+    /// A picture made in code (e.g. the pay table), registered under a name.
+    TextureRef AddGenerated(const std::string& name, int width, int height);
+
+private:
+    std::filesystem::path root_;
+    std::map<std::string, TextureRef> textures_;
+    std::map<std::string, AudioClipRef> clips_;
+    std::map<std::string, FontRef> fonts_;
+    std::map<std::string, ShaderRef> shaders_;
+};
+
+/// The assets folder of this checkout (SLOTS_ASSETS env var overrides the built-in path).
+std::filesystem::path DefaultAssetsRoot();
+
+}  // namespace platform

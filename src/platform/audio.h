@@ -1,0 +1,64 @@
+#pragma once
+// Sound outputs. The engine turns plays and stops into commands for the backend's audio sink;
+// whether an output is playing follows from its clip's length and the scene clock, so headless
+// and desktop runs agree.
+#include <string>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/object.h"
+
+namespace platform {
+
+enum class RollOff { Logarithmic, Linear };
+
+class SoundOutput : public Component {
+public:
+    AudioClipRef clip;
+    float volume = 1;
+    bool loop = false;
+    RollOff rollOff = RollOff::Logarithmic;
+    int priority = 128;
+    float spatialBlend = 0;  ///< 0: heard the same wherever it stands
+    bool playOnStart = false;
+
+    /// Plays `clip` from its start (replacing the output's own sound; one-shots keep going).
+    void Play();
+    /// Plays `c` once over whatever this output already plays, at the current volume.
+    void PlayOneShot(const AudioClipRef& c);
+    void Stop();
+    /// The output's own sound (not its one-shots) is playing: looping, or within its length.
+    bool IsPlaying() const;
+    /// Changes the volume, also of the sound already playing.
+    void SetVolume(float v);
+
+    void Start() override;
+    void FrameUpdate() override;
+    void OnRemove() override;
+
+private:
+    double startedAt_ = -1;
+    int voice_ = -1;
+    float sentVolume_ = -1;
+};
+
+/// One sound command, as the backend receives it and the headless backend records it.
+struct SoundEvent {
+    enum Kind { Play, PlayOneShot, Stop, Volume } kind = Play;
+    double time = 0;
+    int voice = -1;  ///< Play/Stop/Volume address the output's own voice
+    std::string object;
+    AudioClipRef clip;
+    float volume = 1;
+    bool loop = false;
+};
+
+/// Where sound commands go: the desktop backend mixes them, the headless backend records them.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    virtual void Submit(const SoundEvent& e) = 0;
+    virtual void SetMuted(bool) {}
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// Input for one frame, filled by the backend (or by a headless test script).
+#include <vector>
+
+#include "platform/math.h"
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;  ///< screen pixels, origin bottom left
+};
+
+enum class Key { Space, Left, Right, Up, Down, P, M, F11, Escape, Other };
+
+struct FrameInput {
+    double dt = 1.0 / 60.0;       ///< the frame's duration in seconds
+    Vec2 screenSize{1280, 720};   ///< logical pixels
+    Vec2 pointer;                 ///< screen pixels, origin bottom left
+    bool pointerPressed = false;  ///< the primary button went down this frame
+    std::vector<Touch> touches;   ///< a touchscreen tap is a touch only, never also a press
+    std::vector<Key> keysPressed;
+};
+
+/// The input of the current frame, as components read it.
+class Input {
+public:
+    bool GetMouseButtonDown() const { return frame_.pointerPressed; }
+    Vec3 MousePosition() const { return {frame_.pointer.x, frame_.pointer.y, 0}; }
+    int TouchCount() const { return static_cast<int>(frame_.touches.size()); }
+    const Touch& GetTouch(int i) const { return frame_.touches.at(i); }
+    bool KeyPressed(Key k) const {
+        for (Key p : frame_.keysPressed)
+            if (p == k) return true;
+        return false;
+    }
+    const FrameInput& Frame() const { return frame_; }
+    void Set(FrameInput f) { frame_ = std::move(f); }
+
+private:
+    FrameInput frame_;
+};
+
+}  // namespace platform

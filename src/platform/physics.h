@@ -1,0 +1,62 @@
+#pragma once
+// Colliders and bodies. 2D bodies and boxes are simulated by Box2D (in the engine, out of sight
+// of the game); 3D boxes only answer the scene views' ray casts.
+#include <memory>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace platform {
+
+struct PhysicsBody;  // the engine's side of a body (owns the Box2D body)
+
+/// A dynamic 2D body: the object falls under gravity × gravityScale and collides with the 2D
+/// boxes of other objects. Its position is written back to the object after every step.
+class RigidBody2D : public Component {
+public:
+    float gravityScale = 1;
+    bool freezeRotation = false;
+
+    Vec2 Velocity() const;
+    void SetVelocity(Vec2 v);
+
+    void SetUp() override;
+    void OnRemove() override;
+    ~RigidBody2D() override;
+    PhysicsBody* body() const { return body_.get(); }
+
+private:
+    friend class Physics;
+    std::unique_ptr<PhysicsBody> body_;
+    Vec2 velocity_;  // kept while the body is not yet in the world
+};
+
+/// A 2D box collider. Sized to the object's sprite view when added (size 0), otherwise `size`
+/// (scene units, before the object's scale). Without a RigidBody2D on the object it is static.
+/// A hidden object's colliders leave the world until it is shown again.
+class BoxCollider2D : public Component {
+public:
+    Vec2 size;
+    Vec2 offset;
+
+    void SetUp() override;
+    void OnRemove() override;
+    ~BoxCollider2D() override;
+
+private:
+    friend class Physics;
+    std::unique_ptr<PhysicsBody> staticBody_;
+    bool attached_ = false;
+};
+
+/// An axis-aligned 3D box hit by scene-view ray casts (buttons, pickable items). Sized to the
+/// object's sprite view when `size` is 0 (depth then 0.2).
+class BoxCollider3D : public Component {
+public:
+    Vec3 size;
+    Vec3 center;
+    /// World-space box: centre and full size (scaled by the object's world scale).
+    void WorldBox(Vec3& centre, Vec3& fullSize) const;
+};
+
+}  // namespace platform
