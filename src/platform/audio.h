@@ -40,11 +40,12 @@ private:
     double startedAt_ = -1;
     int voice_ = -1;
     float sentVolume_ = -1;
+    bool sentLoop_ = false;
 };
 
 /// One sound command, as the backend receives it and the headless backend records it.
 struct SoundEvent {
-    enum Kind { Play, PlayOneShot, Stop, Volume } kind = Play;
+    enum Kind { Play, PlayOneShot, Stop, Volume, Loop } kind = Play;
     double time = 0;
     int voice = -1;  ///< Play/Stop/Volume address the output's own voice
     std::string object;

@@ -83,6 +83,8 @@ public:
     ///  8. a scene load asked for during the frame takes effect; removed objects are freed.
     void RunFrame(const FrameInput& input);
     const DrawList& LastDrawList() const { return drawList_; }
+    /// Headless simulation can skip building draw lists (the GUI pass still runs).
+    void SetDrawing(bool on) { drawing_ = on; }
     uint64_t FrameCount() const { return frame_; }
 
     // --- time ----------------------------------------------------------------------------------
@@ -185,6 +187,7 @@ private:
     double time_ = 0, dt_ = 0;
     uint64_t frame_ = 0;
     bool quitRequested_ = false;
+    bool drawing_ = true;
 };
 
 }  // namespace platform

@@ -45,6 +45,7 @@ public:
 
 private:
     friend class Physics;
+    friend class RigidBody2D;
     std::unique_ptr<PhysicsBody> staticBody_;
     bool attached_ = false;
 };

@@ -28,6 +28,7 @@ public:
     struct promise_type {
         std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
         ObjectRef owner;
+        bool owned = false;  // bound to a component's object: ends with it
         Scheduler* scheduler = nullptr;
 
         /// Member routines of a component bind to that component's object.

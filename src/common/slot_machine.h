@@ -1,0 +1,143 @@
+#pragma once
+// What the reel machine and the drop machine share: their common fields, the pay-line layout and
+// line boxes, the pay-line evaluation wrapper, the controls and displays, the win presentation,
+// the free-spin countdown, the rewarded-video poll and the input routing. Each machine derives
+// from SlotMachine and fills the hooks where the two differ.
+#include <string>
+#include <vector>
+
+#include "common/payout.h"
+#include "common/records.h"
+#include "platform/audio.h"
+#include "platform/drawing.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "platform/scene_view.h"
+
+namespace common {
+
+class UserData;
+
+class SlotMachine : public platform::Component {
+public:
+    SlotMachine();
+
+    // --- configured in the scene ---------------------------------------------------------------
+    Ref<platform::ParticleEmitter> coinShower;
+    Ref<platform::SoundOutput> specialAudio;
+    ObjectRef scatterObject;
+    Ref<platform::TextLabel> scatterCountObject;
+    platform::TextureRef payTableImage;
+    PayoutOrder payoutOrder = PayoutOrder::fromLeft;
+    float iconSize = 0;
+    int scatterSize = 0;  // configured, read by nothing
+    int maxBet = 0;
+    std::vector<float> betAmounts;  // the default bet table at construction
+    std::vector<IconInfo> iconInfo;
+    std::vector<AudioInfo> audioInfo;
+    LinesInfo linesInfo;
+    std::vector<ButtonInfo> buttonInfo;
+    std::vector<DisplayInfo> displayInfo;
+    ObjectRef lines;
+    std::vector<ReelInfo> reelInfo;
+
+    // --- run-time ------------------------------------------------------------------------------
+    int tempScatter = 0;
+    bool spinning = false;
+    bool adRewardEarned = false;
+    Ref<UserData> userData;
+    std::vector<Vec3> linePositions = std::vector<Vec3>(15);
+    bool displayWinningEffects = false;
+    bool generatingLine = false;
+    bool showPayTable = false;
+    int scattersLeft = 0;
+    int lineCount = 0;
+    std::vector<int> faceIcons;
+    float scatterTimer = 0;
+    float effectsTimer = 0;
+    float totalPayout = 0;
+    int currentBet = 3;
+    bool touching = false;
+    /// The coin shower's emission switch; taken from coinShower whenever it is touched.
+    platform::ParticleEmitter::Emission* csEmittion = nullptr;
+    int AdCreditCheck = 0;
+
+    // --- pay lines -----------------------------------------------------------------------------
+    virtual void GenerateLineInfo();
+    virtual void LineVisuals(int ID);
+    virtual void ReverseLineVisuals(int ID);
+    virtual void SetVisuals();
+    virtual void GenerateNewLine();
+    /// The numbered box of every configured line (first thing of each GUI pass).
+    virtual void DrawLineBoxes();
+    /// Hides every line, evaluates the window with the shared rule and writes the results.
+    virtual void CalculatePayout();
+
+    // --- controls and displays -----------------------------------------------------------------
+    virtual void Click(Vec3 position);
+    virtual void IncreaseBet();
+    virtual void DecreaseBet();
+    virtual void IncreaseLines();
+    virtual void DecreaseLines();
+    virtual void MaxBet() = 0;
+    virtual void DarkenButtons();
+    virtual void LightenButtons();
+    virtual void UpdateText();
+    virtual void UpdateLineCount(platform::TextLabel* label);
+    virtual void UpdateBetAmount(platform::TextLabel* label);
+    virtual void UpdateTotalBet(platform::TextLabel* label);
+    virtual void UpdateTotalWin(platform::TextLabel* label);
+    virtual void Lobby();
+    virtual void PayTable();
+    /// The pay-table overlay (group "PayTable" with the picture and the "X" close button).
+    virtual void DrawPayTable();
+
+    // --- win presentation ----------------------------------------------------------------------
+    virtual void AddCoins(float amount, bool increment);
+    virtual void AddExperience(float amount);
+    virtual platform::Routine CheckForAnimatedIcons(int r, int s);
+    /// The effect block of the frame update: coin shower, line blinking.
+    virtual void RunWinningEffects();
+
+    // --- free spins ----------------------------------------------------------------------------
+    virtual void EngageScatters();
+    /// The award at the end of a spin when tempScatter > 0 (cue 2 when playCue).
+    void AwardFreeSpins(bool playCue);
+    /// Counter text of the free-spin panel, every frame while scattersLeft > 0.
+    void UpdateScatterCounter();
+
+    // --- shared frame steps --------------------------------------------------------------------
+    /// Rewarded-video poll every 50 frames and the 2000-coin credit.
+    void PollRewardedVideo();
+    /// Pointer and touch presses to OnPress; the touch latch re-arms when no touch is present.
+    void RouteInput();
+
+    // --- hooks where the machines differ ------------------------------------------------------
+    virtual MachineKind Kind() const = 0;
+    /// Bet, line and maximum-bet controls refuse while busy; Lobby too.
+    virtual bool IsBusy() const = 0;
+    /// The spin request of the spin button, MaxBet and free spins.
+    virtual void RequestSpin(float deduction) = 0;
+    /// A routed press (pointer or touch). Default: Click.
+    virtual void OnPress(Vec3 position) { Click(position); }
+    /// Anchor points of the pay lines (reel: resting symbols; drop: elbow positions).
+    virtual void ComputeLineAnchors() = 0;
+
+    /// Total bet: bet per line times active lines, in float.
+    float TotalBet() const;
+    float LineBet() const;
+    /// The machine view: the scene view on the machine's own object.
+    platform::SceneView* MachineView() const;
+    platform::SoundOutput* OwnSound() const;
+    /// Writes the deducted balance to the store at once, so a bet is never given back by a quit.
+    void StoreBalance();
+
+    const platform::OperationTable& Operations() const override;
+
+protected:
+    platform::ParticleEmitter::Emission* Emission();
+    std::vector<KindRule> kindRules_;
+    PayoutOutcome payout_;
+};
+
+}  // namespace common

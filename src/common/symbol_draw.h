@@ -1,0 +1,54 @@
+#pragma once
+// The weighted symbol draw shared by both machines and the simulator. The order of the random
+// draws (one integer, then one float, per attempt) is part of the game's determinism: a seeded
+// run must give the same windows in the game and in the analysis tools.
+#include <span>
+#include <vector>
+
+#include "common/records.h"
+#include "platform/random.h"
+
+namespace common {
+
+/// Chance that a candidate of this frequency is kept: 1 / (value + 1).
+inline float AcceptanceThreshold(Frequency frequency) {
+    return 1.0f / static_cast<float>(static_cast<int>(frequency) + 1);
+}
+
+/// The draw with its acceptance thresholds worked out once, for the hot loops.
+class SymbolDraw {
+public:
+    SymbolDraw() = default;
+    explicit SymbolDraw(std::span<const IconInfo> kinds);
+
+    /// Number of configured kinds (the last of them is never drawn).
+    int KindCount() const { return kindCount_; }
+
+    /// One symbol kind: pick a candidate among all kinds but the last, keep it with its
+    /// acceptance chance, else try again. Zero kinds give 0 without touching `random`.
+    int Draw(platform::Random& random) const {
+        if (kindCount_ == 0) return 0;
+        const float* threshold = thresholds_.data();
+        for (;;) {
+            const int k = random.Range(0, kindCount_ - 1);
+            if (random.Value() < threshold[k]) return k;
+        }
+    }
+
+private:
+    std::vector<float> thresholds_;
+    int kindCount_ = 0;
+};
+
+/// The same draw straight from the records; gives exactly the draws of `SymbolDraw` built from
+/// them, without allocating.
+inline int DrawSymbol(std::span<const IconInfo> kinds, platform::Random& random) {
+    const int n = static_cast<int>(kinds.size());
+    if (n == 0) return 0;
+    for (;;) {
+        const int k = random.Range(0, n - 1);
+        if (random.Value() < AcceptanceThreshold(kinds[k].frequency)) return k;
+    }
+}
+
+}  // namespace common

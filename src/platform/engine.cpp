@@ -1,0 +1,357 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include "platform/drawing.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/physics_internal.h"
+#include "platform/scene_view.h"
+#include "platform/scheduler.h"
+
+namespace platform {
+
+Engine::Engine(EngineServices s) : services_(std::move(s)), random_(services_.seed) {
+    if (!services_.store) services_.store = SettingsStore::OpenMemory();
+    if (!services_.clock) services_.clock = std::make_unique<FakeClock>();
+    if (!services_.audio) services_.audio = std::make_unique<RecordingAudio>();
+    assets_ = std::make_unique<Assets>(services_.assetsRoot.empty() ? DefaultAssetsRoot()
+                                                                     : services_.assetsRoot);
+    physics_ = std::make_unique<Physics>(*this);
+    scheduler_ = std::make_unique<Scheduler>(*this);
+}
+
+Engine::~Engine() {
+    scheduler_->Clear();
+    auto roots = roots_;
+    for (auto& r : roots) RemoveTree(r.get());
+    components_.clear();
+    all_.clear();
+    garbage_.clear();
+    roots_.clear();
+}
+
+// --- objects -----------------------------------------------------------------------------------
+
+void Engine::Register(SceneObject* o) {
+    o->id_ = nextId_++;
+    all_.push_back(o);
+}
+
+ObjectRef Engine::CreateObject(const std::string& name) {
+    auto o = std::make_shared<SceneObject>(*this, name);
+    roots_.push_back(o);
+    Register(o.get());
+    return o->ref();
+}
+
+void Engine::Attached(Component* c) {
+    components_.push_back(c);
+    if (batchDepth_ > 0) {
+        pendingSetUp_.push_back(c);
+    } else {
+        c->setUpDone_ = true;
+        c->SetUp();
+    }
+}
+
+void Engine::BeginBatch() { ++batchDepth_; }
+
+void Engine::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    auto pending = std::move(pendingSetUp_);
+    pendingSetUp_.clear();
+    for (Component* c : pending) {
+        if (c->IsRemoved() || c->setUpDone_) continue;
+        c->setUpDone_ = true;
+        c->SetUp();
+    }
+}
+
+ObjectRef Engine::Instantiate(const ObjectTemplate& tmpl, Vec3 position, Vec3 rotation) {
+    if (!tmpl) return {};
+    BeginBatch();
+    ObjectRef root;
+    try {
+        root = tmpl(*this);
+    } catch (...) {
+        EndBatch();
+        throw;
+    }
+    if (SceneObject* r = root.get()) {
+        r->SetPosition(position);
+        r->SetRotation(rotation);
+    }
+    EndBatch();
+    return root;
+}
+
+void Engine::RemoveTree(SceneObject* o) {
+    // Mark the whole tree first, so handles are empty before any OnRemove runs.
+    std::vector<SceneObject*> tree{o};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (auto& c : tree[i]->children_) tree.push_back(c.get());
+    for (SceneObject* t : tree) t->removed_ = true;
+    for (SceneObject* t : tree)
+        for (auto& c : t->components_) c->OnRemove();
+    std::shared_ptr<SceneObject> self = o->shared_from_this();
+    auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+    garbage_.push_back(std::move(self));
+}
+
+void Engine::Remove(SceneObject* o) {
+    if (!o || o->removed_) return;
+    RemoveTree(o);
+}
+
+SceneObject* Engine::FindWithTag(const std::string& tag) const {
+    for (SceneObject* o : all_)
+        if (!o->removed_ && o->tag == tag && o->ActiveInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::FindAllWithTag(const std::string& tag) const {
+    std::vector<SceneObject*> r;
+    for (SceneObject* o : all_)
+        if (!o->removed_ && o->tag == tag && o->ActiveInHierarchy()) r.push_back(o);
+    return r;
+}
+
+SceneObject* Engine::Find(const std::string& name) const {
+    for (SceneObject* o : all_)
+        if (!o->removed_ && o->name == name && o->ActiveInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::Roots() const {
+    std::vector<SceneObject*> r;
+    for (auto& o : roots_)
+        if (!o->removed_) r.push_back(o.get());
+    return r;
+}
+
+std::vector<SceneObject*> Engine::AllObjects() const {
+    std::vector<SceneObject*> r;
+    r.reserve(all_.size());
+    for (SceneObject* o : all_)
+        if (!o->removed_) r.push_back(o);
+    return r;
+}
+
+SceneView* Engine::MainView() const {
+    SceneView* best = nullptr;
+    for (Component* c : components_) {
+        auto* v = dynamic_cast<SceneView*>(c);
+        if (!v || v->IsRemoved() || !v->enabled || !v->drawsScene) continue;
+        if (!v->object().ActiveInHierarchy()) continue;
+        if (!best || v->depth < best->depth) best = v;
+    }
+    return best;
+}
+
+// --- scenes ------------------------------------------------------------------------------------
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
+
+void Engine::SetSceneResolver(std::function<std::optional<SceneBuilder>(const std::string&)> r) {
+    resolver_ = std::move(r);
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    std::optional<SceneBuilder> builder;
+    if (auto it = scenes_.find(name); it != scenes_.end()) {
+        builder = it->second;
+    } else if (resolver_) {
+        try {
+            builder = resolver_(name);
+        } catch (const std::exception& e) {
+            sceneError_ = e.what();
+            log::Error(sceneError_);
+            return false;
+        }
+    }
+    if (!builder) {
+        sceneError_ = "unknown scene \"" + name + "\"";
+        log::Error(sceneError_);
+        return false;
+    }
+    sceneError_.clear();
+    pendingScene_ = std::move(builder);
+    pendingSceneName_ = name;
+    if (!inFrame_) DoLoadScene();
+    return true;
+}
+
+void Engine::DoLoadScene() {
+    SceneBuilder builder = std::move(*pendingScene_);
+    pendingScene_.reset();
+    for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_))
+        if (!r->keepAcrossLoads_ && !r->removed_) RemoveTree(r.get());
+    scheduler_->DropDead();
+    sceneName_ = pendingSceneName_;
+    BeginBatch();
+    try {
+        builder(*this);
+    } catch (const std::exception& e) {
+        sceneError_ = "scene \"" + sceneName_ + "\" failed to build: " + e.what();
+        log::Error(sceneError_);
+    }
+    EndBatch();
+}
+
+// --- the frame ---------------------------------------------------------------------------------
+
+static bool Live(Component* c) {
+    return !c->IsRemoved() && c->enabled && c->object().ActiveInHierarchy();
+}
+
+void Engine::RunFrame(const FrameInput& in) {
+    inFrame_ = true;
+    ++frame_;
+    dt_ = in.dt;
+    time_ += in.dt;
+    screen_ = in.screenSize;
+    input_.Set(in);
+    Scheduler::Current() = scheduler_.get();
+    if (services_.ads) services_.ads->Update(time_);
+
+    physics_->Step(dt_);
+
+    std::vector<Component*> snapshot = components_;
+    for (Component* c : snapshot) {
+        if (!c->started_ && c->setUpDone_ && Live(c)) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    for (Component* c : snapshot)
+        if (c->started_ && Live(c)) c->FrameUpdate();
+
+    scheduler_->RunDue();
+
+    std::optional<Vec2> press;
+    if (in.pointerPressed) press = Vec2{in.pointer.x, screen_.y - in.pointer.y};
+    for (const Touch& t : in.touches)
+        if (t.phase == TouchPhase::Began && !press) press = Vec2{t.position.x, screen_.y - t.position.y};
+    gui_.BeginFrame(screen_, {in.pointer.x, screen_.y - in.pointer.y}, press);
+    snapshot = components_;
+    for (Component* c : snapshot)
+        if (c->started_ && Live(c)) c->GuiPass();
+
+    if (drawing_) BuildDrawList();
+    inFrame_ = false;
+
+    if (pendingScene_) DoLoadScene();
+    FreeGarbage();
+}
+
+void Engine::FreeGarbage() {
+    if (garbage_.empty()) return;
+    scheduler_->DropDead();
+    auto dead = [](auto* p) { return p->IsRemoved(); };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    pendingSetUp_.erase(std::remove_if(pendingSetUp_.begin(), pendingSetUp_.end(), dead),
+                        pendingSetUp_.end());
+    all_.erase(std::remove_if(all_.begin(), all_.end(), dead), all_.end());
+    // Freeing may run destructors that remove more; loop until settled.
+    while (!garbage_.empty()) {
+        auto g = std::move(garbage_);
+        garbage_.clear();
+        g.clear();
+    }
+}
+
+// --- drawing -----------------------------------------------------------------------------------
+
+void Engine::BuildDrawList() {
+    drawList_.scene.clear();
+    drawList_.gui = gui_.TakeCommands();
+    SceneView* view = MainView();
+    if (!view) return;
+    drawList_.clearColor = view->background;
+    const float ppu = screen_.y / (2 * view->orthographicSize);
+    auto toGui = [&](Vec3 p) {
+        Vec3 s = view->WorldToScreenPoint(p);
+        return Vec2{s.x, screen_.y - s.y};
+    };
+    struct Keyed {
+        float z;
+        int order;
+        size_t seq;
+        DrawItem item;
+    };
+    std::vector<Keyed> items;
+    size_t seq = 0;
+    for (Component* c : components_) {
+        if (c->IsRemoved() || !c->enabled || !c->object().ActiveInHierarchy()) continue;
+        SceneObject& o = c->object();
+        if (auto* sv = dynamic_cast<SpriteView*>(c)) {
+            if (!sv->sprite) continue;
+            DrawItem d;
+            d.kind = DrawItem::Sprite;
+            Vec3 p = o.Position();
+            d.center = toGui(p);
+            Vec2 e = sv->BoundsExtents();
+            d.size = {2 * e.x * ppu, 2 * e.y * ppu};
+            d.rotation = o.Rotation().z;
+            d.flipX = sv->flipX != (std::abs(std::fmod(o.Rotation().y, 360.0f)) == 180.0f);
+            d.texture = sv->sprite;
+            d.color = sv->color * (sv->material ? sv->material->color : Color::White());
+            d.object = &o;
+            items.push_back({p.z, sv->sortingOrder, seq++, std::move(d)});
+        } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
+            DrawItem d;
+            d.kind = DrawItem::Line;
+            float z = 0;
+            for (const Vec3& p : ls->points) {
+                d.points.push_back(toGui(p));
+                z += p.z;
+            }
+            if (!ls->points.empty()) z /= static_cast<float>(ls->points.size());
+            d.width = 0.5f * (ls->startWidth + ls->endWidth) * ppu;
+            d.color = ls->material ? ls->material->color : Color::White();
+            d.object = &o;
+            items.push_back({z, 0, seq++, std::move(d)});
+        } else if (auto* tl = dynamic_cast<TextLabel*>(c)) {
+            if (tl->text.empty()) continue;
+            DrawItem d;
+            d.kind = DrawItem::Text;
+            Vec3 p = o.Position();
+            d.center = toGui(p);
+            d.text = tl->text;
+            d.fontSize = tl->fontSize * ppu * std::abs(o.LossyScale().y);
+            d.color = tl->color;
+            d.font = tl->font;
+            d.object = &o;
+            items.push_back({p.z - 0.01f, 1000, seq++, std::move(d)});
+        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(c)) {
+            for (const auto& pt : pe->Particles()) {
+                DrawItem d;
+                d.kind = DrawItem::Particle;
+                d.center = toGui(pt.position);
+                d.size = {pt.size * ppu, pt.size * ppu};
+                d.rotation = pt.angle;
+                d.texture = pe->sprite;
+                Color col = pe->color;
+                col.a *= 1.0f - pt.age / std::max(pt.life, 1e-3f);
+                d.color = col;
+                d.object = &o;
+                items.push_back({pt.position.z - 0.02f, 2000, seq++, std::move(d)});
+            }
+        }
+    }
+    // Farther (larger z) first; then sorting order; then creation order.
+    std::stable_sort(items.begin(), items.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.z != b.z) return a.z > b.z;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    });
+    drawList_.scene.reserve(items.size());
+    for (auto& k : items) drawList_.scene.push_back(std::move(k.item));
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/gui.h"
+
+#include <algorithm>
+
+namespace platform {
+
+GuiSkin::GuiSkin() {
+    GuiStyle box{"Box", 0, GuiAlign::UpperCenter, Color::White(), nullptr, {0.1f, 0.1f, 0.15f, 0.9f}};
+    GuiStyle button{"button", 0, GuiAlign::MiddleCenter, Color::White(), nullptr,
+                    {0.2f, 0.2f, 0.3f, 0.9f}};
+    GuiStyle label{"label", 0, GuiAlign::UpperLeft, Color::White(), nullptr, {0, 0, 0, 0}};
+    styles["Box"] = box;
+    styles["button"] = button;
+    styles["label"] = label;
+}
+
+GuiStyle& GuiSkin::Style(const std::string& n) {
+    auto it = styles.find(n);
+    return it != styles.end() ? it->second : styles["label"];
+}
+
+const GuiStyle& GuiSkin::Style(const std::string& n) const {
+    auto it = styles.find(n);
+    if (it != styles.end()) return it->second;
+    return styles.at("label");
+}
+
+void Gui::BeginFrame(Vec2 screen, Vec2 pointer, std::optional<Vec2> press) {
+    screen_ = screen;
+    pointer_ = pointer;
+    press_ = press;
+    groups_.clear();
+    commands_.clear();
+    color = Color::White();
+}
+
+static Rect Intersect(Rect a, Rect b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect Gui::Place(Rect r, Rect* clipOut) const {
+    Rect abs = r;
+    Rect clip{0, 0, screen_.x, screen_.y};
+    if (!groups_.empty()) {
+        abs.x += groups_.back().rect.x;
+        abs.y += groups_.back().rect.y;
+        clip = groups_.back().clip;
+    }
+    if (clipOut) *clipOut = Intersect(abs, clip);
+    return abs;
+}
+
+bool Gui::Hit(const Rect& clip) const { return press_ && clip.w > 0 && clip.Contains(*press_); }
+
+GuiCommand Gui::Make(GuiCommand::Kind k, Rect r, const GuiStyle& style) {
+    GuiCommand c;
+    c.kind = k;
+    c.rect = Place(r, &c.clip);
+    c.color = color;
+    c.style = style;
+    c.fontSize = style.fontSize > 0 ? style.fontSize : skin->defaultFontSize;
+    return c;
+}
+
+void Gui::Label(Rect r, const std::string& text, const GuiStyle& style) {
+    GuiCommand c = Make(GuiCommand::Label, r, style);
+    c.text = text;
+    commands_.push_back(std::move(c));
+}
+
+void Gui::Label(Rect r, const TextureRef& tex, const GuiStyle& style) {
+    GuiCommand c = Make(GuiCommand::Label, r, style);
+    c.texture = tex;
+    commands_.push_back(std::move(c));
+}
+
+bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style) {
+    GuiCommand c = Make(GuiCommand::Button, r, style);
+    c.text = text;
+    c.pressed = Hit(c.clip);
+    bool pressed = c.pressed;
+    commands_.push_back(std::move(c));
+    return pressed;
+}
+
+bool Gui::Button(Rect r, const TextureRef& tex, const GuiStyle& style) {
+    GuiCommand c = Make(GuiCommand::Button, r, style);
+    c.texture = tex;
+    c.pressed = Hit(c.clip);
+    bool pressed = c.pressed;
+    commands_.push_back(std::move(c));
+    return pressed;
+}
+
+void Gui::DrawTexture(Rect r, const TextureRef& tex) {
+    GuiCommand c = Make(GuiCommand::Texture, r, GuiStyle{});
+    c.texture = tex;
+    commands_.push_back(std::move(c));
+}
+
+void Gui::BeginGroup(Rect r, const std::string& title, const GuiStyle& style) {
+    GuiCommand c = Make(GuiCommand::BeginGroup, r, style);
+    c.text = title;
+    Group g{c.rect, c.clip};
+    commands_.push_back(std::move(c));
+    groups_.push_back(g);
+}
+
+void Gui::EndGroup() {
+    if (groups_.empty()) return;  // an unmatched EndGroup is ignored rather than corrupting state
+    groups_.pop_back();
+    GuiCommand c;
+    c.kind = GuiCommand::EndGroup;
+    commands_.push_back(std::move(c));
+}
+
+}  // namespace platform

@@ -1,0 +1,328 @@
+// The settings store on SQLite. The coin balance lives here, so the rules are strict: every write
+// is its own committed transaction, file stores run in WAL mode with synchronous=FULL (a commit
+// survives a kill -9 or a power cut), and a file that does not look like our database is refused
+// before anything is written to it. A refused file is never truncated, replaced or "repaired".
+#include "platform/store.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to ride out another copy of the game committing a write, short enough that a stuck
+// copy gives the player an answer.
+constexpr int kBusyTimeoutMs = 2000;
+
+std::string Quoted(const fs::path& file) { return "'" + file.string() + "'"; }
+
+// Every error is one line: the file, what is wrong, what to do about it.
+[[noreturn]] void Fail(const fs::path& file, std::string_view problem, std::string_view todo) {
+    std::string message = "settings store " + Quoted(file) + ": ";
+    message += problem;
+    message += "; ";
+    message += todo;
+    for (char& c : message) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    throw StoreError(message);
+}
+
+// Turns an SQLite failure into a StoreError that says what the player can do about it.
+[[noreturn]] void FailSqlite(const fs::path& file, std::string_view action,
+                             const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xff;
+    const std::string what = std::string(action) + " failed: " + e.what();
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            Fail(file, what + " (locked by another program for more than 2 s)",
+                 "close the other copy of the game and try again");
+        case SQLITE_FULL:
+            Fail(file, what + " (the disk is full)", "free some disk space and try again");
+        case SQLITE_READONLY:
+            Fail(file, what + " (the file or its folder is read-only)",
+                 "make the file and its folder writable");
+        case SQLITE_CORRUPT:
+            Fail(file, what + " (the database is corrupt)",
+                 "move the file away to start afresh, or restore it from a backup");
+        case SQLITE_NOTADB:
+            Fail(file, what + " (the file is not a settings database)",
+                 "move the file away or choose another store file");
+        case SQLITE_CANTOPEN:
+            Fail(file, what + " (the file cannot be opened)",
+                 "check that the folder exists and is writable");
+        case SQLITE_IOERR:
+            Fail(file, what + " (input/output error)",
+                 "check the disk: it may be full, failing or over a size limit");
+        default:
+            Fail(file, what, "check the file and its folder");
+    }
+}
+
+// The file's first bytes, so that a file of another kind is recognised before SQLite opens it.
+bool HasSqliteHeader(const fs::path& file) {
+    static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the NUL
+    std::array<char, sizeof(kMagic)> head{};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) Fail(file, "the file cannot be read", "check its permissions");
+    in.read(head.data(), head.size());
+    return in.gcount() == static_cast<std::streamsize>(head.size()) &&
+           std::memcmp(head.data(), kMagic, head.size()) == 0;
+}
+
+// Checks that the folder exists (creating it when missing) and that the file, if present, is a
+// plain file we may write. Nothing is written to an existing file here.
+void PrepareLocation(const fs::path& file) {
+    if (file.empty()) throw StoreError("settings store: no file name given; name a store file");
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    const fs::file_status folderStatus = fs::status(folder, ec);
+    if (!fs::exists(folderStatus)) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            Fail(file, "cannot create the folder '" + folder.string() + "': " + ec.message(),
+                 "create it by hand or choose another location");
+        }
+    } else if (!fs::is_directory(folderStatus)) {
+        Fail(file, "'" + folder.string() + "' is not a folder",
+             "move it away or choose another location");
+    }
+    // WAL mode keeps two companion files next to the database, so the folder must be writable.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        Fail(file, "the folder '" + folder.string() + "' is read-only",
+             "make it writable or choose another location");
+    }
+
+    const fs::file_status fileStatus = fs::status(file, ec);
+    if (!fs::exists(fileStatus)) return;
+    if (!fs::is_regular_file(fileStatus)) {
+        Fail(file, "it is not a regular file", "move it away or choose another store file");
+    }
+    if (::access(file.c_str(), R_OK | W_OK) != 0) {
+        Fail(file, "the file is read-only", "make it writable");
+    }
+    // A zero-byte file is what an interrupted first start leaves behind; SQLite initialises it.
+    if (fs::file_size(file, ec) == 0 && !ec) return;
+    if (!HasSqliteHeader(file)) {
+        Fail(file, "the file is not a settings database (not an SQLite file)",
+             "move it away or choose another store file");
+    }
+}
+
+class SqliteStore final : public SettingsStore {
+public:
+    SqliteStore(std::unique_ptr<SQLite::Database> db, fs::path file)
+        : db_(std::move(db)),
+          file_(std::move(file)),
+          get_(*db_, "SELECT value FROM settings WHERE key = ?1"),
+          set_(*db_,
+               "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+               "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+          delete_(*db_, "DELETE FROM settings WHERE key = ?1") {}
+
+    int GetInt(const std::string& key, int fallback) override {
+        int result = fallback;
+        Read(key, [&](const SQLite::Column& c) {
+            if (c.getType() != SQLite::INTEGER) return;
+            const int64_t v = c.getInt64();
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                result = static_cast<int>(v);
+            }
+        });
+        return result;
+    }
+
+    float GetFloat(const std::string& key, float fallback) override {
+        float result = fallback;
+        Read(key, [&](const SQLite::Column& c) {
+            if (c.getType() == SQLite::FLOAT) result = static_cast<float>(c.getDouble());
+        });
+        return result;
+    }
+
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        std::string result = fallback;
+        Read(key, [&](const SQLite::Column& c) {
+            if (c.getType() == SQLite::TEXT) result = c.getString();
+        });
+        return result;
+    }
+
+    bool HasKey(const std::string& key) override {
+        bool found = false;
+        Read(key, [&](const SQLite::Column&) { found = true; });
+        return found;
+    }
+
+    void SetInt(const std::string& key, int value) override {
+        Write("writing '" + key + "'", set_, [&] {
+            set_.bind(1, key);
+            set_.bind(2, static_cast<int64_t>(value));
+        });
+    }
+
+    // SQLite keeps a NaN as NULL; such a key then exists but reads as every getter's fallback.
+    void SetFloat(const std::string& key, float value) override {
+        Write("writing '" + key + "'", set_, [&] {
+            set_.bind(1, key);
+            set_.bind(2, static_cast<double>(value));
+        });
+    }
+
+    void SetString(const std::string& key, const std::string& value) override {
+        Write("writing '" + key + "'", set_, [&] {
+            set_.bind(1, key);
+            set_.bind(2, value);
+        });
+    }
+
+    void DeleteKey(const std::string& key) override {
+        Write("deleting '" + key + "'", delete_, [&] { delete_.bind(1, key); });
+    }
+
+    fs::path File() const override { return file_; }
+
+private:
+    // Leaves a cached statement reset even when a step throws: a statement left mid-read would
+    // hold a read transaction open and hide other stores' later commits from this one.
+    struct ResetOnExit {
+        SQLite::Statement& s;
+        ~ResetOnExit() { s.tryReset(); }
+    };
+
+    template <typename OnRow>
+    void Read(const std::string& key, OnRow onRow) {
+        try {
+            ResetOnExit guard{get_};
+            get_.bind(1, key);
+            if (get_.executeStep()) onRow(get_.getColumn(0));
+        } catch (const SQLite::Exception& e) {
+            FailSqlite(file_, "reading '" + key + "'", e);
+        }
+    }
+
+    template <typename Bind>
+    void Write(const std::string& action, SQLite::Statement& statement, Bind bind) {
+        try {
+            ResetOnExit guard{statement};
+            bind();
+            // One statement in autocommit mode: when step returns, the commit is on disk.
+            statement.exec();
+        } catch (const SQLite::Exception& e) {
+            FailSqlite(file_, action, e);
+        }
+    }
+
+    std::unique_ptr<SQLite::Database> db_;
+    fs::path file_;
+    SQLite::Statement get_, set_, delete_;
+};
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+// Reads the schema and runs a quick integrity check; all of it is read-only. Returns whether the
+// settings table is already there. Another program's database is refused rather than extended.
+bool CheckExisting(SQLite::Database& db, const fs::path& file) {
+    bool hasSettings = false;
+    int otherObjects = 0;
+    try {
+        SQLite::Statement schema(db, "SELECT type, name FROM sqlite_master");
+        while (schema.executeStep()) {
+            const std::string name = schema.getColumn(1).getString();
+            if (name == "settings" && schema.getColumn(0).getString() == "table") {
+                hasSettings = true;
+            } else if (name.rfind("sqlite_", 0) != 0) {
+                ++otherObjects;
+            }
+        }
+        SQLite::Statement check(db, "PRAGMA quick_check");
+        std::string problems;
+        while (check.executeStep()) {
+            const std::string line = check.getColumn(0).getString();
+            if (line != "ok") problems += (problems.empty() ? "" : ", ") + line;
+        }
+        if (!problems.empty()) {
+            if (problems.size() > 200) problems = problems.substr(0, 200) + "...";
+            Fail(file, "the database is corrupt (" + problems + ")",
+                 "move the file away to start afresh, or restore it from a backup");
+        }
+        if (hasSettings) {
+            bool hasKey = false, hasValue = false;
+            SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('settings')");
+            while (columns.executeStep()) {
+                const std::string column = columns.getColumn(0).getString();
+                hasKey = hasKey || column == "key";
+                hasValue = hasValue || column == "value";
+            }
+            if (!hasKey || !hasValue) hasSettings = false;
+        }
+    } catch (const SQLite::Exception& e) {
+        FailSqlite(file, "reading the database", e);
+    }
+    if (!hasSettings && otherObjects > 0) {
+        Fail(file, "the file is an SQLite database of another program (no settings table)",
+             "move it away or choose another store file");
+    }
+    return hasSettings;
+}
+
+}  // namespace
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::path& file) {
+    PrepareLocation(file);
+    std::unique_ptr<SQLite::Database> db;
+    try {
+        db = std::make_unique<SQLite::Database>(
+            file.c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    } catch (const SQLite::Exception& e) {
+        FailSqlite(file, "opening", e);
+    }
+    // SQLite falls back to read-only silently when the file is write-protected.
+    if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
+        Fail(file, "the file is read-only", "make the file and its folder writable");
+    }
+    const bool hasSettings = CheckExisting(*db, file);
+
+    // From here on the file is known to be ours (or empty), so it may be written.
+    try {
+        SQLite::Statement mode(*db, "PRAGMA journal_mode = WAL");
+        const std::string journal = mode.executeStep() ? mode.getColumn(0).getString() : "";
+        if (journal != "wal") {
+            // A rollback journal with synchronous=FULL is just as durable, only slower.
+            log::Warning("settings store " + Quoted(file) + ": WAL journal not available (" +
+                         journal + "), using the rollback journal");
+        }
+        db->exec("PRAGMA synchronous = FULL");
+        if (!hasSettings) db->exec(kCreateTable);
+        return std::make_unique<SqliteStore>(std::move(db), file);
+    } catch (const SQLite::Exception& e) {
+        FailSqlite(file, "setting up the database", e);
+    }
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenMemory() {
+    try {
+        auto db = std::make_unique<SQLite::Database>(
+            ":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        db->exec(kCreateTable);
+        return std::make_unique<SqliteStore>(std::move(db), fs::path());
+    } catch (const SQLite::Exception& e) {
+        throw StoreError(std::string("in-memory settings store: ") + e.what() +
+                         "; the machine may be out of memory");
+    }
+}
+
+}  // namespace platform
