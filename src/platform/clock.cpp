@@ -59,7 +59,7 @@ static_assert(DaysFromCivil(1, 1, 1) == -kUnixEpochDays);
 static_assert(CivilFromDays(-kUnixEpochDays).year == 1);
 
 class SystemLocalClock final : public LocalClock {
-public:
+  public:
     SystemLocalClock() { ::tzset(); }
 
     DateTime Now() const override {
@@ -95,7 +95,9 @@ int64_t LocalToUtc(int64_t local, const LocalClock& clock) {
 
 }  // namespace
 
-std::unique_ptr<LocalClock> SystemClock() { return std::make_unique<SystemLocalClock>(); }
+std::unique_ptr<LocalClock> SystemClock() {
+    return std::make_unique<SystemLocalClock>();
+}
 
 int64_t ToStoredMoment(const DateTime& local, const LocalClock& clock) {
     // Far outside the storable range the answer is the clamp anyway; this keeps the
@@ -132,8 +134,8 @@ CivilTime ToCivil(int64_t ticks) {
     const int64_t days = FloorDiv(ticks, kTicksPerDay);
     const int64_t seconds = (ticks - days * kTicksPerDay) / kTicksPerSecond;
     const YearMonthDay date = CivilFromDays(days - kUnixEpochDays);
-    return {static_cast<int>(date.year), static_cast<int>(date.month),
-            static_cast<int>(date.day),  static_cast<int>(seconds / 3600),
+    return {static_cast<int>(date.year),         static_cast<int>(date.month),
+            static_cast<int>(date.day),          static_cast<int>(seconds / 3600),
             static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
 }
 

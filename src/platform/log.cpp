@@ -44,13 +44,15 @@ LogLevel FromSpdlog(spdlog::level::level_enum level) {
 }
 
 class CaptureSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
-protected:
+  protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         CaptureRegistry& registry = Registry();
         std::lock_guard lock(registry.mutex);
         if (registry.captures.empty()) return;
-        const LogLine line{FromSpdlog(msg.level), std::string(msg.payload.data(), msg.payload.size())};
-        for (std::vector<LogLine>* lines : registry.captures) lines->push_back(line);
+        const LogLine line{FromSpdlog(msg.level),
+                           std::string(msg.payload.data(), msg.payload.size())};
+        for (std::vector<LogLine>* lines : registry.captures)
+            lines->push_back(line);
     }
     void flush_() override {}
 };
@@ -65,7 +67,8 @@ struct Logger {
         auto capture = std::make_shared<CaptureSink>();
         // Not registered with spdlog by name, so nobody else's logger can collide with it.
         logger = std::make_shared<spdlog::logger>(
-            "slots", spdlog::sinks_init_list{console, std::static_pointer_cast<spdlog::sinks::sink>(capture)});
+            "slots", spdlog::sinks_init_list{
+                         console, std::static_pointer_cast<spdlog::sinks::sink>(capture)});
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::warn);
     }
@@ -84,9 +87,15 @@ void Write(spdlog::level::level_enum level, std::string_view text) {
 }  // namespace
 
 namespace log {
-void Info(std::string_view text) { Write(spdlog::level::info, text); }
-void Warning(std::string_view text) { Write(spdlog::level::warn, text); }
-void Error(std::string_view text) { Write(spdlog::level::err, text); }
+void Info(std::string_view text) {
+    Write(spdlog::level::info, text);
+}
+void Warning(std::string_view text) {
+    Write(spdlog::level::warn, text);
+}
+void Error(std::string_view text) {
+    Write(spdlog::level::err, text);
+}
 void SetQuiet(bool quiet) {
     TheLogger().console->set_level(quiet ? spdlog::level::off : spdlog::level::trace);
 }
@@ -104,13 +113,16 @@ LogCapture::~LogCapture() {
         CaptureRegistry& registry = Registry();
         std::lock_guard lock(registry.mutex);
         auto& captures = registry.captures;
-        captures.erase(std::remove(captures.begin(), captures.end(), &impl_->lines), captures.end());
+        captures.erase(std::remove(captures.begin(), captures.end(), &impl_->lines),
+                       captures.end());
     }
     delete impl_;
 }
 
 // Not locked: the caller reads its lines when no other thread is logging.
-const std::vector<LogLine>& LogCapture::Lines() const { return impl_->lines; }
+const std::vector<LogLine>& LogCapture::Lines() const {
+    return impl_->lines;
+}
 
 // Contains finds `text` anywhere in a line of that level (a message with a number in it);
 // Count counts whole lines equal to `text` (a fixed message logged n times).

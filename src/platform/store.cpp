@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 // copy gives the player an answer.
 constexpr int kBusyTimeoutMs = 2000;
 
-std::string Quoted(const fs::path& file) { return "'" + file.string() + "'"; }
+std::string Quoted(const fs::path& file) {
+    return "'" + file.string() + "'";
+}
 
 // Every error is one line: the file, what is wrong, what to do about it.
 [[noreturn]] void Fail(const fs::path& file, std::string_view problem, std::string_view todo) {
@@ -122,7 +124,7 @@ void PrepareLocation(const fs::path& file) {
 }
 
 class SqliteStore final : public SettingsStore {
-public:
+  public:
     SqliteStore(std::unique_ptr<SQLite::Database> db, fs::path file)
         : db_(std::move(db)),
           file_(std::move(file)),
@@ -194,7 +196,7 @@ public:
 
     fs::path File() const override { return file_; }
 
-private:
+  private:
     // Leaves a cached statement reset even when a step throws: a statement left mid-read would
     // hold a read transaction open and hide other stores' later commits from this one.
     struct ResetOnExit {

@@ -1,0 +1,404 @@
+// The settings store holds the coin balance, so these tests go after the failures that lose it:
+// a write that reports success but was not committed, a foreign or damaged file that gets
+// overwritten, and an error that does not say which file is wrong.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>  // only to play "another program" holding or owning the file
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+
+#include "platform/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SettingsStore;
+using platform::StoreError;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ino_t Inode(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Runs `body` in a forked child (for process limits, a dropped user or a kill). The body
+// returns "" when all went well, or what went wrong; a crash of the child is reported too.
+std::string InChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string report;
+        try {
+            report = body();
+        } catch (const std::exception& e) {
+            report = std::string("unexpected exception: ") + e.what();
+        }
+        if (!report.empty()) {
+            [[maybe_unused]] auto n = ::write(fds[1], report.data(), report.size());
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        report += " (child did not exit cleanly, status " + std::to_string(status) + ")";
+    }
+    return report;
+}
+
+// Without root, permission bits already stop writes; as root, the child takes an ordinary
+// user's identity so that they do.
+bool BecomeUnprivileged() {
+    if (::geteuid() != 0) return true;
+    return ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() != 0;
+}
+
+class StoreFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("slots_store_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        file_ = dir_ / "settings.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(dir_, ec);
+    }
+
+    // A valid store with enough keys to span many pages, closed so that everything is in the
+    // main file.
+    void MakeBigStore() {
+        auto store = SettingsStore::OpenFile(file_);
+        for (int i = 0; i < 400; ++i) {
+            store->SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+        }
+        store->SetFloat("Coins", 1234.5f);
+    }
+
+    // Expects OpenFile to refuse the file with a one-line message naming it, leaving the
+    // file byte for byte (and inode for inode) as it was.
+    void ExpectRefused(const fs::path& file, const std::string& expectedWord) {
+        const std::string before = ReadBytes(file);
+        const ino_t inode = Inode(file);
+        try {
+            SettingsStore::OpenFile(file);
+            ADD_FAILURE() << "OpenFile accepted " << file;
+        } catch (const StoreError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(expectedWord), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadBytes(file), before) << "the refused file was changed";
+        EXPECT_EQ(Inode(file), inode) << "the refused file was replaced";
+    }
+
+    fs::path dir_, file_;
+};
+
+// --- values and types ---------------------------------------------------------------------------
+
+TEST(Store, ValuesComeBackExactlyAsWritten) {
+    auto store = SettingsStore::OpenMemory();
+    EXPECT_TRUE(store->File().empty());
+    const std::pair<int, const char*> ints[] = {{0, "zero"},
+                                                {-1, "minus"},
+                                                {std::numeric_limits<int>::max(), "max"},
+                                                {std::numeric_limits<int>::min(), "min"}};
+    for (const auto& [value, key] : ints) {
+        store->SetInt(key, value);
+        EXPECT_EQ(store->GetInt(key, 7), value) << key;
+    }
+    const float floats[] = {0.1f, -1234.5f, 1e30f, std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity()};
+    for (float value : floats) {
+        store->SetFloat("Coins", value);
+        EXPECT_EQ(store->GetFloat("Coins", 7), value);
+    }
+    // Text that would break a statement built by concatenation, and text with a NUL inside.
+    const std::string strings[] = {"", "-9223372036854775808", "it's'; DROP TABLE settings; --",
+                                   std::string("a\0b", 3), "\xc3\xa9t\xc3\xa9"};
+    for (const std::string& value : strings) {
+        store->SetString("LastCollection", value);
+        EXPECT_EQ(store->GetString("LastCollection", "fallback"), value);
+    }
+    EXPECT_EQ(store->GetInt("zero", 7), 0);  // the table survived the quoting attempt
+}
+
+TEST(Store, MissingKeyAndWrongTypeGiveTheFallback) {
+    auto store = SettingsStore::OpenMemory();
+    EXPECT_FALSE(store->HasKey("Coins"));
+    EXPECT_EQ(store->GetInt("Coins", 5), 5);
+    EXPECT_EQ(store->GetFloat("Coins", 2.5f), 2.5f);
+    EXPECT_EQ(store->GetString("Coins", "none"), "none");
+
+    store->SetFloat("f", 3.0f);  // a whole number stored as float is still a float
+    store->SetInt("i", 3);
+    store->SetString("s", "3");
+    for (const char* key : {"f", "i", "s"})
+        EXPECT_TRUE(store->HasKey(key)) << key;
+    EXPECT_EQ(store->GetInt("f", -1), -1);
+    EXPECT_EQ(store->GetInt("s", -1), -1);
+    EXPECT_EQ(store->GetFloat("i", -1), -1);
+    EXPECT_EQ(store->GetFloat("s", -1), -1);
+    EXPECT_EQ(store->GetString("i", "x"), "x");
+    EXPECT_EQ(store->GetString("f", "x"), "x");
+
+    // Writing another type under a key replaces the type as well as the value.
+    store->SetString("i", "now text");
+    EXPECT_EQ(store->GetInt("i", -1), -1);
+    EXPECT_EQ(store->GetString("i"), "now text");
+
+    store->DeleteKey("i");
+    EXPECT_FALSE(store->HasKey("i"));
+    EXPECT_EQ(store->GetString("i", "gone"), "gone");
+    store->DeleteKey("never there");  // deleting nothing is not an error
+}
+
+// --- files --------------------------------------------------------------------------------------
+
+TEST_F(StoreFile, TwoStoresOnOneFileSeeEachOthersWrites) {
+    auto a = SettingsStore::OpenFile(file_);
+    auto b = SettingsStore::OpenFile(file_);
+    EXPECT_EQ(a->File(), file_);
+    a->SetFloat("Coins", 1000);
+    EXPECT_EQ(b->GetFloat("Coins"), 1000);
+    b->SetInt("AdRewaardCredited", 10000);
+    EXPECT_EQ(a->GetInt("AdRewaardCredited"), 10000);
+    a->SetInt("AdRewaardCredited", 0);
+    EXPECT_EQ(b->GetInt("AdRewaardCredited", -1), 0);
+    b->DeleteKey("Coins");
+    EXPECT_FALSE(a->HasKey("Coins"));
+    a.reset();
+    b.reset();
+    EXPECT_EQ(SettingsStore::OpenFile(file_)->GetInt("AdRewaardCredited", -1), 0);
+}
+
+TEST_F(StoreFile, FileIsInWalModeAndReopensWithItsValues) {
+    SettingsStore::OpenFile(file_)->SetFloat("Coins", 42.25f);
+    const std::string bytes = ReadBytes(file_);
+    ASSERT_GE(bytes.size(), 100u);
+    // Bytes 18 and 19 of the database header are the write and read versions: 2 means WAL.
+    EXPECT_EQ(bytes[18], 2);
+    EXPECT_EQ(bytes[19], 2);
+    EXPECT_EQ(SettingsStore::OpenFile(file_)->GetFloat("Coins"), 42.25f);
+}
+
+TEST_F(StoreFile, EveryReturnedWriteSurvivesKillNine) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        auto store = SettingsStore::OpenFile(file_);
+        for (int i = 1;; ++i) {
+            store->SetInt("Coins", i);
+            if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(1);
+        }
+    }
+    ::close(fds[1]);
+    int reported = 0;
+    for (int value; reported < 200 && ::read(fds[0], &value, sizeof value) == sizeof value;) {
+        reported = value;
+    }
+    ::kill(pid, SIGKILL);
+    for (int value; ::read(fds[0], &value, sizeof value) == sizeof value;)
+        reported = value;
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_GE(reported, 200);
+
+    const int stored = SettingsStore::OpenFile(file_)->GetInt("Coins");
+    // At most one write can have been committed and not yet reported when the kill came.
+    EXPECT_GE(stored, reported);
+    EXPECT_LE(stored, reported + 1);
+}
+
+TEST_F(StoreFile, MissingFoldersAreCreatedAndAnEmptyFileIsInitialised) {
+    const fs::path deep = dir_ / "data" / "slots" / "settings.db";
+    SettingsStore::OpenFile(deep)->SetInt("Level", 3);
+    EXPECT_EQ(SettingsStore::OpenFile(deep)->GetInt("Level"), 3);
+
+    WriteBytes(file_, "");
+    SettingsStore::OpenFile(file_)->SetInt("Level", 4);
+    EXPECT_EQ(SettingsStore::OpenFile(file_)->GetInt("Level"), 4);
+}
+
+TEST_F(StoreFile, FolderThatCannotBeCreatedIsNamed) {
+    WriteBytes(dir_ / "plain", "a file where a folder should be");
+    const fs::path file = dir_ / "plain" / "slots" / "settings.db";
+    try {
+        SettingsStore::OpenFile(file);
+        FAIL() << "opened a store under a plain file";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "plain"), "a file where a folder should be");
+}
+
+TEST_F(StoreFile, ForeignFilesAreRefusedAndLeftUntouched) {
+    std::string headerThenGarbage =
+        std::string("SQLite format 3\0", 16) + std::string(4000, '\x7f');
+    const std::pair<const char*, std::string> cases[] = {
+        {"text file", "Coins=1000\nLevel=3\n"},
+        {"binary noise", std::string(5000, '\xa5')},
+        {"database header over garbage", headerThenGarbage},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        WriteBytes(file_, bytes);
+        ExpectRefused(file_, "settings database");
+    }
+}
+
+TEST_F(StoreFile, AnotherProgramsDatabaseIsRefused) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE accounts (id INTEGER, name TEXT)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ExpectRefused(file_, "another program");
+}
+
+TEST_F(StoreFile, CorruptDatabaseIsRefusedAndLeftUntouched) {
+    MakeBigStore();
+    std::string bytes = ReadBytes(file_);
+    constexpr size_t kPage = 4096;
+    ASSERT_GE(bytes.size(), 8 * kPage);
+    const size_t middle = bytes.size() / kPage / 2 * kPage;
+    for (size_t i = 0; i < kPage; ++i)
+        bytes[middle + i] = static_cast<char>(i * 7 + 3);
+    WriteBytes(file_, bytes);
+    ExpectRefused(file_, "corrupt");
+}
+
+TEST_F(StoreFile, ReadOnlyFileOrFolderIsRefused) {
+    MakeBigStore();
+    const fs::path folderOnly = dir_ / "locked" / "settings.db";
+    fs::create_directories(folderOnly.parent_path());
+    fs::copy_file(file_, folderOnly);
+    fs::permissions(folderOnly, fs::perms::all);  // the file is writable, its folder not
+    fs::permissions(folderOnly.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);  // the file is read-only, its folder not
+
+    const std::string report = InChild([&]() -> std::string {
+        if (!BecomeUnprivileged()) return "SKIP: cannot drop to an unprivileged user";
+        std::string problems;
+        const std::pair<const char*, fs::path> cases[] = {
+            {"read-only file", file_},
+            {"read-only folder, writable file", folderOnly},
+            {"read-only folder, no file", folderOnly.parent_path() / "new.db"},
+        };
+        for (const auto& [what, file] : cases) {
+            const std::string before = ReadBytes(file);
+            try {
+                SettingsStore::OpenFile(file)->SetInt("Level", 99);
+                problems += std::string(what) + ": accepted; ";
+            } catch (const StoreError& e) {
+                const std::string m = e.what();
+                if (m.find(file.string()) == std::string::npos ||
+                    m.find("read-only") == std::string::npos) {
+                    problems += std::string(what) + ": unclear message: " + m + "; ";
+                }
+            }
+            if (ReadBytes(file) != before) problems += std::string(what) + ": file changed; ";
+        }
+        if (fs::exists(folderOnly.parent_path() / "new.db")) problems += "new.db was created; ";
+        return problems;
+    });
+    if (report.rfind("SKIP:", 0) == 0) GTEST_SKIP() << report.substr(5);
+    EXPECT_EQ(report, "");
+    fs::permissions(file_, fs::perms::owner_all);
+    EXPECT_EQ(SettingsStore::OpenFile(file_)->GetInt("Level", -1), -1);
+}
+
+TEST_F(StoreFile, WriteThatHitsTheDiskLimitThrowsAndKeepsTheOldValue) {
+    SettingsStore::OpenFile(file_)->SetFloat("Coins", 1000);
+    const std::string report = InChild([&]() -> std::string {
+        auto store = SettingsStore::OpenFile(file_);
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "SKIP: setrlimit failed";
+        try {
+            store->SetString("big", std::string(1 << 20, 'x'));
+            return "a write past the file-size limit reported success";
+        } catch (const StoreError& e) {
+            if (std::string(e.what()).find(file_.string()) == std::string::npos) {
+                return std::string("message does not name the file: ") + e.what();
+            }
+        }
+        if (store->HasKey("big")) return "the failed write is visible";
+        if (store->GetFloat("Coins") != 1000) return "the balance changed";
+        return "";
+    });
+    if (report.rfind("SKIP:", 0) == 0) GTEST_SKIP() << report.substr(5);
+    EXPECT_EQ(report, "");
+    auto store = SettingsStore::OpenFile(file_);  // also re-checks integrity
+    EXPECT_FALSE(store->HasKey("big"));
+    EXPECT_EQ(store->GetFloat("Coins"), 1000);
+}
+
+TEST_F(StoreFile, WriteWhileAnotherProgramHoldsTheLockThrowsThenRecovers) {
+    auto store = SettingsStore::OpenFile(file_);
+    store->SetFloat("Coins", 1000);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        store->SetFloat("Coins", 2000);
+        ADD_FAILURE() << "a write went through a held lock";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find(file_.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(store->GetFloat("Coins"), 1000);  // reads still work under WAL
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store->SetFloat("Coins", 3000);
+    EXPECT_EQ(SettingsStore::OpenFile(file_)->GetFloat("Coins"), 3000);
+}
+
+}  // namespace
