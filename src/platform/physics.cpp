@@ -16,6 +16,8 @@ PhysicsBody::PhysicsBody(Physics& p, SceneObject& o, bool dyn)
     def.position.Set(pos.x, pos.y);
     def.angle = o.Rotation().z * b2_pi / 180.0f;
     def.enabled = o.ActiveInHierarchy();
+    // Sleeping bodies would not notice a trap door opening under them.
+    def.allowSleep = !dynamic;
     body = p.world_.CreateBody(&def);
     lastPosition = pos;
     p.bodies_.push_back(this);
@@ -30,9 +32,18 @@ PhysicsBody::~PhysicsBody() {
 Physics::Physics(Engine& engine) : engine_(engine), world_(b2Vec2(0, -9.81f)) {}
 Physics::~Physics() = default;
 
+void Physics::Enqueue(Component& c) { pending_.push_back(Ref<Component>(c.shared_from_this())); }
+
 void Physics::Step(double dt) {
+    if (!pending_.empty()) BuildPending();
     if (bodies_.empty() || dt <= 0) return;
     for (PhysicsBody* b : bodies_) {
+        if (b->rigid) {
+            if (b->body->GetGravityScale() != b->rigid->gravityScale)
+                b->body->SetGravityScale(b->rigid->gravityScale);
+            if (b->body->IsFixedRotation() != b->rigid->freezeRotation)
+                b->body->SetFixedRotation(b->rigid->freezeRotation);
+        }
         bool active = b->object->ActiveInHierarchy();
         if (b->body->IsEnabled() != active) b->body->SetEnabled(active);
         Vec3 pos = b->object->Position();
@@ -82,9 +93,12 @@ static void AddBox(PhysicsBody& pb, BoxCollider2D& box, SceneObject& o) {
     if (pb.dynamic) pb.body->ResetMassData();
 }
 
-void RigidBody2D::SetUp() {
+void RigidBody2D::SetUp() { engine().physics().Enqueue(*this); }
+
+void RigidBody2D::Build() {
     SceneObject& o = object();
     body_ = std::make_unique<PhysicsBody>(engine().physics(), o, true);
+    body_->rigid = this;
     body_->body->SetGravityScale(gravityScale);
     body_->body->SetFixedRotation(freezeRotation);
     body_->body->SetLinearVelocity(b2Vec2(velocity_.x, velocity_.y));
@@ -98,6 +112,7 @@ void RigidBody2D::SetUp() {
 }
 
 void RigidBody2D::OnRemove() { body_.reset(); }
+RigidBody2D::RigidBody2D() = default;
 RigidBody2D::~RigidBody2D() = default;
 
 Vec2 RigidBody2D::Velocity() const {
@@ -111,8 +126,11 @@ void RigidBody2D::SetVelocity(Vec2 v) {
     if (body_) body_->body->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
 
-void BoxCollider2D::SetUp() {
+void BoxCollider2D::SetUp() { engine().physics().Enqueue(*this); }
+
+void BoxCollider2D::Build() {
     SceneObject& o = object();
+    if (attached_ || staticBody_) return;
     if (auto* rb = o.GetComponent<RigidBody2D>(); rb && rb->body()) {
         AddBox(*rb->body(), *this, o);
         attached_ = true;
@@ -123,7 +141,18 @@ void BoxCollider2D::SetUp() {
 }
 
 void BoxCollider2D::OnRemove() { staticBody_.reset(); }
+BoxCollider2D::BoxCollider2D() = default;
 BoxCollider2D::~BoxCollider2D() = default;
+
+void Physics::BuildPending() {
+    // Bodies first, so a box finds its object's body whatever order they were added in.
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& r : pending)
+        if (auto* rb = dynamic_cast<RigidBody2D*>(r.get()); rb && !rb->body()) rb->Build();
+    for (auto& r : pending)
+        if (auto* box = dynamic_cast<BoxCollider2D*>(r.get())) box->Build();
+}
 
 void BoxCollider3D::WorldBox(Vec3& centre, Vec3& full) const {
     SceneObject& o = object();

@@ -10,10 +10,11 @@ namespace platform {
 
 struct PhysicsBody;  // the engine's side of a body (owns the Box2D body)
 
-/// A dynamic 2D body: the object falls under gravity × gravityScale and collides with the 2D
+/// A dynamic 2D body (built at the next physics step): the object falls under gravity × gravityScale and collides with the 2D
 /// boxes of other objects. Its position is written back to the object after every step.
 class RigidBody2D : public Component {
 public:
+    RigidBody2D();
     float gravityScale = 1;
     bool freezeRotation = false;
 
@@ -23,6 +24,7 @@ public:
     void SetUp() override;
     void OnRemove() override;
     ~RigidBody2D() override;
+    void Build();
     PhysicsBody* body() const { return body_.get(); }
 
 private:
@@ -36,12 +38,14 @@ private:
 /// A hidden object's colliders leave the world until it is shown again.
 class BoxCollider2D : public Component {
 public:
+    BoxCollider2D();
     Vec2 size;
     Vec2 offset;
 
     void SetUp() override;
     void OnRemove() override;
     ~BoxCollider2D() override;
+    void Build();
 
 private:
     friend class Physics;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/object.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ struct PhysicsBody {
     SceneObject* object;
     b2Body* body = nullptr;
     bool dynamic;
+    class RigidBody2D* rigid = nullptr;  // the component that owns a dynamic body
     Vec3 lastPosition;  // where the body last put the object; a difference means code moved it
 };
 
@@ -32,6 +34,8 @@ public:
     void Step(double dt);
 
     b2World& world() { return world_; }
+    /// Bodies and boxes are built at the next step, so fields set right after AddComponent count.
+    void Enqueue(Component& c);
     Vec2 Gravity() const { return {world_.GetGravity().x, world_.GetGravity().y}; }
 
 private:
@@ -39,6 +43,8 @@ private:
     Engine& engine_;
     b2World world_;
     std::vector<PhysicsBody*> bodies_;
+    std::vector<Ref<Component>> pending_;
+    void BuildPending();
 };
 
 }  // namespace platform

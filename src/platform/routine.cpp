@@ -81,10 +81,12 @@ void Scheduler::RunDue() {
     for (size_t i = 0; i < waiting_.size(); ++i) {
         Waiting& w = waiting_[i];
         bool due = w.frame < frame && (w.predicate || w.wakeAt <= now);  // predicates: below
-        if (due)
+        if (due) {
             scratch_.push_back(std::move(w));
-        else
-            waiting_[keep++] = std::move(w);
+        } else {
+            if (keep != i) waiting_[keep] = std::move(w);  // never self-move: it empties
+            ++keep;
+        }
     }
     waiting_.resize(keep);
     for (Waiting& w : scratch_) {
@@ -105,10 +107,12 @@ void Scheduler::RunDue() {
     std::vector<Call> due;
     size_t k = 0;
     for (size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i].dueAt <= now)
+        if (calls_[i].dueAt <= now) {
             due.push_back(std::move(calls_[i]));
-        else
-            calls_[k++] = std::move(calls_[i]);
+        } else {
+            if (k != i) calls_[k] = std::move(calls_[i]);
+            ++k;
+        }
     }
     calls_.resize(k);
     // Calls queued by these calls land in calls_ and wait for the next frame's pass.
@@ -120,10 +124,12 @@ void Scheduler::RunDue() {
 void Scheduler::DropDead() {
     size_t keep = 0;
     for (size_t i = 0; i < waiting_.size(); ++i) {
-        if (OwnerGone(waiting_[i].handle))
+        if (OwnerGone(waiting_[i].handle)) {
             waiting_[i].handle.destroy();
-        else
-            waiting_[keep++] = std::move(waiting_[i]);
+        } else {
+            if (keep != i) waiting_[keep] = std::move(waiting_[i]);
+            ++keep;
+        }
     }
     waiting_.resize(keep);
 }
