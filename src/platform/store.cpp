@@ -26,7 +26,11 @@ namespace fs = std::filesystem;
 constexpr int kBusyTimeoutMs = 2000;
 
 std::string Quoted(const fs::path& file) {
-    return "'" + file.string() + "'";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string + "'" at -O2.
+    std::string quoted(1, '\'');
+    quoted += file.string();
+    quoted += '\'';
+    return quoted;
 }
 
 // Every error is one line: the file, what is wrong, what to do about it.
