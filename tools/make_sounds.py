@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sound effects into assets/sounds/ as 16-bit mono 44.1 kHz WAV files.
+
+Run from anywhere: python3 tools/make_sounds.py
+Every random draw comes from a generator seeded per sound, so the output is identical on every run.
+"""
+
+import math
+import os
+import random
+import struct
+import sys
+import wave
+
+RATE = 44100
+PEAK = 0.89  # about -1 dBFS: loud enough, never clipped
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sounds")
+TAU = 2 * math.pi
+
+
+def note(name):
+    """Frequency of a note such as "C5" or "F#4" (A4 = 440 Hz)."""
+    steps = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
+    semis = steps[name[0]]
+    rest = name[1:]
+    if rest.startswith("#"):
+        semis += 1
+        rest = rest[1:]
+    elif rest.startswith("b"):
+        semis -= 1
+        rest = rest[1:]
+    return 440.0 * 2 ** ((semis + (int(rest) - 4) * 12) / 12.0)
+
+
+def silence(seconds):
+    return [0.0] * int(round(seconds * RATE))
+
+
+def mix_into(buf, sound, at, gain=1.0, wrap=False):
+    start = int(round(at * RATE))
+    n = len(buf)
+    for i, v in enumerate(sound):
+        j = start + i
+        if wrap:
+            j %= n
+        elif j >= n:
+            break
+        buf[j] += v * gain
+
+
+def env_perc(n, attack, decay):
+    """Fast attack, exponential decay (decay = seconds to fall to about 1/e)."""
+    a = max(1, int(attack * RATE))
+    out = []
+    for i in range(n):
+        t = i / RATE
+        e = i / a if i < a else math.exp(-(t - attack) / decay)
+        out.append(e)
+    return out
+
+
+def fade_tail(sound, seconds):
+    n = min(len(sound), int(seconds * RATE))
+    for k in range(n):
+        sound[len(sound) - n + k] *= 1.0 - (k + 1) / n
+    return sound
+
+
+def osc(freq, seconds, shape="sine", harmonics=None, vibrato=0.0, vib_rate=5.5, glide_to=None):
+    """A tone whose pitch may glide linearly to glide_to; harmonics is a list of (multiple, weight)."""
+    n = int(seconds * RATE)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = freq if glide_to is None else freq + (glide_to - freq) * i / max(1, n - 1)
+        if vibrato:
+            f *= 1.0 + vibrato * math.sin(TAU * vib_rate * t)
+        phase += f / RATE
+        p = phase % 1.0
+        if harmonics:
+            v = sum(w * math.sin(TAU * m * phase) for m, w in harmonics)
+        elif shape == "sine":
+            v = math.sin(TAU * p)
+        elif shape == "square":
+            v = 1.0 if p < 0.5 else -1.0
+        elif shape == "triangle":
+            v = 4 * abs(p - 0.5) - 1
+        else:  # saw
+            v = 2 * p - 1
+        out.append(v)
+    return out
+
+
+def shaped(sound, envelope):
+    return [s * e for s, e in zip(sound, envelope)]
+
+
+def noise(rnd, seconds, cutoff_from, cutoff_to=None):
+    """White noise through a one-pole low-pass whose cutoff sweeps from cutoff_from to cutoff_to."""
+    n = int(seconds * RATE)
+    cutoff_to = cutoff_from if cutoff_to is None else cutoff_to
+    y = 0.0
+    out = []
+    for i in range(n):
+        fc = cutoff_from + (cutoff_to - cutoff_from) * i / max(1, n - 1)
+        a = 1.0 - math.exp(-TAU * fc / RATE)
+        y += a * (rnd.uniform(-1, 1) - y)
+        out.append(y)
+    return out
+
+
+def highpass(sound, cutoff):
+    a = math.exp(-TAU * cutoff / RATE)
+    out, prev_x, prev_y = [], 0.0, 0.0
+    for x in sound:
+        y = a * (prev_y + x - prev_x)
+        out.append(y)
+        prev_x, prev_y = x, y
+    return out
+
+
+def bell(freq, seconds, decay, bright=0.5):
+    tone = osc(freq, seconds, harmonics=[(1, 1.0), (2, 0.35 * bright), (3, 0.12 * bright), (4.2, 0.08 * bright)])
+    return shaped(tone, env_perc(len(tone), 0.003, decay))
+
+
+def brass(freq, seconds, attack=0.03, release=0.12, vibrato=0.0):
+    tone = osc(freq, seconds, harmonics=[(1, 1.0), (2, 0.6), (3, 0.4), (4, 0.25), (5, 0.15), (6, 0.08)],
+               vibrato=vibrato)
+    n = len(tone)
+    a, r = int(attack * RATE), int(release * RATE)
+    env = []
+    for i in range(n):
+        e = min(1.0, i / max(1, a))
+        if i > n - r:
+            e *= (n - i) / r
+        env.append(e * (0.85 + 0.15 * math.exp(-i / (0.08 * RATE))))
+    return shaped(tone, env)
+
+
+def write(name, buf, loop=False):
+    if not loop:
+        # Short ramps at both ends keep the speaker from clicking.
+        ramp = int(0.002 * RATE)
+        for i in range(min(ramp, len(buf))):
+            buf[i] *= i / ramp
+        fade_tail(buf, 0.004)
+    peak = max(abs(v) for v in buf) or 1.0
+    scale = PEAK * 32767 / peak
+    data = struct.pack("<%dh" % len(buf), *[int(round(v * scale)) for v in buf])
+    os.makedirs(OUT, exist_ok=True)
+    path = os.path.join(OUT, name + ".wav")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(data)
+    return path
+
+
+# ----------------------------------------------------------------------------- the sounds
+
+
+def spin_start():
+    rnd = random.Random(101)
+    dur = 0.6
+    buf = silence(dur)
+    hum = osc(70, dur, harmonics=[(1, 1.0), (2, 0.5), (3, 0.3)], glide_to=150)
+    mix_into(buf, hum, 0, 0.35)
+    whirr = noise(rnd, dur, 1500, 4000)
+    # The strip's symbols ticking past the window, faster as the reels wind up.
+    phase = 0.0
+    for i in range(len(whirr)):
+        t = i / RATE
+        phase += (18 + 40 * t / dur) / RATE
+        whirr[i] *= 0.35 + 0.65 * (0.5 + 0.5 * math.cos(TAU * phase)) ** 4
+    mix_into(buf, whirr, 0, 0.8)
+    for i in range(len(buf)):
+        t = i / RATE
+        buf[i] *= min(1.0, t / 0.05) * min(1.0, (dur - t) / 0.12)
+    return buf
+
+
+def reel_stop():
+    rnd = random.Random(102)
+    dur = 0.15
+    buf = silence(dur)
+    body = osc(150, dur, harmonics=[(1, 1.0), (2.7, 0.3)], glide_to=70)
+    mix_into(buf, shaped(body, env_perc(len(body), 0.001, 0.035)), 0, 1.0)
+    click = noise(rnd, 0.03, 3000, 800)
+    mix_into(buf, shaped(click, env_perc(len(click), 0.0005, 0.008)), 0, 0.9)
+    return buf
+
+
+def free_spins():
+    dur = 1.2
+    buf = silence(dur)
+    notes = ["C5", "E5", "G5", "C6", "E6", "G6", "C7"]
+    for i, n in enumerate(notes):
+        mix_into(buf, bell(note(n), 0.5, 0.16, 0.8), i * 0.09, 0.5)
+    for n in ("C6", "E6", "G6", "C7"):
+        mix_into(buf, bell(note(n), dur - 0.66, 0.3, 0.6), 0.65, 0.3)
+    shimmer = osc(note("C7") * 2, dur - 0.65, vibrato=0.01, vib_rate=11)
+    mix_into(buf, shaped(shimmer, env_perc(len(shimmer), 0.05, 0.2)), 0.65, 0.08)
+    return fade_tail(buf, 0.15)
+
+
+def bonus_word():
+    dur = 1.0
+    buf = silence(dur)
+    for at, n, length in ((0.0, "G4", 0.12), (0.13, "C5", 0.12), (0.26, "E5", 0.12)):
+        mix_into(buf, brass(note(n), length, 0.01, 0.04), at, 0.5)
+    for n, g in (("G5", 0.45), ("E5", 0.3), ("C5", 0.3), ("C4", 0.3)):
+        mix_into(buf, brass(note(n), 0.6, 0.02, 0.25, vibrato=0.006), 0.39, g)
+    return fade_tail(buf, 0.1)
+
+
+def bonus_start():
+    rnd = random.Random(105)
+    dur = 0.8
+    buf = silence(dur)
+    whoosh = noise(rnd, 0.55, 300, 6000)
+    n = len(whoosh)
+    whoosh = [v * math.sin(math.pi * i / n) ** 2 for i, v in enumerate(whoosh)]
+    mix_into(buf, whoosh, 0, 1.0)
+    rise = osc(note("C4"), 0.55, harmonics=[(1, 1.0), (2, 0.3)], glide_to=note("C6"))
+    mix_into(buf, [v * (i / len(rise)) * 0.5 for i, v in enumerate(rise)], 0, 0.5)
+    for i, n in enumerate(("C6", "G6", "C7")):
+        mix_into(buf, bell(note(n), 0.3, 0.1), 0.5 + i * 0.05, 0.45)
+    return fade_tail(buf, 0.1)
+
+
+def bonus_music():
+    """Two bars at 120 bpm, rendered with wrap-around so the tails of the last notes play at the start."""
+    rnd = random.Random(106)
+    beat = 0.5
+    dur = 8 * beat
+    buf = silence(dur)
+    chords = [("C3", ["C5", "E5", "G5"]), ("A2", ["C5", "E5", "A5"]), ("F2", ["C5", "F5", "A5"]),
+              ("G2", ["D5", "G5", "B5"])]
+    for k, (bass, chord) in enumerate(chords):
+        t0 = k * 2 * beat
+        for b in range(2):
+            f = note(bass) * (1 if b == 0 else 1.5)
+            tone = osc(f, beat * 0.9, harmonics=[(1, 1.0), (2, 0.4), (3, 0.15)])
+            mix_into(buf, shaped(tone, env_perc(len(tone), 0.005, 0.18)), t0 + b * beat, 0.55, wrap=True)
+        for off in (0.5, 1.5):
+            for n in chord:
+                stab = osc(note(n), 0.2, shape="square")
+                stab = shaped(stab, env_perc(len(stab), 0.003, 0.05))
+                mix_into(buf, stab, t0 + off * beat, 0.05, wrap=True)
+        arp = chord + [chord[1]]
+        for j, n in enumerate(arp):
+            mix_into(buf, bell(note(n) * 2, 0.4, 0.1, 0.6), t0 + j * beat / 2, 0.16, wrap=True)
+    for j in range(16):
+        hat = highpass(noise(rnd, 0.06, 12000), 6000)
+        mix_into(buf, shaped(hat, env_perc(len(hat), 0.001, 0.012)), j * beat / 2, 0.5 if j % 2 else 0.25,
+                 wrap=True)
+    for j in range(8):
+        kick = osc(110, 0.15, glide_to=45)
+        mix_into(buf, shaped(kick, env_perc(len(kick), 0.002, 0.05)), j * beat, 0.45, wrap=True)
+    return buf
+
+
+def pick():
+    dur = 0.3
+    buf = silence(dur)
+    for i, f in enumerate((2093, 3136, 4186, 5274)):
+        mix_into(buf, bell(f, 0.2, 0.045, 0.3), i * 0.035, 0.4)
+    return fade_tail(buf, 0.05)
+
+
+def bonus_end():
+    dur = 1.0
+    buf = silence(dur)
+    for i, n in enumerate(("C6", "G5", "E5", "G5")):
+        mix_into(buf, brass(note(n), 0.11, 0.01, 0.04), i * 0.1, 0.4)
+    for n, g in (("C6", 0.4), ("G5", 0.3), ("E5", 0.3), ("C4", 0.35)):
+        mix_into(buf, brass(note(n), 0.58, 0.02, 0.3, vibrato=0.005), 0.42, g)
+    for i, n in enumerate(("E7", "G7", "C8")):
+        mix_into(buf, bell(note(n), 0.3, 0.08), 0.42 + i * 0.04, 0.15)
+    return fade_tail(buf, 0.1)
+
+
+def coin_count():
+    # One tick, silent by the end so that the clip repeats cleanly while the balance counts up.
+    buf = silence(0.25)
+    for f, g in ((2637, 0.5), (3951, 0.35), (5920, 0.2)):
+        mix_into(buf, shaped(osc(f, 0.09), env_perc(int(0.09 * RATE), 0.001, 0.018)), 0, g)
+    for f, g in ((3136, 0.3), (4699, 0.2)):
+        mix_into(buf, shaped(osc(f, 0.07), env_perc(int(0.07 * RATE), 0.001, 0.014)), 0.06, g)
+    return buf
+
+
+def land():
+    rnd = random.Random(110)
+    dur = 0.12
+    buf = silence(dur)
+    thud = osc(110, dur, glide_to=60)
+    mix_into(buf, shaped(thud, env_perc(len(thud), 0.002, 0.03)), 0, 1.0)
+    tap = noise(rnd, 0.04, 1200, 300)
+    mix_into(buf, shaped(tap, env_perc(len(tap), 0.001, 0.01)), 0, 0.8)
+    return buf
+
+
+def drop_spin():
+    rnd = random.Random(111)
+    dur = 0.4
+    buf = silence(dur)
+    # The trap doors unlatch with a metallic clack, then everything drops away.
+    for f, g in ((820, 0.4), (1390, 0.3), (2210, 0.2)):
+        mix_into(buf, bell(f, 0.12, 0.02, 0.2), 0, g)
+    clack = noise(rnd, 0.03, 5000, 2000)
+    mix_into(buf, shaped(clack, env_perc(len(clack), 0.0005, 0.006)), 0, 0.6)
+    fall = noise(rnd, 0.34, 3000, 250)
+    n = len(fall)
+    mix_into(buf, [v * math.sin(math.pi * i / n) for i, v in enumerate(fall)], 0.05, 1.0)
+    drone = osc(300, 0.34, harmonics=[(1, 1.0), (2, 0.3)], glide_to=90)
+    mix_into(buf, [v * math.sin(math.pi * i / len(drone)) for i, v in enumerate(drone)], 0.05, 0.25)
+    return fade_tail(buf, 0.05)
+
+
+def fill():
+    rnd = random.Random(112)
+    dur = 0.5
+    buf = silence(dur)
+    whoosh = noise(rnd, 0.45, 400, 3500)
+    n = len(whoosh)
+    mix_into(buf, [v * math.sin(math.pi * i / n) ** 2 for i, v in enumerate(whoosh)], 0, 0.7)
+    for i, n in enumerate(("E6", "G6", "B6", "E7", "G7")):
+        mix_into(buf, bell(note(n), 0.15, 0.04, 0.4), 0.05 + i * 0.07 + rnd.uniform(0, 0.01), 0.3)
+    return fade_tail(buf, 0.06)
+
+
+def explode():
+    rnd = random.Random(113)
+    dur = 0.35
+    buf = silence(dur)
+    burst = noise(rnd, dur, 7000, 400)
+    mix_into(buf, shaped(burst, env_perc(len(burst), 0.002, 0.07)), 0, 1.0)
+    boom = osc(90, dur, glide_to=35)
+    mix_into(buf, shaped(boom, env_perc(len(boom), 0.002, 0.08)), 0, 0.7)
+    for i in range(5):
+        f = rnd.uniform(3000, 6000)
+        mix_into(buf, bell(f, 0.08, 0.015, 0.2), 0.04 + i * 0.035, 0.12)
+    return fade_tail(buf, 0.05)
+
+
+def gift():
+    dur = 0.6
+    buf = silence(dur)
+    for i, n in enumerate(("E6", "G6", "C7", "E7")):
+        mix_into(buf, bell(note(n), 0.4, 0.12, 0.7), i * 0.07, 0.4)
+    for i in range(6):
+        f = (2637, 3951)[i % 2]
+        mix_into(buf, shaped(osc(f, 0.06), env_perc(int(0.06 * RATE), 0.001, 0.012)), 0.3 + i * 0.04, 0.15)
+    return fade_tail(buf, 0.1)
+
+
+SOUNDS = [("spin_start", spin_start, False), ("reel_stop", reel_stop, False), ("free_spins", free_spins, False),
+          ("bonus_word", bonus_word, False), ("bonus_start", bonus_start, False),
+          ("bonus_music", bonus_music, True), ("pick", pick, False), ("bonus_end", bonus_end, False),
+          ("coin_count", coin_count, True), ("land", land, False), ("drop_spin", drop_spin, False),
+          ("fill", fill, False), ("explode", explode, False), ("gift", gift, False)]
+
+
+def main():
+    total = 0
+    for name, make, loop in SOUNDS:
+        path = write(name, make(), loop)
+        total += os.path.getsize(path)
+    print("wrote %d sounds (%d bytes) under %s" % (len(SOUNDS), total, os.path.normpath(OUT)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
