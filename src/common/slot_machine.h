@@ -19,7 +19,7 @@ namespace common {
 class UserData;
 
 class SlotMachine : public platform::Component {
-public:
+  public:
     SlotMachine();
 
     // --- configured in the scene ---------------------------------------------------------------
@@ -63,12 +63,15 @@ public:
     int AdCreditCheck = 0;
 
     // --- pay lines -----------------------------------------------------------------------------
+    /// Anchor points first (ComputeLineAnchors), then per line: hidden, given its material,
+    /// cell indices built, strips placed from the side its box stands on.
     virtual void GenerateLineInfo();
     virtual void LineVisuals(int ID);
     virtual void ReverseLineVisuals(int ID);
     virtual void SetVisuals();
     virtual void GenerateNewLine();
-    /// The numbered box of every configured line (first thing of each GUI pass).
+    /// The numbered box of every configured line (first thing of each GUI pass). Leaves the GUI
+    /// colour as it found it.
     virtual void DrawLineBoxes();
     /// Hides every line, evaluates the window with the shared rule and writes the results.
     virtual void CalculatePayout();
@@ -87,9 +90,11 @@ public:
     virtual void UpdateBetAmount(platform::TextLabel* label);
     virtual void UpdateTotalBet(platform::TextLabel* label);
     virtual void UpdateTotalWin(platform::TextLabel* label);
+    /// Loads "Lobby", unless LobbyBlocked().
     virtual void Lobby();
     virtual void PayTable();
-    /// The pay-table overlay (group "PayTable" with the picture and the "X" close button).
+    /// Sets the GUI colour to opaque white, then, while showPayTable is set, draws the pay-table
+    /// overlay (group "PayTable" with the picture and the "X" close button).
     virtual void DrawPayTable();
 
     // --- win presentation ----------------------------------------------------------------------
@@ -114,8 +119,16 @@ public:
 
     // --- hooks where the machines differ ------------------------------------------------------
     virtual MachineKind Kind() const = 0;
-    /// Bet, line and maximum-bet controls refuse while busy; Lobby too.
+    /// Bet, line and maximum-bet controls refuse while busy.
     virtual bool IsBusy() const = 0;
+    /// Lobby refuses while this holds: a decided win, an open pick game or free spins left would
+    /// be lost by leaving. Default: busy or free spins left.
+    virtual bool LobbyBlocked() const { return IsBusy() || scattersLeft > 0; }
+    /// The free-spin countdown stands still while this holds (the reel machine's open pick game).
+    virtual bool PicksPending() const { return false; }
+    /// Where CalculatePayout writes the bonus state (the reel machine's tempBonusState); nullptr
+    /// for a machine without bonus lines.
+    virtual int* BonusState() { return nullptr; }
     /// The spin request of the spin button, MaxBet and free spins.
     virtual void RequestSpin(float deduction) = 0;
     /// A routed press (pointer or touch). Default: Click.
@@ -125,6 +138,8 @@ public:
 
     /// Total bet: bet per line times active lines, in float.
     float TotalBet() const;
+    /// betAmounts[currentBet]; 0 when currentBet lies outside the table (the machines refuse such
+    /// a configuration at set-up, this only keeps the displays from reading past the end).
     float LineBet() const;
     /// The machine view: the scene view on the machine's own object.
     platform::SceneView* MachineView() const;
@@ -134,9 +149,13 @@ public:
 
     const platform::OperationTable& Operations() const override;
 
-protected:
+  protected:
     platform::ParticleEmitter::Emission* Emission();
+    /// The slot record at reel r, slot s, or nullptr when either index is outside the records
+    /// (reels are rebuilt while animation routines wait).
+    SlotInfo* SlotAt(int r, int s);
     std::vector<KindRule> kindRules_;
+    std::vector<LineCells> lineCells_;
     PayoutOutcome payout_;
 };
 

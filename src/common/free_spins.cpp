@@ -1,0 +1,56 @@
+// Scatter free spins: the award at the end of a spin, the panel's counter and the countdown that
+// requests each free spin.
+#include "common/slot_machine.h"
+#include "common/text_format.h"
+#include "platform/engine.h"
+
+namespace common {
+
+namespace {
+
+constexpr float kFirstFreeSpinDelay = 2;  // seconds from the award to the first request
+constexpr float kFreeSpinDelay = 3;       // seconds between the end of one and the next request
+constexpr size_t kFreeSpinCue = 2;
+
+}  // namespace
+
+void SlotMachine::AwardFreeSpins(bool playCue) {
+    if (tempScatter <= 0) return;
+    scattersLeft += tempScatter;
+    scatterTimer = kFirstFreeSpinDelay;
+    tempScatter = 0;
+    platform::SoundOutput* output = specialAudio.get();
+    if (!playCue || !output || audioInfo.size() <= kFreeSpinCue) return;
+    if (output->IsPlaying()) output->Stop();
+    output->SetVolume(audioInfo[kFreeSpinCue].audioVolume);
+    output->PlayOneShot(audioInfo[kFreeSpinCue].audioClip);
+}
+
+void SlotMachine::UpdateScatterCounter() {
+    if (scattersLeft <= 0) return;
+    platform::TextLabel* counter = scatterCountObject.get();
+    if (!counter) return;
+    std::string text = FormatInteger(scattersLeft);
+    if (counter->text != text) counter->text = std::move(text);
+}
+
+void SlotMachine::EngageScatters() {
+    platform::SceneObject* panel = scatterObject.get();
+    if (panel && !panel->ActiveSelf()) panel->SetActive(true);
+    if (spinning) {
+        scatterTimer = kFreeSpinDelay;
+        return;
+    }
+    if (!PicksPending()) scatterTimer -= engine().DeltaTime();
+    if (scatterTimer < 0) {
+        // Counted off at the request, accepted or not, so a refused spin cannot stall the run.
+        RequestSpin(0);
+        scatterTimer = kFreeSpinDelay;
+        scattersLeft -= 1;
+        if (scattersLeft == 0) {
+            if (platform::SceneObject* p = scatterObject.get()) p->SetActive(false);
+        }
+    }
+}
+
+}  // namespace common

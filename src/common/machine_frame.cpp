@@ -1,0 +1,49 @@
+// The frame steps both machines share: the rewarded-video poll and the routing of presses.
+#include "common/slot_machine.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace common {
+
+namespace {
+
+// The store is read once in this many frames, not every frame.
+constexpr int kAdPollFrames = 50;
+constexpr const char* kAdRewardKey = "AdRewaardCredited";
+constexpr float kAdRewardCoins = 2000;
+
+}  // namespace
+
+void SlotMachine::PollRewardedVideo() {
+    AdCreditCheck = (AdCreditCheck + 1) % kAdPollFrames;
+    if (AdCreditCheck == 0) {
+        platform::SettingsStore& store = engine().store();
+        if (store.GetInt(kAdRewardKey, 0) != 0) {
+            adRewardEarned = true;
+            store.SetInt(kAdRewardKey, 0);
+        }
+    }
+    if (adRewardEarned) {
+        AddCoins(kAdRewardCoins, true);
+        adRewardEarned = false;
+    }
+}
+
+void SlotMachine::RouteInput() {
+    platform::Input& input = engine().input();
+    if (input.GetMouseButtonDown()) OnPress(input.MousePosition());
+    const int touches = input.TouchCount();
+    if (touches > 0 && !touching) {
+        const platform::Touch& first = input.GetTouch(0);
+        if (first.phase == platform::TouchPhase::Began) {
+            touching = true;
+            OnPress({first.position.x, first.position.y, 0});
+        }
+    }
+    if ((touches == 3 || touches == 4) && touching) touching = false;
+    // Re-armed once the finger is lifted, so every tap on a touchscreen is routed, not only the
+    // first one.
+    if (touches == 0) touching = false;
+}
+
+}  // namespace common

@@ -1,0 +1,69 @@
+#include "common/slot_machine.h"
+
+#include "common/user_data.h"
+#include "platform/engine.h"
+
+namespace common {
+
+SlotMachine::SlotMachine() : betAmounts(DefaultBetAmounts()) {}
+
+float SlotMachine::LineBet() const {
+    if (currentBet < 0 || static_cast<size_t>(currentBet) >= betAmounts.size()) return 0;
+    return betAmounts[currentBet];
+}
+
+float SlotMachine::TotalBet() const {
+    return LineBet() * static_cast<float>(lineCount);
+}
+
+platform::SceneView* SlotMachine::MachineView() const {
+    return object().GetComponent<platform::SceneView>();
+}
+
+platform::SoundOutput* SlotMachine::OwnSound() const {
+    return object().GetComponent<platform::SoundOutput>();
+}
+
+void SlotMachine::StoreBalance() {
+    if (UserData* profile = userData.get()) engine().store().SetFloat("Coins", profile->coins);
+}
+
+platform::ParticleEmitter::Emission* SlotMachine::Emission() {
+    platform::ParticleEmitter* shower = coinShower.get();
+    csEmittion = shower ? &shower->emission : nullptr;
+    return csEmittion;
+}
+
+SlotInfo* SlotMachine::SlotAt(int r, int s) {
+    if (r < 0 || static_cast<size_t>(r) >= reelInfo.size()) return nullptr;
+    auto& slots = reelInfo[r].slotOrder;
+    if (s < 0 || static_cast<size_t>(s) >= slots.size()) return nullptr;
+    return &slots[s];
+}
+
+const platform::OperationTable& SlotMachine::Operations() const {
+    using platform::Op;
+    // Buttons, displays and delayed calls reach these by name; "Spin" belongs to each machine,
+    // and "Settings" deliberately has no operation behind it.
+    static const platform::OperationTable table{
+        {"DecreaseLines", Op(&SlotMachine::DecreaseLines)},
+        {"IncreaseLines", Op(&SlotMachine::IncreaseLines)},
+        {"DecreaseBet", Op(&SlotMachine::DecreaseBet)},
+        {"IncreaseBet", Op(&SlotMachine::IncreaseBet)},
+        {"PayTable", Op(&SlotMachine::PayTable)},
+        {"MaxBet", Op(&SlotMachine::MaxBet)},
+        {"Lobby", Op(&SlotMachine::Lobby)},
+        {"UpdateText", Op(&SlotMachine::UpdateText)},
+        {"SetVisuals", Op(&SlotMachine::SetVisuals)},
+        {"GenerateNewLine", Op(&SlotMachine::GenerateNewLine)},
+        {"DarkenButtons", Op(&SlotMachine::DarkenButtons)},
+        {"LightenButtons", Op(&SlotMachine::LightenButtons)},
+        {"UpdateLineCount", Op(&SlotMachine::UpdateLineCount)},
+        {"UpdateBetAmount", Op(&SlotMachine::UpdateBetAmount)},
+        {"UpdateTotalBet", Op(&SlotMachine::UpdateTotalBet)},
+        {"UpdateTotalWin", Op(&SlotMachine::UpdateTotalWin)},
+    };
+    return table;
+}
+
+}  // namespace common
