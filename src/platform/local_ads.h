@@ -23,9 +23,9 @@ enum class AdFailMode {
 };
 
 struct LocalAdOptions {
-    double loadSeconds = 3;           ///< from initialisation (or the end of a show) to ready
-    double videoSeconds = 5;          ///< length of an interstitial
-    double rewardedVideoSeconds = 15; ///< length of a rewarded video
+    double loadSeconds = 3;            ///< from initialisation (or the end of a show) to ready
+    double videoSeconds = 5;           ///< length of an interstitial
+    double rewardedVideoSeconds = 15;  ///< length of a rewarded video
     AdFailMode failMode = AdFailMode::None;
     /// Headless: every show ends with this outcome instead of waiting for the player. Empty: the
     /// countdown runs to its end (finished) unless Skip() or Fail() ends it first.
@@ -44,7 +44,7 @@ struct LocalAdOptions {
 std::optional<AdFailMode> ParseAdFailMode(const std::string& text);
 
 class LocalAdNetwork : public AdNetwork {
-public:
+  public:
     static constexpr const char* kInterstitialPlacement = "video";
     static constexpr const char* kRewardedPlacement = "rewardedVideo";
 
@@ -92,7 +92,7 @@ public:
     /// Every show asked for, in order, with its outcome once known.
     const std::vector<ShowRecord>& History() const { return history_; }
 
-private:
+  private:
     struct Placement {
         std::string id;
         bool rewarded = false;

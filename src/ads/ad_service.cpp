@@ -1,0 +1,27 @@
+#include "ads/ad_service.h"
+
+#include <cstdlib>
+
+#include "platform/engine.h"
+#include "platform/store.h"
+
+namespace ads {
+
+std::string AdServiceGameId(platform::SettingsStore& store) {
+    std::string id = store.GetString("AdServiceGameId", "");
+    if (!id.empty()) return id;
+    if (const char* env = std::getenv("SLOTS_AD_GAME_ID"); env && *env) return env;
+    return kDefaultAdServiceGameId;
+}
+
+platform::Routine ShowInterstitialWhenReady(platform::Component& owner, std::string placementId) {
+    platform::Engine& engine = owner.engine();
+    if (!engine.ads()) co_return;
+    while (!engine.ads() || !engine.ads()->IsReady(placementId))
+        co_await platform::Seconds{0.25f};
+    platform::AdNetwork& network = *engine.ads();
+    auto content = network.GetPlacementContent(placementId);
+    if (content && content->isVideo) network.Show(content, {});
+}
+
+}  // namespace ads

@@ -1,0 +1,139 @@
+#include "lobby/lobby.h"
+
+#include <algorithm>
+
+#include "common/text_format.h"
+#include "common/user_data.h"
+#include "platform/log.h"
+#include "platform/store.h"
+
+namespace lobby {
+namespace {
+
+constexpr const char* kLastCollectionKey = "LastCollection";
+
+std::string TwoDigits(int64_t v) {
+    return (v > 9 ? "" : "0") + common::FormatInteger(v);
+}
+
+platform::GuiStyle PlainStyle(platform::Color text) {
+    platform::GuiStyle style;
+    style.name = "plain";
+    style.fontSize = 64;
+    style.textColor = text;
+    return style;
+}
+
+}  // namespace
+
+void Lobby::Start() {
+    platform::SettingsStore& store = engine().store();
+    enabeCollection = true;
+    if (!store.HasKey(kLastCollectionKey)) store.SetString(kLastCollectionKey, "0");
+
+    const std::string text = store.GetString(kLastCollectionKey, "");
+    if (const std::optional<int64_t> parsed = platform::ParseStoredMoment(text)) {
+        lastCollection = *parsed;
+        if (lastCollection == 0) store.SetString(kLastCollectionKey, "0");
+    } else {
+        // Left as it is in the store, so nothing is lost; the next gift writes over it.
+        lastCollection = 0;
+        platform::log::Warning("\"LastCollection\" holds \"" + text +
+                               "\", not a 64-bit decimal integer; the coin gift is due now");
+    }
+    lastCollectionDT = platform::FromStoredMoment(lastCollection, engine().clock());
+
+    if (platform::SceneObject* player = engine().FindWithTag("Player")) {
+        userData = player->ref();
+    } else if (userDataTemplate) {
+        userData = engine().Instantiate(userDataTemplate, object().Position(), object().Rotation());
+    }
+}
+
+void Lobby::GuiPass() {
+    platform::Gui& gui = engine().gui();
+    if (menuSkin) gui.skin = menuSkin;
+    if (enabeCollection) DrawCollection();
+    if (slotData.empty()) return;
+    DrawMachines();
+}
+
+void Lobby::DrawCollection() {
+    platform::Gui& gui = engine().gui();
+    const platform::GuiStyle white = PlainStyle(platform::Color::White());
+    const platform::GuiStyle black = PlainStyle(platform::Color::Black());
+    if (!userData) return;
+
+    const int W = static_cast<int>(engine().ScreenSize().x);
+    const int H = static_cast<int>(engine().ScreenSize().y);
+    const platform::DateTime now = engine().clock().Now();
+    const platform::Duration elapsed = now - lastCollectionDT;
+
+    gui.color = platform::Color::White();
+    if (elapsed.TotalHours() >= hoursBetweenCollection) {
+        const platform::Rect rect{static_cast<float>(W / 3), static_cast<float>(H - 200), 350, 175};
+        if (gui.Button(rect, coinBonusTexture, gui.skin->Style("button"))) CollectGift(now);
+        return;
+    }
+    const std::string text = "Free Reward In " + GetTimeStamp(elapsed);
+    gui.Button({static_cast<float>(W / 3 + 2), static_cast<float>(H - 98), 252, 77}, text, black);
+    gui.Button({static_cast<float>(W / 3), static_cast<float>(H - 100), 250, 75}, text, white);
+}
+
+void Lobby::CollectGift(const platform::DateTime& now) {
+    lastCollectionDT = now;
+    lastCollection = platform::ToStoredMoment(now, engine().clock());
+    engine().store().SetString(kLastCollectionKey, common::FormatInteger(lastCollection));
+    if (auto* profile = userData ? userData->GetComponent<common::UserData>() : nullptr)
+        profile->AddCoins(collectionAmount, false, 0);
+}
+
+void Lobby::DrawMachines() {
+    platform::Gui& gui = engine().gui();
+    const int W = static_cast<int>(engine().ScreenSize().x);
+    // Read on every pass: a level reached in a machine opens its buttons on the next visit.
+    const int level = engine().store().GetInt("Level", 0);
+
+    const float gw = 8 * buttonSize.x + 30;
+    const platform::Rect group{static_cast<float>(W / 2) - gw * 0.5f, 190, gw, buttonSize.y + 10};
+    gui.BeginGroup(group, "", gui.skin->Style("Box"));
+    // The pointer in the group's own coordinates, as the button rectangles are.
+    const platform::Vec2 pointer = gui.PointerPosition() - platform::Vec2{group.x, group.y};
+
+    for (size_t i = 0; i < slotData.size(); ++i) {
+        const common::LevelInfo& entry = slotData[i];
+        if (!entry.Icon) continue;  // keeps its place in the row
+        const float x = 8 + static_cast<float>(i) * (buttonSize.x + 8);
+        const platform::Rect button{x, 8, buttonSize.x, buttonSize.y};
+        const bool placeholder = entry.Icon->name == kPlaceholderIcon;
+        const bool open = level >= entry.levelToUnlock;
+
+        if (gui.Button(button, entry.Icon, gui.skin->Style("button")) && open && !placeholder) {
+            if (!engine().LoadScene(entry.sceneName))
+                platform::log::Warning("lobby entry " + std::to_string(i) + " names scene \"" +
+                                       entry.sceneName + "\", which does not exist");
+        }
+        if (!open && !placeholder) {
+            gui.Label({x + lockOffset.x, 8 + lockOffset.y, lockSize.x, lockSize.y}, lockTexture,
+                      gui.skin->Style("label"));
+            if (button.Contains(pointer))
+                gui.Label({x, 8, buttonSize.x, buttonSize.y * 0.5f},
+                          "Level " + common::FormatInteger(entry.levelToUnlock),
+                          gui.skin->Style("label"));
+        }
+    }
+    gui.EndGroup();
+}
+
+std::string Lobby::GetTimeStamp(platform::Duration timeDeduction) {
+    // Whole seconds left, counted so that the moment of a gift shows the period less one second
+    // (01 : 59 : 59 for two hours) and the last second before the gift shows 00 : 00 : 00.
+    const int64_t period = int64_t{std::max(hoursBetweenCollection, 0)} * 3600;
+    const int64_t elapsed = std::max<int64_t>(timeDeduction.ticks, 0) / platform::kTicksPerSecond;
+    const int64_t left =
+        std::clamp<int64_t>(period - 1 - elapsed, 0, std::max<int64_t>(period - 1, 0));
+    const int64_t h = left / 3600, m = left / 60 % 60, s = left % 60;
+    return TwoDigits(h) + " : " + TwoDigits(m) + " : " + TwoDigits(s);
+}
+
+}  // namespace lobby

@@ -1,0 +1,62 @@
+#pragma once
+// The lobby: makes sure the player object exists, hands out the timed coin gift, and lists the
+// machines, each opening once the player's level is high enough.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "platform/assets.h"
+#include "platform/clock.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace lobby {
+
+class Lobby : public platform::Component {
+  public:
+    // --- configured in the lobby scene ----------------------------------------------------------
+    platform::GuiSkinRef menuSkin;
+    platform::ObjectTemplate userDataTemplate;
+    std::vector<common::LevelInfo> slotData;
+    platform::Vec2 buttonSize;
+    platform::TextureRef lockTexture;
+    platform::Vec2 lockSize;
+    platform::Vec2 lockOffset;
+    float collectionAmount = 0;
+    int32_t hoursBetweenCollection = 0;
+    platform::TextureRef coinTexture;  // configured, read by nothing
+    platform::TextureRef coinBonusTexture;
+
+    // --- run-time -------------------------------------------------------------------------------
+    platform::ObjectRef userData;
+    int32_t menuNumber = 0;  // the row has no paging: these three stay 0
+    float pageOffset = 0;
+    float pageNumber = 0;
+    bool enabeCollection = false;
+    int64_t lastCollection = 0;
+    platform::DateTime lastCollectionDT;
+
+    /// Icon name that marks a placeholder entry: shown, never locked, never loads.
+    static constexpr const char* kPlaceholderIcon = "ComingSoon Logo";
+
+    void Start() override;
+    void GuiPass() override;
+
+    /// The countdown text for the time elapsed since the last gift: the time left until the next
+    /// one, as "0h : mm : ss" (hours with at least two digits). The period is
+    /// hoursBetweenCollection; an elapsed time below zero (the clock was set back) shows the
+    /// whole period, and one past the period shows 00 : 00 : 00.
+    virtual std::string GetTimeStamp(platform::Duration timeDeduction);
+
+  protected:
+    /// Draws the gift button or the countdown; a press on the button credits the gift.
+    virtual void DrawCollection();
+    /// Draws the row of machine buttons.
+    virtual void DrawMachines();
+    virtual void CollectGift(const platform::DateTime& now);
+};
+
+}  // namespace lobby
