@@ -1,0 +1,115 @@
+// Cascade resolution: one step per settle credits the last evaluation, explodes the winning
+// symbols, refills the gaps from above and evaluates again, until a settled window wins nothing.
+#include <array>
+
+#include "drop/cascade_rule.h"
+#include "drop/drop_slots.h"
+#include "platform/engine.h"
+
+namespace drop {
+
+using common::SlotInfo;
+using platform::NextFrame;
+using platform::Seconds;
+
+platform::Routine DropSlots::CheckForWinningSymbols() {
+    ++cascadeSteps_;
+    const StepMarks marks = MarkWinningCells(linesInfo, payoutOrder);
+    if (marks.anyWinner) displayWinningEffects = true;
+    for (int cell = 0; cell < kCells; ++cell)
+        if (marks.cells[cell]) reelInfo[cell / 3].slotOrder[2 - cell % 3].canAnimate = true;
+
+    if (marks.sum > 0) AddCoins(marks.sum, true);
+    // The refill follows the marks and the credit follows the sum: a line flagged as a winner
+    // with a value of 0 still explodes its symbols, and its cells must be refilled and the
+    // window evaluated again, or they would stay empty until the next spin.
+    bool destroy = marks.AnyMarked();
+
+    for (int j = 0; j < kColumns; ++j) {
+        // spinning is still set: marked symbols jump to the last frame of their animation.
+        (void)CheckForAnimatedIcons(j, 2);
+        (void)CheckForAnimatedIcons(j, 1);
+        (void)CheckForAnimatedIcons(j, 0);
+    }
+    UpdateText();
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kSlots; ++row)
+            if (marks.cells[3 * column + row]) (void)ExplodeSymbol(column, row);
+    if (!destroy) EndSpin();
+    spinning = false;  // leaves Settling: one settle starts one step
+
+    if (destroy) {
+        // The explosions (1.0 s) are over before the pass looks for empty slots.
+        co_await Seconds{1.1f};
+        DisableAllVisuals();
+    }
+
+    for (int l = 0; l < kColumns; ++l) {
+        bool waitAfterColumn = true;
+        for (int n = 0; n < kSlots; ++n) {
+            std::vector<SlotInfo>& slots = reelInfo[l].slotOrder;
+            slots[n].canAnimate = false;
+            slots[n].animating = false;
+            std::array<int, 3> drawn{};
+            for (int& k : drawn)
+                k = GenerateNewID();
+
+            ColumnCells cells;
+            for (int s = 0; s < kSlots; ++s) {
+                cells.filled[s] = !SlotEmpty(slots[s]);
+                cells.kind[s] = slots[s].ID;
+            }
+            const RefillAction act = RefillStep(n, drawn, cells);
+            if (act.moveFrom >= 0) {
+                // Only the records move; the body falls to its new place by itself.
+                slots[act.moveTo].sprite = slots[act.moveFrom].sprite;
+                slots[act.moveTo].ID = slots[act.moveFrom].ID;
+                slots[act.moveFrom].sprite.reset();
+            }
+            for (int i = 0; i < act.spawnCount; ++i) {
+                const int s = act.spawned[i];
+                slots[s].ID = cells.kind[s];
+                SpawnSymbol(l, s);
+            }
+            if (act.next == RefillAction::Next::ColumnAtOnce) {
+                waitAfterColumn = false;
+                break;
+            }
+            if (act.next == RefillAction::Next::WaitThenStep) co_await NextFrame{};
+        }
+        if (l < kColumns - 1 && waitAfterColumn) co_await NextFrame{};
+    }
+
+    if (!destroy) {
+        co_await NextFrame{};
+        co_return;
+    }
+    co_await Seconds{1.0f};
+    totalPayout = 0;
+    PopulateFaceIcons(false);
+    CalculatePayout();
+    spinning = true;  // Settling again: the next settle starts the next step
+    destroy = false;
+    co_await NextFrame{};
+}
+
+platform::Routine DropSlots::ExplodeSymbol(int r, int n) {
+    co_await Seconds{1.0f};
+    PlayCue(4);
+    SlotInfo& slot = reelInfo[r].slotOrder[2 - n];
+    if (platform::SceneObject* symbol = slot.sprite.get()) {
+        const Vec3 p = symbol->Position();
+        const Vec3 at{p.x + slot.size.x / 2, p.y + slot.size.y / 2, p.z};
+        if (explosionParticle) engine().Instantiate(explosionParticle, at, {0, 180, 0});
+        engine().Remove(symbol);
+    }
+    slot.sprite.reset();
+}
+
+void DropSlots::EndSpin() {
+    if (tempScatter > 0) AwardFreeSpins(true);
+    if (scattersLeft == 0) LightenButtons();
+    dropping = false;
+}
+
+}  // namespace drop

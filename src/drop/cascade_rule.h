@@ -1,0 +1,76 @@
+#pragma once
+// The cascade's bookkeeping as plain functions over records, so that the drop machine and the
+// analysis tools resolve a step the same way: which cells of a settled window explode, what the
+// step pays, and how the refill pass moves survivors down and fills the cells left at the top.
+// Bodies, sounds and frame waits stay with the machine; the order of the kind draws is fixed
+// here (three per refill step, whether used or not) because a seeded run depends on it.
+#include <array>
+#include <span>
+
+#include "common/payout.h"
+#include "common/records.h"
+#include "common/symbol_draw.h"
+#include "platform/random.h"
+
+namespace drop {
+
+constexpr int kColumns = 5;
+constexpr int kSlots = 3;  ///< per column: slot 0 at the bottom, slot 2 at the top
+constexpr int kCells = kColumns * kSlots;
+
+/// The window cell of slot `slot` of column `column`: rows count from the top, slots from the
+/// bottom.
+constexpr int CellOf(int column, int slot) {
+    return 3 * column + (2 - slot);
+}
+
+/// What one cascade step found in the latest evaluation.
+struct StepMarks {
+    std::array<bool, kCells> cells{};  ///< cells whose symbol explodes in this step
+    float sum = 0;                     ///< the step's credit: every line value above 0
+    bool anyWinner = false;            ///< some line is flagged as a winner
+    bool AnyMarked() const {
+        for (bool m : cells)
+            if (m) return true;
+        return false;
+    }
+};
+
+/// Walks the lines in order: adds every winningValue above 0, marks the cells of every winning
+/// run (entry j of winningIconIDs is the row on column j from the left, or on column 4 - j from
+/// the right) and empties the used winningIconIDs, so a later step cannot mark them again.
+StepMarks MarkWinningCells(common::LinesInfo& linesInfo, common::PayoutOrder order);
+
+/// One column as the refill pass sees it.
+struct ColumnCells {
+    std::array<bool, kSlots> filled{};
+    std::array<int, kSlots> kind{};
+};
+
+/// What one step of the refill pass did to its column.
+struct RefillAction {
+    enum class Next {
+        Step,          ///< go on with the next step at once
+        WaitThenStep,  ///< the step's slot was filled: one frame, then the next step
+        ColumnAtOnce,  ///< the whole column was empty and is refilled: next column, no wait
+        ColumnEnd      ///< step 2 is done: the pass waits (or ends) as it does after a column
+    };
+    int moveFrom = -1, moveTo = -1;     ///< a surviving symbol's record moves down (-1: none)
+    std::array<int, kSlots> spawned{};  ///< slots given a new symbol, in spawn order
+    int spawnCount = 0;
+    Next next = Next::Step;
+};
+
+/// Step `step` (0..2) of the refill pass on `column`, with the step's three drawn kinds (a for
+/// slot 0, b for slot 1, c for slot 2). Updates `column` and says what to do with the bodies.
+RefillAction RefillStep(int step, const std::array<int, 3>& drawn, ColumnCells& column);
+
+/// The three kinds a refill step draws, in the game's order.
+inline std::array<int, 3> DrawRefillKinds(const common::SymbolDraw& draw, platform::Random& rng) {
+    std::array<int, 3> k{};
+    for (int& v : k)
+        v = draw.Draw(rng);
+    return k;
+}
+
+}  // namespace drop

@@ -1,0 +1,185 @@
+// Set-up, configuration checks and the frame update of the drop machine.
+#include "drop/drop_slots.h"
+
+#include <string>
+
+#include "common/user_data.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+
+namespace drop {
+
+using common::SlotInfo;
+
+DropSlots::DropSlots() = default;
+
+std::vector<std::string> DropSlots::Validate() const {
+    std::vector<std::string> errors;
+    auto add = [&](std::string e) { errors.push_back(std::move(e)); };
+    const auto n = [](size_t v) { return std::to_string(v); };
+
+    if (iconInfo.size() < 2)
+        add("iconInfo: needs at least two symbol kinds (the last one is never drawn), has " +
+            n(iconInfo.size()));
+    for (size_t k = 0; k < iconInfo.size(); ++k)
+        if (!iconInfo[k].sprite)
+            add("iconInfo[" + n(k) + "].sprite: not set (a symbol body is sized by its picture)");
+    if (iconSize <= 0) add("iconSize: must be above 0, is " + std::to_string(iconSize));
+    if (audioInfo.size() < 5)
+        add("audioInfo: needs at least five sound cues (land, spin, free spins, fill, explode), "
+            "has " +
+            n(audioInfo.size()));
+    if (trapDoors.size() != 5)
+        add("trapDoors: needs exactly five doors, has " + n(trapDoors.size()));
+    for (size_t t = 0; t < trapDoors.size(); ++t)
+        if (!trapDoors[t]) add("trapDoors[" + n(t) + "]: not set");
+    if (elbowPositions.size() != 15)
+        add("elbowPositions: needs exactly 15 points, one per cell, has " +
+            n(elbowPositions.size()));
+    if (betAmounts.empty()) add("betAmounts: the bet table is empty");
+    if (maxBet < 0 || static_cast<size_t>(maxBet) >= betAmounts.size())
+        add("maxBet: " + std::to_string(maxBet) + " lies outside the bet table (0 to " +
+            std::to_string(static_cast<int>(betAmounts.size()) - 1) + ")");
+    if (currentBet < 0 || static_cast<size_t>(currentBet) >= betAmounts.size())
+        add("currentBet: " + std::to_string(currentBet) + " lies outside the bet table");
+    if (linesInfo.lineInfo.empty()) add("linesInfo.lineInfo: no pay lines configured");
+    for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
+        const std::string field = "linesInfo.lineInfo[" + n(i) + "].lineParent";
+        const platform::SceneObject* line = linesInfo.lineInfo[i].lineParent.get();
+        if (!line)
+            add(field + ": not set (every pay line needs its line object)");
+        else if (line->Children().size() != 5)
+            add(field + ": the line object \"" + line->name + "\" has " +
+                n(line->Children().size()) + " children, needs five segments");
+    }
+    return errors;
+}
+
+void DropSlots::SetUp() {
+    const std::vector<std::string> errors = Validate();
+    if (!errors.empty()) {
+        inert_ = true;
+        for (const std::string& e : errors)
+            platform::log::Error("DropSlots on \"" + object().name + "\": " + e);
+        return;
+    }
+
+    generatingSymbols = true;
+    if (platform::SceneObject* player = engine().FindWithTag("Player"))
+        userData = player->GetRef<common::UserData>();
+    faceIcons.assign(kCells, 0);
+
+    reelInfo.assign(kColumns, common::ReelInfo{});
+    for (common::ReelInfo& column : reelInfo) {
+        column.slotOrder.assign(kSlots, SlotInfo{});
+        for (SlotInfo& slot : column.slotOrder)
+            slot.ID = GenerateNewID();
+    }
+
+    PlayCue(3);
+    if (platform::SceneObject* panel = scatterObject.get()) panel->SetActive(false);
+    if (auto* emission = Emission()) emission->enabled = false;
+    (void)GenerateNewColumns();
+    GenerateLineInfo();
+    lineCount = static_cast<int>(linesInfo.lineInfo.size());
+    PopulateFaceIcons(false);
+    UpdateText();
+}
+
+void DropSlots::FrameUpdate() {
+    if (inert_) return;
+    PollRewardedVideo();
+    RouteInput();
+    if (displayWinningEffects) RunWinningEffects();
+    if (scattersLeft > 0) {
+        UpdateScatterCounter();
+        EngageScatters();
+    }
+    if (!spinning) return;
+    WatchLandings();
+}
+
+void DropSlots::WatchLandings() {
+    // A body counts as at rest when it is not moving down and lies below height 5; the layout
+    // keeps every settled symbol below that line.
+    auto motion = [](const SlotInfo& slot, float& v, float& y) {
+        platform::SceneObject* o = slot.sprite.get();
+        if (!o) return false;
+        auto* body = o->GetComponent<platform::RigidBody2D>();
+        v = body ? body->Velocity().y : 0;
+        y = o->Position().y;
+        return true;
+    };
+    for (common::ReelInfo& column : reelInfo) {
+        for (SlotInfo& slot : column.slotOrder) {
+            float v = 0, y = 0;
+            if (!motion(slot, v, y)) continue;
+            if (!slot.collided && v >= 0 && y < 5) {
+                if (!audioInfo.empty())
+                    if (auto* out = slot.sprite->GetComponent<platform::SoundOutput>())
+                        out->PlayOneShot(audioInfo[0].audioClip);
+                slot.collided = true;
+            }
+            if (slot.collided && v < -0.1f) slot.collided = false;
+        }
+    }
+    float v = 0, y = 0;
+    if (motion(reelInfo[4].slotOrder[2], v, y) && v >= 0 && y < 5)
+        (void)CheckForWinningSymbols();  // clears spinning in its first step
+}
+
+void DropSlots::ComputeLineAnchors() {
+    for (size_t i = 0; i < linePositions.size() && i < elbowPositions.size(); ++i)
+        linePositions[i] = {elbowPositions[i].x, elbowPositions[i].y, -0.5f};
+}
+
+void DropSlots::DisableAllVisuals() {
+    displayWinningEffects = false;
+    for (common::LineInfo& line : linesInfo.lineInfo)
+        if (platform::SceneObject* o = line.lineParent.get()) o->SetActive(false);
+    if (auto* emission = Emission()) emission->enabled = false;
+}
+
+void DropSlots::MaxBet() {
+    if (inert_ || IsBusy()) return;
+    lineCount = static_cast<int>(linesInfo.lineInfo.size());
+    currentBet = maxBet;
+    // No affordability test: the spin itself refuses what the balance cannot pay.
+    (void)Spin(betAmounts[maxBet] * static_cast<float>(lineCount));
+}
+
+void DropSlots::GuiPass() {
+    if (inert_) return;
+    DrawLineBoxes();
+    // The pay-table button would otherwise only set a flag nobody reads: show the same overlay
+    // as the reel machine.
+    DrawPayTable();
+}
+
+platform::SoundOutput* DropSlots::ClipOutput(int cue) const {
+    if (cue < 0 || static_cast<size_t>(cue) >= audioInfo.size() || !audioInfo[cue].audioClip)
+        return nullptr;
+    return OwnSound();
+}
+
+void DropSlots::PlayCue(int cue) {
+    if (platform::SoundOutput* out = ClipOutput(cue)) out->PlayOneShot(audioInfo[cue].audioClip);
+}
+
+const platform::OperationTable& DropSlots::Operations() const {
+    static const platform::OperationTable table(
+        SlotMachine::Operations(),
+        {
+            {"Spin", platform::Op(&DropSlots::Spin)},
+            {"MaxBet", platform::Op(&DropSlots::MaxBet)},
+            {"GenerateNewColumns", platform::Op(&DropSlots::GenerateNewColumns)},
+            {"DisableAllVisuals", platform::Op(&DropSlots::DisableAllVisuals)},
+            {"PopulateFaceIcons", platform::Op(&DropSlots::PopulateFaceIcons)},
+            {"CheckForWinningSymbols", platform::Op(&DropSlots::CheckForWinningSymbols)},
+            {"EndSpin", platform::Op(&DropSlots::EndSpin)},
+        });
+    return table;
+}
+
+}  // namespace drop
