@@ -3,6 +3,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/routine.h"
+#include "platform/scheduler.h"
 
 using namespace platform;
 

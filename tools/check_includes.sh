@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The game folders talk to the platform only through its interface headers: no SDL, Box2D or
+# SQLite header may be included outside src/platform (and SDL only in src/platform/sdl).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+game_dirs=(common reels drop lobby ads analysis scenes app)
+for d in "${game_dirs[@]}"; do
+  [ -d "$root/src/$d" ] || continue
+  hits=$(grep -rnE '#include *[<"](SDL|box2d/|sqlite3|SQLiteCpp)' "$root/src/$d" || true)
+  if [ -n "$hits" ]; then
+    echo "src/$d includes an engine library header directly (use platform/ instead):"
+    echo "$hits"
+    status=1
+  fi
+done
+hits=$(grep -rnE '#include *[<"]SDL' "$root/src/platform" --include='*.h' --include='*.cpp' | grep -v '/platform/sdl/' || true)
+if [ -n "$hits" ]; then
+  echo "SDL is included outside src/platform/sdl:"
+  echo "$hits"
+  status=1
+fi
+[ $status -eq 0 ] && echo "includes: game folders use only platform/ interfaces"
+exit $status
