@@ -70,12 +70,14 @@ platform::SpriteRef Picture(const char* name) {
 }
 
 MachineRig::MachineRig(RigOptions options) {
+    if (options.withProfile) player = h->Instantiate(PlayerTemplate());
     machineObject = h->CreateObject("Machine");
     machineObject->SetPosition({0, 0, -10});
     machineObject->AddComponent<platform::SceneView>();
     machineObject->AddComponent<platform::SoundOutput>();
     machine = &machineObject->AddComponent<TestMachine>();
     machine->kind = options.kind;
+    if (player) machine->userData = player->GetRef<common::UserData>();
     machine->linesInfo.lineBlock = Picture("LineBlock");
     machine->linesInfo.lineBoxSize = {40, 30};
     machine->linesInfo.lineNumberSize = 20.7f;

@@ -62,6 +62,9 @@ struct RigOptions {
     std::vector<float> boxX;
     /// Build the lines' objects (the reel machine skips lines without one).
     bool lineObjects = true;
+    /// Make the player object first (as the lobby does before any machine scene), so its
+    /// count-up runs before the machine's frame update, and hand it to the machine.
+    bool withProfile = false;
 };
 
 /// A machine on a headless engine. The machine's object carries a scene view at (0, 0, −10)
@@ -72,6 +75,7 @@ struct MachineRig {
     platform::Headless h;
     TestMachine* machine = nullptr;
     ObjectRef machineObject;
+    ObjectRef player;  ///< with RigOptions::withProfile
     std::map<ButtonInfo::FunctionType, ObjectRef> buttons;
     std::map<common::DisplayInfo::FunctionType, Ref<platform::TextLabel>> displays;
 
