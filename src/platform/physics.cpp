@@ -101,6 +101,9 @@ void RigidBody2D::Build() {
     body_->rigid = this;
     body_->body->SetGravityScale(gravityScale);
     body_->body->SetFixedRotation(freezeRotation);
+    // Continuous collision among dynamic bodies too: at 15 times gravity a falling symbol moves
+    // up to 0.7 units a step and would otherwise sink into the one below and creep back out.
+    body_->body->SetBullet(true);
     body_->body->SetLinearVelocity(b2Vec2(velocity_.x, velocity_.y));
     // Boxes that were set up before the body move from their static bodies onto this one.
     for (auto& c : o.Components())
