@@ -42,8 +42,10 @@ LocalAdOptions LocalAdOptions::FromStore(SettingsStore& store, LocalAdOptions op
         if (seconds && std::isfinite(*seconds) && *seconds >= 0) {
             options.loadSeconds = *seconds;
         } else {
-            log::Warning("setting \"AdLoadSeconds\" is not a number of seconds (0 or more): \"" +
-                         store.GetString("AdLoadSeconds", "") + "\"; keeping " +
+            const std::string found =
+                seconds ? std::to_string(*seconds) : "\"" + store.GetString("AdLoadSeconds") + "\"";
+            log::Warning("setting \"AdLoadSeconds\" is " + found +
+                         ", not a number of seconds (0 or more); keeping " +
                          std::to_string(options.loadSeconds));
         }
     }
