@@ -1,6 +1,8 @@
 #include "common/payout.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -15,13 +17,18 @@ std::vector<KindRule> BuildKindRules(std::span<const IconInfo> kinds) {
         rules[i].pay[3] = kind.xThree;
         rules[i].pay[4] = kind.xFour;
         rules[i].pay[5] = kind.xFive;
+        if (kind.iconType == IconType::Normal || kind.iconType == IconType::Wild) {
+            rules[i].payingRuns =
+                (1u << 3) | (1u << 4) | (1u << 5) | (kind.xTwo > 0 ? 1u << 2 : 0u);
+        }
     }
     return rules;
 }
 
 std::array<int, 5> BuildLineNumbers(const LineNumbersInfo& rows) {
     std::array<int, 5> cells{};
-    for (int r = 0; r < 5; ++r) cells[r] = 3 * r + rows.Row(r);
+    for (int r = 0; r < 5; ++r)
+        cells[r] = 3 * r + rows.Row(r);
     return cells;
 }
 
@@ -65,61 +72,119 @@ namespace {
                             " kinds are configured");
 }
 
-// Steps 6 to 10 for one line. Kept in one place so the order of the rules reads as one list.
-inline void EvaluateLine(std::span<const int> window, const KindRule* kinds, const LineCells& line,
-                         int lineIndex, bool fromRight, float lineBet, bool reel,
-                         LineOutcome& out) {
-    int kind[5];
-    IconType type[5];
-    const size_t windowSize = window.size();
-    for (int i = 0; i < 5; ++i) {
-        const int reelIndex = fromRight ? 4 - i : i;
-        const int cell = line.cells[reelIndex];
-        if (static_cast<size_t>(cell) >= windowSize) {
-            ThrowBadCell(lineIndex, reelIndex, cell, windowSize);
+// Steps 6 to 10 for the first lineCount lines. The simulator runs this millions of times a
+// second on random windows, where every data-dependent branch mispredicts half the time, so the
+// decisions are taken from bit masks with as few branches as possible. The five cells of a line
+// are packed one nibble per reading position, each nibble holding its cell's type bit (see
+// TypeBit); reading order and machine are template arguments so each variant is a straight loop.
+constexpr unsigned kNibbles = 0x11111u;  // bit 0 of every reading position
+
+constexpr uint8_t TypeBit(IconType type) {
+    return static_cast<uint8_t>(1u << static_cast<int>(type));
+}
+static_assert(TypeBit(IconType::Normal) == 1 && TypeBit(IconType::Bonus) == 2 &&
+              TypeBit(IconType::Scatter) == 4 && TypeBit(IconType::Wild) == 8);
+
+// Validates the window and notes each cell's type bit; returns the number of Scatter cells.
+// A bad entry is only reported after the loop, which reads kind 0 in its place meanwhile, so the
+// loop has no branch (and, at the machines' 15 cells, no loop counter either).
+inline int PrepareWindow(const int* window, size_t windowSize, std::span<const KindRule> kinds,
+                         uint8_t* cellType) {
+    const size_t kindCount = kinds.size();
+    if (kindCount == 0 && windowSize > 0) ThrowBadKind(0, window[0], 0);
+    bool unknown = false;
+    int scatters = 0;
+    for (size_t c = 0; c < windowSize; ++c) {
+        const bool bad = static_cast<size_t>(window[c]) >= kindCount;
+        unknown |= bad;
+        const IconType type = kinds[bad ? 0 : window[c]].type;
+        cellType[c] = TypeBit(type);
+        scatters += type == IconType::Scatter;
+    }
+    if (unknown) {
+        for (size_t c = 0; c < windowSize; ++c) {
+            if (static_cast<size_t>(window[c]) >= kindCount) ThrowBadKind(c, window[c], kindCount);
         }
-        kind[i] = window[cell];
-        type[i] = kinds[kind[i]].type;
-        out.rows[i] = line.rows[reelIndex];
     }
+    return scatters;
+}
 
-    // Bonus line: all five cells count, adjacent or not.
-    if (reel) {
-        int bonus = 0;
-        for (int i = 0; i < 5; ++i) bonus += type[i] == IconType::Bonus;
-        out.bonusCount = bonus;
-        if (bonus >= 3) out.winner = true;
-    }
+template <size_t kCells>
+int PrepareWindow(const int* window, std::span<const KindRule> kinds, uint8_t* cellType) {
+    return PrepareWindow(window, kCells, kinds, cellType);
+}
 
-    // A leading wild stands for the first Normal symbol behind it. A Scatter, or in the reel
-    // machine a Bonus, ends the look-ahead and the line is read for the wild itself; so does a
-    // line of nothing but wilds (and, in the drop machine, Bonus symbols).
-    int symbol = kind[0];
-    if (type[0] == IconType::Wild) {
-        for (int i = 1; i < 5; ++i) {
-            const IconType t = type[i];
-            if (t == IconType::Normal) {
-                symbol = kind[i];
-                break;
+template <bool kFromRight, bool kReel>
+int EvaluateLines(const int* window, const uint8_t* cellType, size_t windowSize,
+                  const KindRule* kinds, std::span<const LineCells> lines, int lineCount,
+                  float lineBet, LineOutcome* results) {
+    int bonusState = 0;
+    for (int j = 0; j < lineCount; ++j) {
+        const LineCells& line = lines[j];
+        LineOutcome& result = results[j];
+
+        bool outside = false;
+        for (int r = 0; r < 5; ++r)
+            outside |= static_cast<size_t>(line.cells[r]) >= windowSize;
+        if (outside) {
+            for (int r = 0; r < 5; ++r) {
+                if (static_cast<size_t>(line.cells[r]) >= windowSize) {
+                    ThrowBadCell(j, r, line.cells[r], windowSize);
+                }
             }
-            if (t == IconType::Scatter || (t == IconType::Bonus && reel)) break;
         }
-    }
 
-    int run = 1;
-    while (run < 5 && (kind[run] == symbol || type[run] == IconType::Wild)) ++run;
-    out.runLength = run;
-    out.lineSymbol = symbol;
+        int kind[5];
+        unsigned types = 0;
+        for (int i = 0; i < 5; ++i) {
+            const int reelIndex = kFromRight ? 4 - i : i;
+            const int cell = line.cells[reelIndex];
+            kind[i] = window[cell];
+            types |= static_cast<unsigned>(cellType[cell]) << (4 * i);
+            result.rows[i] = line.rows[reelIndex];
+        }
+        const unsigned normal = types & kNibbles;
+        const unsigned bonus = (types >> 1) & kNibbles;
+        const unsigned scatter = (types >> 2) & kNibbles;
+        const unsigned wild = (types >> 3) & kNibbles;
 
-    const KindRule& rule = kinds[symbol];
-    if (rule.type == IconType::Scatter || rule.type == IconType::Bonus) return;
-    // Runs of three and more pay whatever their multiplier, zero included; only the pair is
-    // optional.
-    if (run >= 3 || (run == 2 && rule.pay[2] > 0)) {
-        out.winningValue = rule.pay[run] * lineBet;
-        out.winner = true;
-        out.paid = true;
+        // A leading wild stands for the first Normal symbol behind it. A Scatter, or in the reel
+        // machine a Bonus, ends the look-ahead and the line is read for the wild itself; so does
+        // a line of nothing but wilds (and, in the drop machine, Bonus symbols).
+        int symbol = kind[0];
+        if (wild & 1u) {
+            const unsigned ahead = (normal | scatter | (kReel ? bonus : 0u)) & (kNibbles << 4);
+            if (ahead != 0) {
+                const int first = std::countr_zero(ahead) >> 2;
+                if ((normal >> (4 * first)) & 1u) symbol = kind[first];
+            }
+        }
+
+        // Any wild matches any line symbol; the run ends at the first cell that does not match.
+        unsigned match = wild | 1u;
+        for (int i = 1; i < 5; ++i)
+            match |= static_cast<unsigned>(kind[i] == symbol) << (4 * i);
+        const int run = std::countr_zero((~match & kNibbles) | (1u << 20)) >> 2;
+
+        // Whether the run pays (a Scatter or Bonus kind never does, a pair only with xTwo > 0)
+        // is in the kind's table of paying runs.
+        const KindRule& rule = kinds[symbol];
+        const bool paid = (rule.payingRuns >> run) & 1u;
+        const float value = rule.pay[run] * lineBet;
+
+        // Sum of the Bonus nibbles, gathered in nibble 4 by the multiplication (at most 5).
+        const int bonusCount = kReel ? static_cast<int>(((bonus * kNibbles) >> 16) & 0xFu) : 0;
+        const bool bonusLine = kReel && bonusCount >= 3;
+        bonusState = bonusLine ? bonusCount : bonusState;
+
+        result.winningValue = paid ? value : 0.0f;
+        result.winner = paid || bonusLine;
+        result.paid = paid;
+        result.runLength = run;
+        result.lineSymbol = symbol;
+        result.bonusCount = bonusCount;
     }
+    return bonusState;
 }
 
 }  // namespace
@@ -131,28 +196,32 @@ void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds
         throw std::out_of_range("lineCount " + std::to_string(lineCount) + " exceeds the " +
                                 std::to_string(lines.size()) + " configured pay lines");
     }
-    const bool reel = kind == MachineKind::Reel;
-
-    out.bonusState = 0;
-    out.lines.resize(lines.size());
-    for (LineOutcome& line : out.lines) line = LineOutcome{};
-
-    const size_t kindCount = kinds.size();
-    int scatters = 0;
-    for (size_t c = 0; c < window.size(); ++c) {
-        const int k = window[c];
-        if (static_cast<size_t>(k) >= kindCount) ThrowBadKind(c, k, kindCount);
-        scatters += kinds[k].type == IconType::Scatter;
+    const size_t windowSize = window.size();
+    if (windowSize > kMaxWindowCells) {
+        throw std::out_of_range("window of " + std::to_string(windowSize) +
+                                " cells, the evaluation takes at most " +
+                                std::to_string(kMaxWindowCells));
     }
+    uint8_t cellType[kMaxWindowCells];
+    const int scatters = windowSize == 15
+                             ? PrepareWindow<15>(window.data(), kinds, cellType)
+                             : PrepareWindow(window.data(), windowSize, kinds, cellType);
+
+    // Every configured line is cleared; the evaluated ones are overwritten field by field.
+    out.lines.resize(lines.size());
+    const int evaluated = std::max(lineCount, 0);
+    for (size_t j = evaluated; j < out.lines.size(); ++j)
+        out.lines[j] = LineOutcome{};
     out.scatterCount = scatters;
     out.freeSpins = FreeSpinsForScatters(scatters);
 
     const bool fromRight = order == PayoutOrder::fromRight;
-    for (int j = 0; j < lineCount; ++j) {
-        LineOutcome& line = out.lines[j];
-        EvaluateLine(window, kinds.data(), lines[j], j, fromRight, lineBet, reel, line);
-        if (reel && line.bonusCount >= 3) out.bonusState = line.bonusCount;
-    }
+    const bool reel = kind == MachineKind::Reel;
+    const auto evaluate = fromRight
+                              ? (reel ? EvaluateLines<true, true> : EvaluateLines<true, false>)
+                              : (reel ? EvaluateLines<false, true> : EvaluateLines<false, false>);
+    out.bonusState = evaluate(window.data(), cellType, windowSize, kinds.data(), lines, evaluated,
+                              lineBet, out.lines.data());
 }
 
 void ApplyPayout(const PayoutOutcome& outcome, LinesInfo& linesInfo, int& tempScatter,

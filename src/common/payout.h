@@ -20,6 +20,9 @@ enum class MachineKind { Reel, Drop };
 struct KindRule {
     IconType type = IconType::Normal;
     float pay[6] = {};  ///< pay[2..5] = xTwo..xFive, in units of the line bet; pay[0..1] are 0
+    /// Bit n set when a run of n cells read for this kind pays: 3, 4 and 5 for Normal and Wild
+    /// kinds whatever their multiplier, 2 only when xTwo > 0; none for Scatter and Bonus kinds.
+    unsigned payingRuns = 0;
 };
 
 std::vector<KindRule> BuildKindRules(std::span<const IconInfo> kinds);
@@ -58,13 +61,18 @@ struct PayoutOutcome {
 };
 
 /// Free spins won by n Scatter symbols: n * (n - 2) from three on, -1 (nothing won) below.
-constexpr int FreeSpinsForScatters(int n) { return n >= 3 ? n * (n - 2) : -1; }
+constexpr int FreeSpinsForScatters(int n) {
+    return n >= 3 ? n * (n - 2) : -1;
+}
+
+/// The largest window the evaluation takes (the machines have 15 cells).
+inline constexpr size_t kMaxWindowCells = 64;
 
 /// Evaluates `window` (kind index per cell) along the first `lineCount` of `lines`. Every line of
 /// `out.lines` is reset first, scatters are counted over the whole window, and nothing is
 /// allocated once `out.lines` has reached the size of `lines`. Throws std::out_of_range when a
-/// window entry is not a kind of `kinds`, a line cell lies outside the window or `lineCount`
-/// exceeds the configured lines.
+/// window entry is not a kind of `kinds`, a line cell lies outside the window, `lineCount`
+/// exceeds the configured lines or the window has more than kMaxWindowCells cells.
 void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds,
                     std::span<const LineCells> lines, int lineCount, PayoutOrder order,
                     float lineBet, MachineKind kind, PayoutOutcome& out);

@@ -2,6 +2,7 @@
 // The weighted symbol draw shared by both machines and the simulator. The order of the random
 // draws (one integer, then one float, per attempt) is part of the game's determinism: a seeded
 // run must give the same windows in the game and in the analysis tools.
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -16,9 +17,16 @@ inline float AcceptanceThreshold(Frequency frequency) {
 }
 
 /// The draw with its acceptance thresholds worked out once, for the hot loops.
+///
+/// Random::Value() is the top 24 bits of one generator output scaled by 2^-24, so `u < t` is
+/// exactly `(output >> 8) < ceil(t * 2^24)`. The table keeps that integer bound and skips the
+/// float conversion, which sits on the path to the accept branch that mispredicts about every
+/// other attempt. It consumes the same outputs in the same order as DrawSymbol, and the tests
+/// hold the two forms to the same results.
 class SymbolDraw {
-public:
+  public:
     SymbolDraw() = default;
+    /// Throws std::invalid_argument for a kind whose frequency is not one of the four values.
     explicit SymbolDraw(std::span<const IconInfo> kinds);
 
     /// Number of configured kinds (the last of them is never drawn).
@@ -28,15 +36,15 @@ public:
     /// acceptance chance, else try again. Zero kinds give 0 without touching `random`.
     int Draw(platform::Random& random) const {
         if (kindCount_ == 0) return 0;
-        const float* threshold = thresholds_.data();
+        const uint32_t* bound = bounds_.data();
         for (;;) {
             const int k = random.Range(0, kindCount_ - 1);
-            if (random.Value() < threshold[k]) return k;
+            if ((random.Next() >> 8) < bound[k]) return k;  // random.Value() < threshold of k
         }
     }
 
-private:
-    std::vector<float> thresholds_;
+  private:
+    std::vector<uint32_t> bounds_;
     int kindCount_ = 0;
 };
 

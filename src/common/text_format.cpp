@@ -28,7 +28,8 @@ std::string FormatGrouped(double value, int decimals) {
     std::string digits(buffer);
 
     bool zero = true;
-    for (char c : digits) zero = zero && (c == '0' || c == '.');
+    for (char c : digits)
+        zero = zero && (c == '0' || c == '.');
 
     const size_t point = digits.find('.');
     const size_t integerDigits = point == std::string::npos ? digits.size() : point;
@@ -43,6 +44,8 @@ std::string FormatGrouped(double value, int decimals) {
     return out;
 }
 
-std::string FormatInteger(int64_t value) { return std::to_string(value); }
+std::string FormatInteger(int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace common

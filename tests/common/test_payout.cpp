@@ -71,7 +71,8 @@ struct Machine {
 
     // Puts the symbols `cells` (reel 1 to reel 5) on line `j`.
     void Put(int j, const std::string& cells) {
-        for (int r = 0; r < 5; ++r) window[lines.lineInfo[j].lineNumbers[r]] = KindOf(cells[r]);
+        for (int r = 0; r < 5; ++r)
+            window[lines.lineInfo[j].lineNumbers[r]] = KindOf(cells[r]);
     }
 
     void Evaluate(int lineCount, PayoutOrder order, MachineKind kind, float bet = 2) {
@@ -85,7 +86,9 @@ struct Machine {
     const common::LineInfo& Line(int j) const { return lines.lineInfo[j]; }
 };
 
-const char* MachineName(MachineKind k) { return k == MachineKind::Reel ? "reel" : "drop"; }
+const char* MachineName(MachineKind k) {
+    return k == MachineKind::Reel ? "reel" : "drop";
+}
 
 // ------------------------------------------------------------------------------------------------
 // The worked example, every row on both machines. Each row is also checked mirrored: the cells
@@ -132,8 +135,7 @@ const ExampleRow kExample[] = {
 
 TEST(PayoutExample, EveryRowOnBothMachinesAndBothReadings) {
     // Rows differ on every reel, so a reading order mix-up shows in winningIconIDs.
-    const std::array<Slot, 5> rows{Slot::Bottom, Slot::Top, Slot::Middle, Slot::Bottom,
-                                   Slot::Top};
+    const std::array<Slot, 5> rows{Slot::Bottom, Slot::Top, Slot::Middle, Slot::Bottom, Slot::Top};
     for (const ExampleRow& row : kExample) {
         for (MachineKind kind : {MachineKind::Reel, MachineKind::Drop}) {
             const Expect& e = kind == MachineKind::Reel ? row.reel : row.drop;
@@ -143,9 +145,9 @@ TEST(PayoutExample, EveryRowOnBothMachinesAndBothReadings) {
                 readRows.push_back(static_cast<int>(rows[row.order == L ? i : 4 - i]));
             }
             for (bool mirrored : {false, true}) {
-                SCOPED_TRACE(std::string(row.cells) + (row.order == L ? " fromLeft" : " fromRight") +
-                             " on the " + MachineName(kind) + " machine" +
-                             (mirrored ? ", mirrored" : ""));
+                SCOPED_TRACE(std::string(row.cells) +
+                             (row.order == L ? " fromLeft" : " fromRight") + " on the " +
+                             MachineName(kind) + " machine" + (mirrored ? ", mirrored" : ""));
                 std::string cells = row.cells;
                 std::array<Slot, 5> lineRows = rows;
                 PayoutOrder order = row.order;
@@ -171,7 +173,9 @@ TEST(PayoutExample, EveryRowOnBothMachinesAndBothReadings) {
                 } else {
                     EXPECT_EQ(m.Line(0).winningIconIDs, (std::vector<int>{9, 9}));
                 }
-                if (kind == MachineKind::Reel) EXPECT_EQ(m.tempBonusState, e.bonusState);
+                if (kind == MachineKind::Reel) {
+                    EXPECT_EQ(m.tempBonusState, e.bonusState);
+                }
                 EXPECT_EQ(m.outcome.bonusState, e.bonusState);
                 const int scatters = static_cast<int>(std::count(cells.begin(), cells.end(), 'S'));
                 EXPECT_EQ(m.tempScatter, scatters >= 3 ? scatters * (scatters - 2) : -7);
@@ -183,7 +187,7 @@ TEST(PayoutExample, EveryRowOnBothMachinesAndBothReadings) {
 // ------------------------------------------------------------------------------------------------
 
 TEST(PayoutScatters, FreeSpinsByCountAnywhereInTheWindow) {
-    const std::pair<int, int> table[] = {{0, -7}, {1, -7}, {2, -7}, {3, 3},   {4, 8},   {5, 15},
+    const std::pair<int, int> table[] = {{0, -7}, {1, -7}, {2, -7}, {3, 3},  {4, 8},   {5, 15},
                                          {6, 24}, {7, 35}, {8, 48}, {9, 63}, {10, 80}, {15, 195}};
     for (MachineKind kind : {MachineKind::Reel, MachineKind::Drop}) {
         for (auto [count, expected] : table) {
@@ -192,7 +196,8 @@ TEST(PayoutScatters, FreeSpinsByCountAnywhereInTheWindow) {
             m.AddLine({Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle});
             // Fill the rows off the line first, so small counts never touch the active line.
             const int order[15] = {0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 1, 4, 7, 10, 13};
-            for (int i = 0; i < count; ++i) m.window[order[i]] = S;
+            for (int i = 0; i < count; ++i)
+                m.window[order[i]] = S;
             m.Evaluate(1, L, kind);
             EXPECT_EQ(m.outcome.scatterCount, count);
             EXPECT_EQ(m.tempScatter, expected);
@@ -223,7 +228,7 @@ TEST(PayoutScatters, TwoScattersKeepAnEarlierAward) {
 // Bonus lines of the reel machine.
 
 class BonusLines : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m.AddLine({Slot::Top, Slot::Top, Slot::Top, Slot::Top, Slot::Top});
         m.AddLine({Slot::Top, Slot::Middle, Slot::Top, Slot::Middle, Slot::Top});
@@ -255,7 +260,8 @@ TEST_F(BonusLines, TwoLinesOfTwoMakeNone) {
 
 TEST_F(BonusLines, TheLastQualifyingLineSetsTheCount) {
     // Line 1 carries four (cells 0, 3, 6, 9), line 2 three (cells 0, 6, 10).
-    for (int cell : {0, 3, 6, 9, 10}) m.window[cell] = N;
+    for (int cell : {0, 3, 6, 9, 10})
+        m.window[cell] = N;
     m.Evaluate(2, L, MachineKind::Reel);
     ASSERT_EQ(m.outcome.lines[0].bonusCount, 4);
     ASSERT_EQ(m.outcome.lines[1].bonusCount, 3);
@@ -336,9 +342,8 @@ TEST(PayoutLines, ReadFromEitherEnd) {
         float value;
     };
     const Case cases[] = {
-        {"BAAAA", L, 'B', 1, 0},  {"BAAAA", R, 'A', 4, 20},
-        {"WAAAA", L, 'A', 5, 50}, {"WAAAA", R, 'A', 5, 50},
-        {"WSAAA", L, 'W', 1, 0},  {"AAWSA", R, 'A', 1, 0},
+        {"BAAAA", L, 'B', 1, 0},  {"BAAAA", R, 'A', 4, 20}, {"WAAAA", L, 'A', 5, 50},
+        {"WAAAA", R, 'A', 5, 50}, {"WSAAA", L, 'W', 1, 0},  {"AAWSA", R, 'A', 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cells) + (c.order == L ? " fromLeft" : " fromRight"));
@@ -359,7 +364,8 @@ TEST(PayoutLines, ZeroMultiplierRunsOfThreeWinButPairsDoNot) {
     m.AddLine({Slot::Bottom, Slot::Bottom, Slot::Bottom, Slot::Bottom, Slot::Bottom});
     m.Put(2, "AACCC");  // A: xTwo 0; its reel 3 cell is taken by line 1 below
     m.Put(0, "ZZZCC");  // Z: xTwo 3, xThree 0
-    for (auto& line : m.lines.lineInfo) line.winningIconIDs = {9};
+    for (auto& line : m.lines.lineInfo)
+        line.winningIconIDs = {9};
     m.Evaluate(3, L, MachineKind::Reel);
     EXPECT_TRUE(m.Line(0).winner);
     EXPECT_EQ(m.Line(0).winningValue, 0);
@@ -408,8 +414,7 @@ TEST(PayoutHelpers, LineNumbersFromRows) {
     };
     const Case cases[] = {
         {{Slot::Top, Slot::Middle, Slot::Bottom, Slot::Middle, Slot::Top}, {0, 4, 8, 10, 12}},
-        {{Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle},
-         {1, 4, 7, 10, 13}},
+        {{Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle}, {1, 4, 7, 10, 13}},
         {{Slot::Top, Slot::Top, Slot::Top, Slot::Top, Slot::Top}, {0, 3, 6, 9, 12}},
         {{Slot::Bottom, Slot::Middle, Slot::Top, Slot::Middle, Slot::Bottom}, {2, 4, 6, 10, 14}},
     };
@@ -466,8 +471,7 @@ TEST(PayoutErrors, ALineCellOutsideTheWindow) {
         m.Evaluate(1, L, MachineKind::Drop);
         FAIL() << "no error";
     } catch (const std::out_of_range& e) {
-        EXPECT_NE(std::string(e.what()).find("pay line 1 has cell 15 on reel 3"),
-                  std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("pay line 1 has cell 15 on reel 3"), std::string::npos)
             << e.what();
     }
 }
@@ -479,8 +483,8 @@ TEST(PayoutErrors, MoreActiveLinesThanConfigured) {
 }
 
 TEST(PayoutErrors, ALineWithoutFiveCells) {
-    std::vector<common::LineInfo> lines(2, MakeLine({Slot::Top, Slot::Top, Slot::Top, Slot::Top,
-                                                     Slot::Top}));
+    std::vector<common::LineInfo> lines(
+        2, MakeLine({Slot::Top, Slot::Top, Slot::Top, Slot::Top, Slot::Top}));
     lines[1].lineNumbers.pop_back();
     try {
         common::BuildLineCells(lines);
