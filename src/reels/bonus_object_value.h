@@ -1,0 +1,14 @@
+#pragma once
+// The prize a pick-game item hides. The machine writes it when a game opens and reads it back
+// when the item is picked; the GUI pass draws it while displayValue is set.
+#include "platform/object.h"
+
+namespace common {
+
+class BonusObjectValue : public platform::Component {
+  public:
+    float Value = 0;            ///< the item's prize in coins for the current game
+    bool displayValue = false;  ///< the prize label of the item is drawn
+};
+
+}  // namespace common

@@ -1,0 +1,116 @@
+// The spin and the reel stop. A spin draws and evaluates its window before the reels move; the
+// stop of reel 4 hands out what was decided: credits, free spins, the pick game.
+#include <algorithm>
+
+#include "common/user_data.h"
+#include "platform/engine.h"
+#include "reels/vegas_slots.h"
+
+namespace reels {
+
+using platform::SceneObject;
+using platform::SoundOutput;
+
+void VegasSlots::Spin(float Deduction) {
+    common::UserData* user = userData.get();
+    if (inert_ || spinning || inBonusGame || !user || user->coins < Deduction) return;
+
+    effectsTimer = 0;
+    totalPayout = 0;
+    displayWinningEffects = false;
+    if (auto* e = Emission()) e->enabled = false;
+    DarkenButtons();
+    UpdateText();
+
+    if (!audioInfo.empty() && audioInfo[0].audioClip) {
+        if (SoundOutput* own = OwnSound()) {
+            own->SetVolume(audioInfo[0].audioVolume);
+            own->PlayOneShot(audioInfo[0].audioClip);
+        }
+    }
+
+    user->coins -= Deduction;
+    user->fluxCoins = user->coins;
+    // Stored at once: quitting after a losing spin must not give the bet back.
+    StoreBalance();
+    user->AddExperience(TotalBet());  // free spins earn experience too
+
+    GenerateNewReels();
+    CalculatePayout();
+
+    spinning = true;
+    const float stopVolume = audioInfo.size() > 1 ? audioInfo[1].audioVolume : 1.0f;
+    for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
+        common::ReelInfo& reel = reelInfo[k];
+        reel.spinning = true;
+        if (SceneObject* o = reel.reel.get()) {
+            if (auto* sound = o->GetComponent<SoundOutput>()) {
+                sound->SetVolume(stopVolume);
+                sound->rollOff = platform::RollOff::Linear;
+                sound->spatialBlend = 0;  // heard the same wherever the reel stands
+            }
+        }
+    }
+}
+
+void VegasSlots::StopReel(int key) {
+    if (key < 0 || key >= static_cast<int>(reelInfo.size())) return;
+    common::ReelInfo& stopped = reelInfo[key];
+    stopped.spinning = false;
+    if (audioInfo.size() > 1 && audioInfo[1].audioClip) {
+        if (SceneObject* o = stopped.reel.get())
+            if (auto* sound = o->GetComponent<SoundOutput>())
+                sound->PlayOneShot(audioInfo[1].audioClip);
+    }
+    if (key != 4) return;
+
+    // Reel 4 has the longest strip and stops last: the spin ends here.
+    spinning = false;
+    curSpinSpeed = 0;
+    if (SoundOutput* own = OwnSound()) own->Stop();
+
+    float sum = 0;
+    for (common::LineInfo& line : linesInfo.lineInfo) {
+        if (line.winner) {
+            for (size_t j = 0; j < line.winningIconIDs.size() && j < 5; ++j) {
+                const int reelIndex = payoutOrder == common::PayoutOrder::fromLeft
+                                          ? static_cast<int>(j)
+                                          : 4 - static_cast<int>(j);
+                if (reelIndex >= static_cast<int>(reelInfo.size())) continue;
+                auto& strip = reelInfo[reelIndex].slotOrder;
+                const int slot = static_cast<int>(strip.size()) - 1 - line.winningIconIDs[j];
+                if (slot >= 0 && slot < static_cast<int>(strip.size()))
+                    strip[slot].canAnimate = true;
+            }
+            line.winningIconIDs.clear();
+        }
+        if (line.winningValue > 0) sum += line.winningValue;
+    }
+
+    // A pick game won by the same spin plays its own sounds; the free-spin cue would clash.
+    if (tempScatter > 0) AwardFreeSpins(tempBonusState == 0);
+
+    if (tempBonusState > 0) {
+        // More picks than items could never end the game: cap them at what can be picked.
+        int pickable = 0;
+        for (const common::BonusItemInfo& item : bonusInfo.bonusItemInfo)
+            if (item.object) ++pickable;
+        picks = std::min(tempBonusState, pickable);
+        BonusFade();
+    }
+
+    if (sum > 0) {
+        AddCoins(sum, true);
+        displayWinningEffects = true;
+    }
+    if (scattersLeft == 0) LightenButtons();
+
+    for (int j = 0; j < 5 && j < static_cast<int>(reelInfo.size()); ++j) {
+        const int len = static_cast<int>(reelInfo[j].slotOrder.size());
+        for (int row = 0; row < 3 && len - 1 - row >= 0; ++row)
+            CheckForAnimatedIcons(j, len - 1 - row);
+    }
+    UpdateText();
+}
+
+}  // namespace reels

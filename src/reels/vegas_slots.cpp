@@ -1,0 +1,245 @@
+// Set-up, frame update and GUI pass of the reel machine, and the check of its configuration.
+#include "reels/vegas_slots.h"
+
+#include "common/math_util.h"
+#include "common/text_format.h"
+#include "common/user_data.h"
+#include "platform/drawing.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+
+namespace reels {
+
+using platform::SceneObject;
+
+VegasSlots::VegasSlots() = default;
+
+std::vector<std::string> VegasSlots::Validate() const {
+    std::vector<std::string> errors;
+    auto fail = [&errors](std::string text) { errors.push_back(std::move(text)); };
+    auto got = [](size_t n) { return ", got " + std::to_string(n); };
+
+    if (iconInfo.size() < 2)
+        fail("iconInfo: must hold at least two symbol kinds (the last is never drawn)" +
+             got(iconInfo.size()));
+    if (audioInfo.size() < 3)
+        fail("audioInfo: must hold at least three sound cues (spin, reel stop, free spins)" +
+             got(audioInfo.size()));
+    if (iconsPerReel < 3)
+        fail("iconsPerReel: must be at least 3, got " + std::to_string(iconsPerReel));
+    // A shorter strip further right would let reel 4 arrive first and end the spin early.
+    if (iconsPerReelDifference < 0)
+        fail("iconsPerReelDifference: must be 0 or more, got " +
+             std::to_string(iconsPerReelDifference));
+    if (maxBet < 0 || static_cast<size_t>(maxBet) >= betAmounts.size())
+        fail("maxBet: must be a bet index from 0 to " +
+             std::to_string(static_cast<int>(betAmounts.size()) - 1) + ", got " +
+             std::to_string(maxBet));
+
+    const auto& lineInfo = linesInfo.lineInfo;
+    if (lineInfo.empty()) fail("linesInfo.lineInfo: must hold at least one pay line, got 0");
+    for (size_t i = 0; i < lineInfo.size(); ++i) {
+        const common::LineInfo& line = lineInfo[i];
+        const std::string field = "linesInfo.lineInfo[" + std::to_string(i) + "]";
+        if (SceneObject* parent = line.lineParent.get()) {
+            // The line object draws its five segments; set-up builds its cells from the rows.
+            if (parent->Children().size() < 5)
+                fail(field + ".lineParent: the line object must have five segment children" +
+                     got(parent->Children().size()));
+            continue;
+        }
+        // Without a line object set-up leaves the configured cells as they are.
+        bool inside = line.lineNumbers.size() == 5;
+        for (int c : line.lineNumbers)
+            inside = inside && c >= 0 && c < 15;
+        if (!inside)
+            fail(field +
+                 ".lineNumbers: a line without a line object must give five cells of "
+                 "the window (0 to 14)" +
+                 got(line.lineNumbers.size()));
+    }
+
+    const auto& items = bonusInfo.bonusItemInfo;
+    if (items.size() < 5)
+        fail(
+            "bonusInfo.bonusItemInfo: must hold at least 5 pick items (the most picks a spin "
+            "can win)" +
+            got(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].object)
+            fail("bonusInfo.bonusItemInfo[" + std::to_string(i) + "].object: must be set");
+    if (bonusInfo.winningAmounts.size() < items.size())
+        fail("bonusInfo.winningAmounts: must hold a prize for each of the " +
+             std::to_string(items.size()) + " pick items" + got(bonusInfo.winningAmounts.size()));
+    if (SceneObject* bg = bonusInfo.bonusBackground.get();
+        !bg || !bg->GetComponent<platform::SoundOutput>())
+        fail("bonusInfo.bonusBackground: must be an object with a sound output (the bonus music)");
+    return errors;
+}
+
+void VegasSlots::SetUp() {
+    if (std::vector<std::string> errors = Validate(); !errors.empty()) {
+        for (const std::string& e : errors)
+            platform::log::Error("VegasSlots on \"" + object().name + "\": " + e);
+        // Nothing is built: a half-configured machine would crash or hang on its first spin.
+        inert_ = true;
+        return;
+    }
+
+    if (SceneObject* player = engine().FindWithTag("Player"))
+        userData = player->GetRef<common::UserData>();
+    AdCreditCheck = 0;
+    if (SceneObject* panel = scatterObject.get()) panel->SetActive(false);
+    if (SceneObject* group = bonusInfo.bonusInfoParent.get()) group->SetActive(false);
+    if (auto* e = Emission()) e->enabled = false;
+    // Items start as a finished game leaves them: not pickable until a game opens.
+    for (common::BonusItemInfo& item : bonusInfo.bonusItemInfo)
+        if (SceneObject* o = item.object.get()) SetItemPickable(*o, false);
+
+    GenerateNewReels();  // iconsSet is clear: every symbol is drawn fresh
+    for (int r = 0; r < static_cast<int>(reelInfo.size()); ++r)
+        RepositionReel(r, reelInfo[r].targetPosition);
+    GenerateLineInfo();
+    lineCount = static_cast<int>(linesInfo.lineInfo.size());
+    UpdateText();
+    iconsSet = true;
+    fadeValue = 1;
+}
+
+void VegasSlots::OnPress(Vec3 position) {
+    // The pick game owns every press while it is open; Click may not open it, so read it again.
+    if (!inBonusGame) Click(position);
+    if (inBonusGame && picks > 0) ClickBonus(position);
+}
+
+void VegasSlots::FrameUpdate() {
+    if (inert_) return;
+    const float dt = engine().DeltaTime();
+
+    PollRewardedVideo();
+    if (prevIconCount != iconsPerReel) GenerateNewReels();
+    if (generatingLine) GenerateNewLine();
+    RouteInput();
+
+    for (const auto& fade : bonusInfo.fadeObjects) {
+        platform::SpriteView* view = fade.get();
+        if (!view || view->color.a == fadeValue) continue;
+        view->color.a = common::stepToward(view->color.a, fadeValue, dt);
+    }
+    if (inBonusGame) {
+        if (platform::SoundOutput* music = BonusMusic(); music && music->volume != 1 - fadeValue)
+            music->SetVolume(common::stepToward(music->volume, 1 - fadeValue, dt));
+    }
+
+    if (spinning) {
+        curSpinSpeed = common::lerp(curSpinSpeed, spinSpeed, dt);
+        // Always five reels: a spin builds exactly five.
+        for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
+            common::ReelInfo& reel = reelInfo[k];
+            SceneObject* o = reel.reel.get();
+            if (!o) continue;
+            const float goal = reel.targetPosition - static_cast<float>(reboundAmount);
+            if (reel.spinning) {
+                Vec3 p = o->Position();
+                p.y = common::stepToward(p.y, goal, curSpinSpeed * dt);
+                o->SetPosition(p);
+            }
+            // stepToward lands exactly on the goal, so the reel stops in its arrival frame.
+            if (o->Position().y == goal && reel.spinning) StopReel(k);
+        }
+    }
+
+    if (displayWinningEffects) RunWinningEffects();
+
+    if (scattersLeft > 0) {
+        UpdateScatterCounter();
+        // Free spins wait while a pick game is pending or open.
+        if (!inBonusGame && tempBonusState == 0) EngageScatters();
+    }
+
+    for (common::ReelInfo& reel : reelInfo) {
+        SceneObject* o = reel.reel.get();
+        if (reel.spinning || !o) continue;
+        Vec3 p = o->Position();
+        if (p.y < reel.targetPosition) {
+            // lerp clamps its factor, so a fast rebound lands on the resting place, never past.
+            p.y = common::lerp(p.y, reel.targetPosition, dt * static_cast<float>(reboundSpeed));
+            o->SetPosition(p);
+        }
+    }
+}
+
+void VegasSlots::GuiPass() {
+    if (inert_) return;
+    DrawLineBoxes();
+    if (inBonusGame) DrawPrizeLabels();
+    engine().gui().color = platform::Color::White();
+    if (showPayTable) DrawPayTable();
+}
+
+int VegasSlots::GetLargestBet() {
+    common::UserData* user = userData.get();
+    if (!user) return 1000;
+    for (int i = static_cast<int>(betAmounts.size()) - 1; i >= 0; --i)
+        if (user->coins >= betAmounts[i] * static_cast<float>(lineCount)) return i;
+    return 1000;
+}
+
+void VegasSlots::MaxBet() {
+    if (IsBusy() || inert_) return;
+    const int b = GetLargestBet();
+    if (b == 1000) return;
+    // May pick an index above maxBet; the bet stepping brings it back inside the table.
+    currentBet = b;
+    lineCount = static_cast<int>(linesInfo.lineInfo.size());
+    Spin(betAmounts[b] * static_cast<float>(lineCount));
+}
+
+void VegasSlots::ComputeLineAnchors() {
+    for (int r = 0; r < 5 && r < static_cast<int>(reelInfo.size()); ++r) {
+        const auto& strip = reelInfo[r].slotOrder;
+        const int len = static_cast<int>(strip.size());
+        for (int k = 0; k < 3 && len - 1 - k >= 0; ++k) {
+            const common::SlotInfo& slot = strip[len - 1 - k];
+            const SceneObject* o = slot.sprite.get();
+            if (!o) continue;
+            linePositions[r * 3 + k] = o->Position() + Vec3{slot.size.x / 2, 0, -0.5f};
+        }
+    }
+}
+
+void VegasSlots::ShowReels(bool shown) {
+    for (common::ReelInfo& reel : reelInfo)
+        if (SceneObject* o = reel.reel.get()) o->SetActive(shown);
+}
+
+void VegasSlots::SetItemPickable(SceneObject& item, bool on) {
+    if (auto* view = item.GetComponent<platform::SpriteView>()) view->enabled = on;
+    if (auto* box = item.GetComponent<platform::BoxCollider3D>()) box->enabled = on;
+}
+
+platform::SoundOutput* VegasSlots::BonusMusic() const {
+    SceneObject* bg = bonusInfo.bonusBackground.get();
+    return bg ? bg->GetComponent<platform::SoundOutput>() : nullptr;
+}
+
+const platform::OperationTable& VegasSlots::Operations() const {
+    using platform::Op;
+    static const platform::OperationTable table(
+        SlotMachine::Operations(), {
+                                       {"Spin", Op(&VegasSlots::Spin)},
+                                       {"MaxBet", Op(&VegasSlots::MaxBet)},
+                                       {"EarnCredits", Op(&VegasSlots::EarnCredits)},
+                                       {"CreateLine", Op(&VegasSlots::CreateLine)},
+                                       {"GenerateNewReels", Op(&VegasSlots::GenerateNewReels)},
+                                       {"StopReel", Op(&VegasSlots::StopReel)},
+                                       {"BonusFade", Op(&VegasSlots::BonusFade)},
+                                       {"CheckPicks", Op(&VegasSlots::CheckPicks)},
+                                       {"EndBonusGame", Op(&VegasSlots::EndBonusGame)},
+                                       {"ClickBonus", Op(&VegasSlots::ClickBonus)},
+                                   });
+    return table;
+}
+
+}  // namespace reels

@@ -1,0 +1,107 @@
+#pragma once
+// The reel machine: five reels of drawn symbols spin down and stop left to right on a window of
+// three rows. Scatter symbols win free spins; three or more Bonus symbols on a line open the pick
+// game. Everything both machines share (pay lines, controls, displays, win presentation, free-spin
+// countdown, rewarded-video poll, input routing) lives in common::SlotMachine.
+//
+// The operations are split by concern: vegas_slots.cpp (set-up, frame update, GUI pass, the
+// configuration check), strips.cpp (building the reels), spin_stop.cpp (spin and reel stop),
+// pick_game.cpp (the pick game).
+#include <string>
+#include <vector>
+
+#include "common/slot_machine.h"
+#include "reels/bonus_object_value.h"
+
+namespace reels {
+
+using common::Vec3;
+
+class VegasSlots : public common::SlotMachine {
+  public:
+    VegasSlots();
+
+    // --- configured in the scene (the shared ones are in SlotMachine) -------------------------
+    int iconsPerReel = 0;            ///< symbols on reel 0's strip; at least 3
+    int iconsPerReelDifference = 0;  ///< how many more each next reel has; 0 or more
+    float spinSpeed = 0;             ///< top reel speed, scene units per second
+    int reboundAmount = 0;           ///< whole units a stopping reel overshoots its resting place
+    int reboundSpeed = 0;            ///< rate at which a stopped reel springs back up
+    common::BonusInfo bonusInfo;
+
+    // --- run-time -----------------------------------------------------------------------------
+    int tempBonusState = 0;  ///< Bonus count of the latest winning bonus line; >0: game pending
+    bool inBonusGame = false;
+    bool iconsSet = false;  ///< from the end of set-up on, a rebuilt strip repeats the window
+    int prevIconCount = 0;  ///< iconsPerReel as of the last strip build
+    float bonusWinnings = 0;
+    std::vector<int> prevFaceIcons;
+    float curSpinSpeed = 0;
+    float fadeValue = 1;  ///< target opacity of the fade objects: 0 during the pick game
+    int picks = 0;
+
+    // --- lifecycle ----------------------------------------------------------------------------
+    void SetUp() override;
+    void FrameUpdate() override;
+    void GuiPass() override;
+
+    /// Every broken requirement of the configuration, each naming its field; empty when the
+    /// machine can run. Set-up refuses to start on any of them, and the scene loader reports them.
+    std::vector<std::string> Validate() const;
+    /// Set-up found the configuration broken: the machine shows nothing and takes no spin.
+    bool Inert() const { return inert_; }
+
+    // --- controls -----------------------------------------------------------------------------
+    virtual void EarnCredits() {}
+    void MaxBet() override;
+    /// Highest bet index whose total bet the balance covers at the current line count; 1000 when
+    /// none does (or there is no profile).
+    virtual int GetLargestBet();
+    /// Asks the next frame update to build one empty line object.
+    virtual void CreateLine() { generatingLine = true; }
+
+    // --- strips (strips.cpp) ------------------------------------------------------------------
+    virtual void GenerateNewReels();
+    virtual void StorePreviousFaceIcons();
+    virtual void RemovePreviousReels();
+    virtual void UpdateAmountOfReels();
+    virtual void UpdateIconsPerReel();
+    virtual void PopulateFaceIcons();
+    virtual void RepositionReel(int ID, float yPos);
+
+    // --- spin and stop (spin_stop.cpp) --------------------------------------------------------
+    virtual void Spin(float Deduction);
+    virtual void StopReel(int key);
+
+    // --- pick game (pick_game.cpp) ------------------------------------------------------------
+    virtual platform::Routine BonusFade();
+    virtual void RandomArrangement(std::vector<float>& values);
+    virtual void ClickBonus(Vec3 position);
+    virtual platform::Routine CheckPicks();
+    virtual platform::Routine EndBonusGame();
+    /// The prize labels of the GUI pass, while the pick game is open.
+    virtual void DrawPrizeLabels();
+
+    // --- hooks of SlotMachine -----------------------------------------------------------------
+    common::MachineKind Kind() const override { return common::MachineKind::Reel; }
+    bool IsBusy() const override { return spinning || inBonusGame; }
+    void RequestSpin(float deduction) override { Spin(deduction); }
+    /// Free spins wait while the pick game is open (a pending one stops them in the frame loop).
+    bool PicksPending() const override { return inBonusGame; }
+    int* BonusState() override { return &tempBonusState; }
+    void OnPress(Vec3 position) override;
+    void ComputeLineAnchors() override;
+
+    const platform::OperationTable& Operations() const override;
+
+  protected:
+    /// Shows or hides every reel object (the pick game hides them).
+    void ShowReels(bool shown);
+    /// Switches an item's sprite view and ray-cast collider together.
+    static void SetItemPickable(platform::SceneObject& item, bool on);
+    platform::SoundOutput* BonusMusic() const;
+
+    bool inert_ = false;
+};
+
+}  // namespace reels

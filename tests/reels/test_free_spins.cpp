@@ -1,0 +1,109 @@
+// Scatter free spins in the reel machine: the award at reel 4's stop, the countdown that plays
+// them, and the pause around a pick game won by the same spin.
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "support/reel_fixture.h"
+
+namespace {
+
+using common::ButtonInfo;
+using support::ReelFixture;
+using support::Window;
+
+platform::Color SpinTint(ReelFixture& f) {
+    return f.button(ButtonInfo::FunctionType::Spin)
+        ->GetComponent<platform::SpriteView>()
+        ->material->color;
+}
+
+Window ThreeScatters() {
+    Window w = support::NoWinWindow();
+    w[0] = w[4] = w[8] = support::kScatter;  // on no common line
+    return w;
+}
+
+TEST(FreeSpins, ThreeScattersPlayThreeFreeSpinsAndNoMore) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.windows = {ThreeScatters(), support::NoWinWindow(), support::NoWinWindow(),
+                 support::NoWinWindow()};
+    f.h.Step();
+    const float afterBet = f.user()->coins - 9;
+    ASSERT_TRUE(f.SpinAndStop(9));
+    const double stoppedAt = f.h->Time();
+    EXPECT_EQ(m.scattersLeft, 3);
+    EXPECT_EQ(m.tempScatter, 0);
+    EXPECT_EQ(f.h.audio()->CountPlays("free_spins"), 1u);
+    EXPECT_EQ(SpinTint(f), platform::Color::Grey()) << "dark while free spins remain";
+
+    // The spin button does nothing while free spins remain.
+    f.h.Step();
+    f.TapButton(ButtonInfo::FunctionType::Spin);
+    f.h.Step();
+    EXPECT_EQ(m.requests.size(), 1u);
+
+    std::vector<std::string> counts;
+    double firstRequestAt = -1;
+    const double until = f.h->Time() + 30;
+    while (f.h->Time() < until) {
+        f.h.Step();
+        const std::string& text = m.scatterCountObject->text;
+        if (counts.empty() || counts.back() != text) counts.push_back(text);
+        if (firstRequestAt < 0 && m.requests.size() > 1) firstRequestAt = f.h->Time();
+        if (m.requests.size() == 4 && !m.spinning) break;
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_NEAR(firstRequestAt - stoppedAt, 2.0, 0.1);
+    EXPECT_EQ(m.requests, (std::vector<float>{9, 0, 0, 0}));
+    EXPECT_EQ(m.acceptedSpins, 4);
+    EXPECT_EQ(m.scattersLeft, 0);
+    EXPECT_FALSE(m.scatterObject->ActiveSelf());
+    EXPECT_EQ(f.user()->coins, afterBet) << "free spins cost nothing";
+    EXPECT_EQ(SpinTint(f), platform::Color::White()) << "lit once the last free spin ended";
+
+    f.h.StepSeconds(10);
+    EXPECT_EQ(m.requests.size(), 4u) << "no fourth free spin";
+}
+
+TEST(FreeSpins, PickGameWonTogetherRunsFirstAndTheFreeSpinsWait) {
+    ReelFixture f;
+    auto& m = f.machine();
+    Window both = support::NoWinWindow();
+    both[0] = both[3] = both[6] = support::kScatter;  // top row, reels 0 to 2
+    both[1] = both[4] = both[7] = support::kBonus;    // middle row: line 1
+    m.windows = {both, support::NoWinWindow(), support::NoWinWindow(), support::NoWinWindow()};
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(9));
+    EXPECT_EQ(m.scattersLeft, 3);
+    EXPECT_TRUE(m.inBonusGame);
+    EXPECT_EQ(m.picks, 3);
+    EXPECT_EQ(f.h.audio()->CountPlays("free_spins"), 0u) << "the pick game has its own sounds";
+    EXPECT_EQ(SpinTint(f), platform::Color::Grey());
+
+    // The countdown stands still for the whole game, the panel hidden by the opening.
+    const float timer = m.scatterTimer;
+    f.h.StepSeconds(3.5);
+    EXPECT_FALSE(m.scatterObject->ActiveSelf());
+    for (int i = 0; i < 3; ++i) {
+        f.TapItem(i);
+        f.h.Step();
+    }
+    ASSERT_EQ(m.picks, 0);
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.inBonusGame; }, 10));
+    EXPECT_EQ(m.scatterTimer, timer);
+    EXPECT_EQ(m.requests.size(), 1u);
+    EXPECT_EQ(SpinTint(f), platform::Color::Grey());
+
+    // From the closing on the free spins resume, about two seconds later.
+    const double closedAt = f.h->Time();
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.requests.size() == 2; }, 5));
+    EXPECT_NEAR(f.h->Time() - closedAt, timer, 0.1);
+    EXPECT_TRUE(m.scatterObject->ActiveSelf());
+    EXPECT_EQ(m.requests.back(), 0);
+    ASSERT_TRUE(f.StepUntilIdle(30));
+    EXPECT_EQ(m.requests.size(), 4u);
+    EXPECT_EQ(SpinTint(f), platform::Color::White());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The pick game: opening, picks through the bonus camera, prize labels, the closing timings and
+// the credit, the shuffle, the cap on picks, and the fades around it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "support/reel_fixture.h"
+
+namespace {
+
+using common::ButtonInfo;
+using support::ReelFixture;
+using support::ReelOptions;
+using support::Window;
+
+// `count` Bonus symbols on the middle line, from reel 0.
+Window BonusLine(int count) {
+    Window w = support::NoWinWindow();
+    for (int r = 0; r < count; ++r)
+        w[3 * r + 1] = support::kBonus;
+    return w;
+}
+
+int ItemWithValue(ReelFixture& f, float value) {
+    for (int i = 0; i < 5; ++i)
+        if (f.itemValue(i)->Value == value) return i;
+    return -1;
+}
+
+bool Pickable(ReelFixture& f, int i) {
+    return f.item(i)->GetComponent<platform::BoxCollider3D>()->enabled &&
+           f.item(i)->GetComponent<platform::SpriteView>()->enabled;
+}
+
+TEST(PickGame, ThreePicksRevealPrizesAndCreditTheirSumOnTime) {
+    ReelOptions o;
+    o.winningAmounts = {5, 10, 0, 0, 0};
+    ReelFixture f(o);
+    auto& m = f.machine();
+    m.currentBet = 1;  // 0.25 per line
+    m.windows.push_back(BonusLine(3));
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+    ASSERT_TRUE(m.inBonusGame);
+    EXPECT_EQ(m.picks, 3);
+    auto* picksLeft = m.bonusInfo.bonusAmountText.get();
+    EXPECT_EQ(picksLeft->text, "3");
+    EXPECT_TRUE(m.bonusInfo.bonusInfoParent->ActiveSelf());
+    EXPECT_EQ(f.h.audio()->CountPlays("bonus_word"), 1u);
+
+    // During the opening the items cannot be picked yet.
+    f.h.Step();
+    f.TapItem(0);
+    f.h.Step();
+    EXPECT_EQ(m.picks, 3);
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 0; }, 4));
+    EXPECT_EQ(m.tempBonusState, 0);
+    EXPECT_FALSE(m.reelInfo[0].reel->ActiveSelf()) << "reels hidden while picking";
+    EXPECT_EQ(f.h.audio()->CountPlays("bonus_start"), 1u);
+    EXPECT_TRUE(f.bonusMusic()->loop);
+    EXPECT_TRUE(f.bonusMusic()->IsPlaying());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Pickable(f, i)) << "item " << i;
+
+    const int five = ItemWithValue(f, 1.25f), ten = ItemWithValue(f, 2.5f);
+    ASSERT_GE(five, 0);
+    ASSERT_GE(ten, 0);
+    const float coins = f.user()->coins;
+    const float payout = m.totalPayout;
+
+    // A press between the items costs no pick.
+    f.h.Tap(f.ScreenPoint(m.bonusInfo.bonusInfoParent.get(), m.bonusInfo.bonusCamera.get()) +
+            platform::Vec2{0, 200});
+    f.h.Step();
+    EXPECT_EQ(m.picks, 3);
+    EXPECT_EQ(m.bonusWinnings, 0);
+
+    f.TapItem(five);
+    f.h.Step();
+    EXPECT_EQ(picksLeft->text, "2");
+    EXPECT_FLOAT_EQ(m.bonusWinnings, 1.25f);
+    EXPECT_TRUE(f.itemValue(five)->displayValue);
+    EXPECT_FALSE(Pickable(f, five));
+    EXPECT_EQ(f.h.audio()->CountPlays("pick"), 1u);
+    // Its prize label is drawn over the item.
+    f.h.Step();
+    auto labels = f.h.GuiWithText("1.25");
+    ASSERT_EQ(labels.size(), 1u);
+    const platform::Vec2 at = f.ScreenPoint(f.item(five), m.bonusInfo.bonusCamera.get());
+    EXPECT_FLOAT_EQ(labels[0].rect.x, at.x + 15 - 25);
+    EXPECT_FLOAT_EQ(labels[0].rect.y, f.h.screenSize.y - at.y - 15);
+    EXPECT_GT(labels[0].color.a, 0);
+    EXPECT_LT(labels[0].color.a, 1) << "fades in";
+
+    // The same item again is no longer hit.
+    f.TapItem(five);
+    f.h.Step();
+    EXPECT_EQ(m.picks, 2);
+
+    // Presses never reach the machine's buttons while the game is open.
+    f.TapButton(ButtonInfo::FunctionType::IncreaseBet);
+    f.h.Step(2);
+    EXPECT_EQ(m.currentBet, 1);
+
+    f.TapItem(ten);
+    f.h.Step();
+    EXPECT_EQ(picksLeft->text, "1");
+    const int zero = (five != 2 && ten != 2) ? 2 : (five != 3 && ten != 3) ? 3 : 4;
+    f.TapItem(zero);
+    f.h.Step();
+    EXPECT_EQ(picksLeft->text, "0");
+    const double lastPick = f.h->Time();
+    EXPECT_FLOAT_EQ(m.bonusWinnings, 3.75f);
+
+    // 1 s later every prize is revealed.
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.bonusInfo.bonusInfoParent->ActiveSelf(); }, 3));
+    EXPECT_NEAR(f.h->Time() - lastPick, 1.0, 1.5 / 60);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(f.itemValue(i)->displayValue);
+        EXPECT_FALSE(Pickable(f, i));
+    }
+    const double revealed = f.h->Time();
+    // 2 s later the labels go and the game closes with its sound.
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.inBonusGame; }, 3));
+    EXPECT_NEAR(f.h->Time() - revealed, 2.0, 1.5 / 60);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(f.itemValue(i)->displayValue);
+    EXPECT_EQ(f.h.audio()->CountPlays("bonus_end"), 1u);
+    EXPECT_EQ(f.user()->coins, coins) << "not credited yet";
+    const double closed = f.h->Time();
+    // 1 s later the winnings are credited, counting up.
+    ASSERT_TRUE(f.h.StepUntil([&] { return f.user()->coins != coins; }, 3));
+    EXPECT_NEAR(f.h->Time() - closed, 1.0, 1.5 / 60);
+    EXPECT_FLOAT_EQ(f.user()->coins, coins + 3.75f);
+    EXPECT_FLOAT_EQ(m.totalPayout, payout + 3.75f);
+    EXPECT_EQ(f.h->store().GetFloat("Coins"), f.user()->coins);
+    EXPECT_EQ(m.fadeValue, 1);
+    EXPECT_TRUE(m.displayWinningEffects);
+    EXPECT_EQ(m.bonusWinnings, 0);
+    // And 1 s after that the reels are back and the music stops.
+    ASSERT_TRUE(f.StepUntilIdle(3));
+    EXPECT_FALSE(f.bonusMusic()->IsPlaying());
+}
+
+TEST(PickGame, ShuffleMovesEveryEntry) {
+    ReelFixture f;
+    auto& m = f.machine();
+    for (int round = 0; round < 50; ++round) {
+        std::vector<float> two = {1, 2};
+        m.RandomArrangement(two);
+        ASSERT_EQ(two, (std::vector<float>{2, 1}));
+        std::vector<float> five = {0, 1, 2, 3, 4};
+        m.RandomArrangement(five);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NE(five[i], static_cast<float>(i)) << "round " << round;
+        std::vector<float> sorted = five;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted, (std::vector<float>{0, 1, 2, 3, 4}));
+    }
+}
+
+TEST(PickGame, PicksAreCappedAtTheItemsLeftSoTheGameEnds) {
+    ReelFixture f;
+    auto& m = f.machine();
+    f.h->Remove(f.item(4));  // four items left for five Bonus symbols
+    m.windows.push_back(BonusLine(5));
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(9));
+    EXPECT_EQ(m.picks, 4);
+    EXPECT_EQ(m.bonusInfo.bonusAmountText->text, "4");
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 0; }, 4));
+    float expected = 0;
+    for (int i = 0; i < 4; ++i) {
+        expected += f.itemValue(i)->Value;
+        f.TapItem(i);
+        f.h.Step();
+    }
+    EXPECT_EQ(m.picks, 0);
+    const float coins = f.user()->coins;
+    ASSERT_TRUE(f.StepUntilIdle(10));
+    EXPECT_FLOAT_EQ(f.user()->coins, coins + expected);
+}
+
+TEST(PickGame, FadeObjectsFadeOutInOneSecondAndBackAfterwards) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.windows.push_back(BonusLine(3));
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(9));
+    auto* fade = m.bonusInfo.fadeObjects[0].get();
+    const platform::Color before = fade->color;
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 0; }, 4));
+    EXPECT_EQ(fade->color.a, 1) << "the frame update fades in the next frame";
+    int frames = 0;
+    while (fade->color.a > 0 && frames < 120) {
+        f.h.Step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 60);
+    EXPECT_LE(frames, 61);
+    EXPECT_EQ(fade->color.r, before.r);
+    EXPECT_EQ(fade->color.g, before.g);
+    for (int i = 0; i < 3; ++i) {
+        f.TapItem(i);
+        f.h.Step();
+    }
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 1; }, 6));
+    f.h.StepSeconds(1.1);
+    EXPECT_EQ(fade->color.a, 1);
+}
+
+}  // namespace
