@@ -34,6 +34,8 @@ Physics::~Physics() = default;
 
 void Physics::Enqueue(Component& c) { pending_.push_back(Ref<Component>(c.shared_from_this())); }
 
+static constexpr int kSubSteps = 4;
+
 void Physics::Step(double dt) {
     if (!pending_.empty()) BuildPending();
     if (bodies_.empty() || dt <= 0) return;
@@ -53,7 +55,11 @@ void Physics::Step(double dt) {
             b->lastPosition = pos;
         }
     }
-    world_.Step(static_cast<float>(dt), 8, 3);
+    // Four sub-steps per frame: at 15 times gravity a falling symbol covers up to 0.7 units in a
+    // 60 Hz frame, and in one step it would sink into the stack below and push the lower bodies
+    // down (re-arming their landing cues); a quarter frame keeps the stack still.
+    for (int i = 0; i < kSubSteps; ++i)
+        world_.Step(static_cast<float>(dt) / kSubSteps, 8, 3);
     for (PhysicsBody* b : bodies_) {
         if (!b->dynamic || !b->body->IsEnabled()) continue;
         b2Vec2 p = b->body->GetPosition();
@@ -101,9 +107,6 @@ void RigidBody2D::Build() {
     body_->rigid = this;
     body_->body->SetGravityScale(gravityScale);
     body_->body->SetFixedRotation(freezeRotation);
-    // Continuous collision among dynamic bodies too: at 15 times gravity a falling symbol moves
-    // up to 0.7 units a step and would otherwise sink into the one below and creep back out.
-    body_->body->SetBullet(true);
     body_->body->SetLinearVelocity(b2Vec2(velocity_.x, velocity_.y));
     // Boxes that were set up before the body move from their static bodies onto this one.
     for (auto& c : o.Components())
