@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/payout.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -444,6 +445,81 @@ TEST(PayoutHelpers, CalculatePayoutOverTheRecords) {
     EXPECT_EQ(m.Line(0).winningIconIDs, (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(m.tempScatter, 3);
     EXPECT_EQ(m.tempBonusState, 0);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The evaluation works on bit masks for speed; this reads lines cell by cell, as the rules are
+// written, and the two must agree on random windows full of wilds, scatters and bonus symbols.
+
+struct PlainLine {
+    int symbol, run, bonus;
+    bool winner;
+    float value;
+};
+
+PlainLine ReadPlainly(const std::vector<int>& window, const std::vector<IconInfo>& kinds,
+                      const std::vector<int>& lineNumbers, bool fromRight, bool reel, float bet) {
+    int c[5];
+    for (int i = 0; i < 5; ++i)
+        c[i] = window[lineNumbers[fromRight ? 4 - i : i]];
+    auto type = [&](int i) { return kinds[c[i]].iconType; };
+    PlainLine out{c[0], 1, 0, false, 0};
+    for (int i = 0; i < 5 && reel; ++i)
+        out.bonus += type(i) == IconType::Bonus;
+    out.winner = out.bonus >= 3;
+    if (type(0) == IconType::Wild) {
+        for (int i = 1; i < 5; ++i) {
+            if (type(i) == IconType::Normal) {
+                out.symbol = c[i];
+                break;
+            }
+            if (type(i) == IconType::Scatter) break;
+            if (type(i) == IconType::Bonus && reel) break;
+        }
+    }
+    while (out.run < 5 && (c[out.run] == out.symbol || type(out.run) == IconType::Wild))
+        ++out.run;
+    const IconInfo& s = kinds[out.symbol];
+    if (s.iconType == IconType::Scatter || s.iconType == IconType::Bonus) return out;
+    const float pays[6] = {0, 0, s.xTwo, s.xThree, s.xFour, s.xFive};
+    if (out.run >= 3 || (out.run == 2 && s.xTwo > 0)) {
+        out.value = pays[out.run] * bet;
+        out.winner = true;
+    }
+    return out;
+}
+
+TEST(PayoutLines, AgreesWithACellByCellReadingOnRandomWindows) {
+    Machine m;
+    constexpr Slot Top = Slot::Top, Mid = Slot::Middle, Bot = Slot::Bottom;
+    const std::array<Slot, 5> patterns[] = {{Mid, Mid, Mid, Mid, Mid}, {Top, Top, Top, Top, Top},
+                                            {Bot, Bot, Bot, Bot, Bot}, {Top, Mid, Bot, Mid, Top},
+                                            {Bot, Mid, Top, Mid, Bot}, {Top, Top, Mid, Bot, Bot}};
+    for (const auto& rows : patterns)
+        m.AddLine(rows);
+    platform::Random random(4242);
+    // Few kinds, half of them special, so wild runs, look-aheads and bonus lines are common.
+    const int pool[] = {A, B, W, W, V, S, N, N, Z};
+    for (int round = 0; round < 20000; ++round) {
+        for (int& cell : m.window)
+            cell = pool[random.Range(0, 9)];
+        const bool fromRight = round % 2 == 1;
+        const MachineKind kind = round % 4 < 2 ? MachineKind::Reel : MachineKind::Drop;
+        const bool reel = kind == MachineKind::Reel;
+        m.Evaluate(6, fromRight ? R : L, kind, 0.5f);
+        int bonusState = 0;
+        for (int j = 0; j < 6; ++j) {
+            const PlainLine e =
+                ReadPlainly(m.window, m.kinds, m.Line(j).lineNumbers, fromRight, reel, 0.5f);
+            const common::LineOutcome& got = m.outcome.lines[j];
+            ASSERT_EQ(got.lineSymbol, e.symbol) << "round " << round << " line " << j + 1;
+            ASSERT_EQ(got.runLength, e.run) << "round " << round << " line " << j + 1;
+            ASSERT_EQ(got.winner, e.winner) << "round " << round << " line " << j + 1;
+            ASSERT_EQ(got.winningValue, e.value) << "round " << round << " line " << j + 1;
+            if (e.bonus >= 3) bonusState = e.bonus;
+        }
+        ASSERT_EQ(m.outcome.bonusState, bonusState) << "round " << round;
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
