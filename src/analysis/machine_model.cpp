@@ -1,0 +1,152 @@
+#include "analysis/machine_model.h"
+
+#include <algorithm>
+
+#include "drop/drop_slots.h"
+#include "reels/vegas_slots.h"
+
+namespace analysis {
+
+using common::IconType;
+
+bool MachineModel::CarriesWindow() const {
+    if (!IsReel()) return false;
+    for (int r = 0; r < kReels; ++r)
+        if (CarriedRows(r) > 0) return true;
+    return false;
+}
+
+int MachineModel::CarriedRows(int reel) const {
+    const int fresh = std::clamp(stripLength[reel] - kRows, 0, kRows);
+    return kRows - fresh;
+}
+
+double MachineModel::TypeChance(IconType type) const {
+    double p = 0;
+    for (size_t k = 0; k < iconInfo.size(); ++k)
+        if (iconInfo[k].iconType == type) p += drawChance[k];
+    return p;
+}
+
+namespace {
+
+[[noreturn]] void Refuse(const MachineConfig& config, const std::string& what) {
+    throw AnalysisError((config.name.empty() ? std::string("machine") : config.name) + ": " + what);
+}
+
+std::vector<common::LineCells> LineCellsOf(const MachineConfig& config) {
+    std::vector<common::LineCells> cells;
+    for (size_t j = 0; j < config.lines.size(); ++j) {
+        const common::LineInfo& line = config.lines[j];
+        common::LineCells c;
+        if (line.lineNumbers.empty()) {
+            c.cells = common::BuildLineNumbers(line.LineNumbers);
+            for (int r = 0; r < kReels; ++r)
+                c.rows[r] = line.LineNumbers.Row(r);
+        } else {
+            try {
+                c = common::BuildLineCells(line);
+            } catch (const std::invalid_argument& e) {
+                Refuse(config, "linesInfo.lineInfo[" + std::to_string(j) + "]: " + e.what());
+            }
+        }
+        for (int r = 0; r < kReels; ++r) {
+            if (c.cells[r] < 0 || c.cells[r] >= kWindowCells)
+                Refuse(config, "linesInfo.lineInfo[" + std::to_string(j) + "].lineNumbers[" +
+                                   std::to_string(r) + "]: cell " + std::to_string(c.cells[r]) +
+                                   " lies outside the window of 15 cells");
+        }
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+}  // namespace
+
+MachineModel BuildModel(const MachineConfig& config) {
+    MachineModel m;
+    m.kind = config.kind;
+    m.name = config.name;
+    if (config.iconInfo.size() < 2)
+        Refuse(config, "iconInfo: needs at least two symbol kinds (the last is never drawn), has " +
+                           std::to_string(config.iconInfo.size()));
+    m.iconInfo = config.iconInfo;
+    m.rules = common::BuildKindRules(m.iconInfo);
+    m.draw = common::SymbolDraw(m.iconInfo);
+
+    // A candidate among all kinds but the last is kept with chance 1 / (frequency + 1), so kind k
+    // comes out in proportion to that chance.
+    const size_t drawable = m.iconInfo.size() - 1;
+    double weights = 0;
+    for (size_t k = 0; k < drawable; ++k)
+        weights += 1.0 / (static_cast<int>(m.iconInfo[k].frequency) + 1);
+    m.drawChance.assign(m.iconInfo.size(), 0.0);
+    for (size_t k = 0; k < drawable; ++k)
+        m.drawChance[k] = 1.0 / (static_cast<int>(m.iconInfo[k].frequency) + 1) / weights;
+
+    if (config.lines.empty()) Refuse(config, "linesInfo.lineInfo: no pay lines configured");
+    m.lines = LineCellsOf(config);
+    m.lineCount = static_cast<int>(m.lines.size());
+
+    if (config.betIndex < 0 || static_cast<size_t>(config.betIndex) >= config.betAmounts.size())
+        Refuse(config, "betAmounts: bet index " + std::to_string(config.betIndex) +
+                           " lies outside the bet table of " +
+                           std::to_string(config.betAmounts.size()) + " entries");
+    m.lineBet = config.betAmounts[config.betIndex];
+    if (!(m.lineBet > 0))
+        Refuse(config, "betAmounts[" + std::to_string(config.betIndex) +
+                           "]: the bet per line must be above 0, is " + std::to_string(m.lineBet));
+    m.totalBet = m.lineBet * static_cast<float>(m.lineCount);
+    m.order = config.payoutOrder;
+
+    if (m.IsReel()) {
+        if (config.iconsPerReel < 3)
+            Refuse(config,
+                   "iconsPerReel: must be at least 3, is " + std::to_string(config.iconsPerReel));
+        if (config.iconsPerReelDifference < 0)
+            Refuse(config, "iconsPerReelDifference: must be 0 or more, is " +
+                               std::to_string(config.iconsPerReelDifference));
+        for (int r = 0; r < kReels; ++r)
+            m.stripLength[r] = config.iconsPerReel + r * config.iconsPerReelDifference;
+        if (config.pickItems < 0) Refuse(config, "bonusInfo.bonusItemInfo: negative item count");
+        if (config.winningAmounts.size() < static_cast<size_t>(config.pickItems))
+            Refuse(config, "bonusInfo.winningAmounts: needs a prize for each of the " +
+                               std::to_string(config.pickItems) + " pick items, has " +
+                               std::to_string(config.winningAmounts.size()));
+        m.pickItems = config.pickItems;
+        m.winningAmounts = config.winningAmounts;
+    }
+    return m;
+}
+
+namespace {
+
+MachineConfig SharedConfig(const common::SlotMachine& machine, common::MachineKind kind) {
+    MachineConfig c;
+    c.kind = kind;
+    c.name = machine.object().name;
+    c.iconInfo = machine.iconInfo;
+    c.lines = machine.linesInfo.lineInfo;
+    c.betAmounts = machine.betAmounts;
+    c.payoutOrder = machine.payoutOrder;
+    return c;
+}
+
+}  // namespace
+
+MachineConfig ConfigOf(const reels::VegasSlots& machine) {
+    MachineConfig c = SharedConfig(machine, common::MachineKind::Reel);
+    c.iconsPerReel = machine.iconsPerReel;
+    c.iconsPerReelDifference = machine.iconsPerReelDifference;
+    c.pickItems = 0;
+    for (const common::BonusItemInfo& item : machine.bonusInfo.bonusItemInfo)
+        if (item.object) ++c.pickItems;
+    c.winningAmounts = machine.bonusInfo.winningAmounts;
+    return c;
+}
+
+MachineConfig ConfigOf(const drop::DropSlots& machine) {
+    return SharedConfig(machine, common::MachineKind::Drop);
+}
+
+}  // namespace analysis

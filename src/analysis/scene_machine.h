@@ -1,0 +1,41 @@
+#pragma once
+// A machine read from its scene file: the scene is loaded into a headless engine, exactly as the
+// game would load it, and the configuration is taken from the machine component it holds.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "analysis/machine_model.h"
+#include "platform/headless/headless.h"
+
+namespace common {
+class SlotMachine;
+}
+
+namespace analysis {
+
+struct SceneMachine {
+    std::unique_ptr<platform::Headless> headless;
+    common::SlotMachine* machine = nullptr;  ///< the component, owned by the engine
+    reels::VegasSlots* reel = nullptr;       ///< set for a reel machine
+    drop::DropSlots* drop = nullptr;         ///< set for a drop machine
+    MachineConfig config;
+};
+
+struct SceneLoadOptions {
+    uint64_t seed = 1;  ///< the engine's random source
+    double framesPerSecond = 60;
+    /// Runs on the engine before the scene loads (the simulation's bot puts the player there).
+    std::function<void(platform::Engine&)> beforeLoad;
+};
+
+/// Loads a scene file and finds its machine. Throws AnalysisError with one line naming the
+/// problem: a missing file, a file the scene loader refuses (its message names the field), a
+/// scene without a VegasSlots or DropSlots component, or a machine that refuses its
+/// configuration at set-up.
+SceneMachine LoadSceneMachine(const std::filesystem::path& file, const SceneLoadOptions& options);
+
+/// The model of the machine in a scene file.
+MachineModel LoadModel(const std::filesystem::path& file);
+
+}  // namespace analysis

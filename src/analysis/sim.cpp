@@ -1,0 +1,378 @@
+#include "analysis/sim.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "analysis/par.h"
+#include "common/shuffle.h"
+#include "drop/cascade_rule.h"
+#include "platform/random.h"
+
+namespace analysis {
+
+using common::MachineKind;
+using common::PayoutOutcome;
+
+int BucketOf(double multiple) {
+    int b = 0;
+    while (b + 1 < kBuckets && multiple >= kBucketEdges[b + 1])
+        ++b;
+    return b;
+}
+
+void Tally::Add(const Tally& o) {
+    paidSpins += o.paidSpins;
+    spinsPlayed += o.spinsPlayed;
+    sum += o.sum;
+    sumSquares += o.sumSquares;
+    maxWin = std::max(maxWin, o.maxWin);
+    hits += o.hits;
+    lineCoins += o.lineCoins;
+    pickCoins += o.pickCoins;
+    freeSpinCoins += o.freeSpinCoins;
+    freeSpinAwards += o.freeSpinAwards;
+    freeSpinsAwarded += o.freeSpinsAwarded;
+    freeSpinsPlayed += o.freeSpinsPlayed;
+    pickGames += o.pickGames;
+    pickGamesAll += o.pickGamesAll;
+    picks += o.picks;
+    cascadeSteps += o.cascadeSteps;
+    cascadeStepsAll += o.cascadeStepsAll;
+    maxCascade = std::max(maxCascade, o.maxCascade);
+    for (int i = 0; i < kCascadeBins; ++i)
+        cascadeLengths[i] += o.cascadeLengths[i];
+    for (int i = 0; i < kBuckets; ++i)
+        buckets[i] += o.buckets[i];
+}
+
+double SimReport::Rtp() const {
+    return Spins() ? tally.sum / double(Spins()) : 0;
+}
+
+double SimReport::Sd() const {
+    const double n = double(Spins());
+    if (n < 2) return 0;
+    const double mean = tally.sum / n;
+    return std::sqrt(std::max(0.0, (tally.sumSquares - n * mean * mean) / (n - 1)));
+}
+
+std::array<double, 2> SimReport::Ci95() const {
+    const double half = 1.96 * StandardError();
+    return {Rtp() - half, Rtp() + half};
+}
+
+double SimReport::HitFrequency() const {
+    return Spins() ? double(tally.hits) / double(Spins()) : 0;
+}
+double SimReport::LineRtp() const {
+    return Spins() ? tally.lineCoins / totalBet / double(Spins()) : 0;
+}
+double SimReport::PickRtp() const {
+    return Spins() ? tally.pickCoins / totalBet / double(Spins()) : 0;
+}
+double SimReport::FreeSpinsRtp() const {
+    return Spins() ? tally.freeSpinCoins / totalBet / double(Spins()) : 0;
+}
+
+namespace {
+
+/// What one spin (paid or free) brought.
+struct SpinResult {
+    double lines = 0;   ///< coins of line pays, every cascade step included
+    double pick = 0;    ///< coins of the pick game
+    int freeSpins = 0;  ///< free spins awarded at its end
+    int picks = -1;     ///< picks of its pick game; -1: none
+    int cascadeSteps = 0;
+};
+
+// --- reel machine --------------------------------------------------------------------------------
+
+class ReelRun {
+  public:
+    ReelRun(const MachineModel& m, uint64_t seed)
+        : m_(m), rng_(seed), amounts_(m.winningAmounts), items_(m.pickItems) {
+        for (int i = 0; i < items_; ++i)
+            order_.push_back(i);
+        for (int r = 0; r < kReels; ++r)
+            shift_[r] = kRows - m.CarriedRows(r);
+        carries_ = m.CarriesWindow();
+        // The window the machine opens on: every symbol drawn.
+        for (int& c : window_)
+            c = m.draw.Draw(rng_);
+        out_.lines.reserve(m.lines.size());
+    }
+
+    void Spin(SpinResult& s) {
+        NewWindow();
+        common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
+                               MachineKind::Reel, out_);
+        float sum = 0;
+        for (int j = 0; j < m_.lineCount; ++j) {
+            const float v = out_.lines[j].winningValue;
+            sum += v > 0 ? v : 0;
+        }
+        s.lines = sum;
+        s.freeSpins = out_.scatterCount >= 3 ? out_.freeSpins : 0;
+        s.pick = 0;
+        s.picks = -1;
+        if (out_.bonusState > 0) PickGame(s);
+    }
+
+  private:
+    void NewWindow() {
+        if (!carries_) {
+            for (int& c : window_)
+                c = m_.draw.Draw(rng_);
+            return;
+        }
+        // A rebuilt strip starts with the old window, so a short strip stops with the old rows
+        // moved down by (length - 3) and only the rows above them new.
+        for (int r = 0; r < kReels; ++r) {
+            int* col = &window_[kRows * r];
+            const int shift = shift_[r];
+            for (int k = kRows - 1; k >= shift; --k)
+                col[k] = col[k - shift];
+            for (int k = 0; k < shift; ++k)
+                col[k] = m_.draw.Draw(rng_);
+        }
+    }
+
+    // The game caps the picks at the items there are, shuffles the whole prize list in place (and
+    // keeps it), and the player picks distinct items at random.
+    void PickGame(SpinResult& s) {
+        const int picks = std::min(out_.bonusState, items_);
+        common::RandomArrangement(std::span<float>(amounts_), rng_);
+        float won = 0;
+        for (int j = 0; j < picks; ++j) {
+            const int k = rng_.Range(j, items_);
+            std::swap(order_[j], order_[k]);
+            won += amounts_[order_[j]] * m_.lineBet;
+        }
+        s.pick = won;
+        s.picks = picks;
+    }
+
+    const MachineModel& m_;
+    platform::Random rng_;
+    std::array<int, kWindowCells> window_{};
+    std::vector<float> amounts_;
+    std::vector<int> order_;
+    int items_;
+    std::array<int, kReels> shift_{};
+    bool carries_ = false;
+    PayoutOutcome out_;
+};
+
+// --- drop machine --------------------------------------------------------------------------------
+
+class DropRun {
+  public:
+    DropRun(const MachineModel& m, uint64_t seed) : m_(m), rng_(seed) {
+        lines_.lineInfo.resize(m.lines.size());
+        for (common::LineInfo& line : lines_.lineInfo)
+            line.winningIconIDs.reserve(kReels);
+        out_.lines.reserve(m.lines.size());
+        // Set-up draws every slot, column by column from the bottom; the first settle finds no
+        // evaluation and ends at once, but its refill pass still draws.
+        for (auto& column : kinds_)
+            for (int& k : column)
+                k = m.draw.Draw(rng_);
+        drop::StepMarks none;
+        RefillPass(none);
+    }
+
+    void Spin(SpinResult& s) {
+        // PopulateFaceIcons(true): a new kind for every slot, column by column, bottom slot first.
+        for (auto& column : kinds_)
+            for (int& k : column)
+                k = m_.draw.Draw(rng_);
+        Evaluate();
+        double coins = 0;
+        int steps = 0;
+        for (;;) {
+            const drop::StepMarks marks = drop::MarkWinningCells(lines_, m_.order);
+            if (marks.sum > 0) coins += marks.sum;
+            // Marked symbols explode even on a line worth 0, and their cells are refilled.
+            const bool destroy = marks.AnyMarked();
+            RefillPass(marks);
+            if (!destroy) break;
+            ++steps;
+            Evaluate();
+        }
+        s.lines = coins;
+        s.pick = 0;
+        s.picks = -1;
+        s.freeSpins = tempScatter_ > 0 ? tempScatter_ : 0;
+        tempScatter_ = 0;
+        s.cascadeSteps = steps;
+    }
+
+  private:
+    void Evaluate() {
+        for (int c = 0; c < drop::kColumns; ++c)
+            for (int sl = 0; sl < drop::kSlots; ++sl)
+                window_[drop::CellOf(c, sl)] = kinds_[c][sl];
+        common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
+                               MachineKind::Drop, out_);
+        common::ApplyPayout(out_, lines_, tempScatter_, nullptr);
+    }
+
+    // The refill pass of a cascade step: three kinds drawn at every step it visits, survivors
+    // moved down, the cells left at the top filled.
+    void RefillPass(const drop::StepMarks& marks) {
+        for (int c = 0; c < drop::kColumns; ++c) {
+            drop::ColumnCells column;
+            for (int sl = 0; sl < drop::kSlots; ++sl) {
+                column.filled[sl] = !marks.cells[drop::CellOf(c, sl)];
+                column.kind[sl] = kinds_[c][sl];
+            }
+            for (int n = 0; n < drop::kSlots; ++n) {
+                const std::array<int, 3> drawn = drop::DrawRefillKinds(m_.draw, rng_);
+                const drop::RefillAction act = drop::RefillStep(n, drawn, column);
+                if (act.next == drop::RefillAction::Next::ColumnAtOnce ||
+                    act.next == drop::RefillAction::Next::ColumnEnd)
+                    break;
+            }
+            for (int sl = 0; sl < drop::kSlots; ++sl)
+                kinds_[c][sl] = column.kind[sl];
+        }
+    }
+
+    const MachineModel& m_;
+    platform::Random rng_;
+    std::array<std::array<int, drop::kSlots>, drop::kColumns> kinds_{};  ///< [column][slot]
+    std::array<int, kWindowCells> window_{};
+    common::LinesInfo lines_;
+    int tempScatter_ = 0;
+    PayoutOutcome out_;
+};
+
+// --- the chain of a paid spin --------------------------------------------------------------------
+
+template <class Run>
+Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint64_t>* progress) {
+    Tally t;
+    const double totalBet = m.totalBet;
+    SpinResult s;
+    constexpr uint64_t kReport = 1 << 14;
+    for (uint64_t i = 0; i < spins; ++i) {
+        run.Spin(s);
+        double coins = s.lines + s.pick;
+        t.lineCoins += s.lines;
+        t.pickCoins += s.pick;
+        t.hits += s.lines > 0;
+        if (s.picks >= 0) {
+            ++t.pickGames;
+            ++t.pickGamesAll;
+            t.picks += s.picks;
+        }
+        t.cascadeSteps += s.cascadeSteps;
+        t.cascadeStepsAll += s.cascadeSteps;
+        t.cascadeLengths[std::min(s.cascadeSteps, kCascadeBins - 1)]++;
+        t.maxCascade = std::max(t.maxCascade, s.cascadeSteps);
+        uint64_t pending = s.freeSpins;
+        if (pending > 0) {
+            ++t.freeSpinAwards;
+            t.freeSpinsAwarded += pending;
+        }
+        uint64_t chain = 0;
+        double freeCoins = 0;
+        while (pending > 0) {
+            --pending;
+            if (++chain > kMaxFreeSpinChain)
+                throw AnalysisError(m.name + ": free spins did not end: one paid spin ran " +
+                                    std::to_string(kMaxFreeSpinChain) +
+                                    " free spins; make Scatter symbols rarer");
+            run.Spin(s);
+            freeCoins += s.lines + s.pick;
+            if (s.picks >= 0) {
+                ++t.pickGamesAll;
+                t.picks += s.picks;
+            }
+            t.cascadeStepsAll += s.cascadeSteps;
+            pending += s.freeSpins;
+            t.freeSpinsAwarded += s.freeSpins;
+        }
+        t.freeSpinsPlayed += chain;
+        t.spinsPlayed += 1 + chain;
+        t.freeSpinCoins += freeCoins;
+        coins += freeCoins;
+        const double x = coins / totalBet;
+        t.sum += x;
+        t.sumSquares += x * x;
+        t.maxWin = std::max(t.maxWin, x);
+        t.buckets[BucketOf(x)]++;
+        t.paidSpins++;
+        if (progress && (i + 1) % kReport == 0) progress->fetch_add(kReport);
+    }
+    if (progress) progress->fetch_add(spins % kReport);
+    return t;
+}
+
+}  // namespace
+
+Tally SimulateShare(const MachineModel& m, uint64_t spins, uint64_t seed,
+                    std::atomic<uint64_t>* progress) {
+    if (m.IsReel()) {
+        ReelRun run(m, seed);
+        return RunShare(m, run, spins, progress);
+    }
+    DropRun run(m, seed);
+    return RunShare(m, run, spins, progress);
+}
+
+SimReport Simulate(const MachineModel& m, const SimOptions& options) {
+    if (options.threads < 1)
+        throw AnalysisError("--threads must be 1 or more, got " + std::to_string(options.threads));
+    if (m.IsReel()) {
+        const double f = FreeSpinsPerSpin(m);
+        if (f >= 1)
+            throw AnalysisError(m.name + ": free spins never end: a spin awards " +
+                                std::to_string(f) +
+                                " free spins on average (F >= 1); make Scatter symbols rarer");
+    }
+    SimReport report;
+    report.name = m.name;
+    report.kind = m.kind;
+    report.threads = options.threads;
+    report.seed = options.seed;
+    report.lineCount = m.lineCount;
+    report.lineBet = m.lineBet;
+    report.totalBet = m.totalBet;
+    report.carriesWindow = m.CarriesWindow();
+
+    const auto start = std::chrono::steady_clock::now();
+    const int threads = options.threads;
+    std::vector<Tally> tallies(threads);
+    std::vector<std::exception_ptr> errors(threads);
+    auto share = [&](int t) {
+        // A fixed split: the first (spins % threads) shares take one spin more.
+        const uint64_t base = options.spins / threads;
+        const uint64_t extra = static_cast<uint64_t>(t) < options.spins % threads ? 1 : 0;
+        try {
+            tallies[t] = SimulateShare(m, base + extra, options.seed + t, options.progress);
+        } catch (...) {
+            errors[t] = std::current_exception();
+        }
+    };
+    if (threads == 1) {
+        share(0);
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(share, t);
+        for (std::thread& th : pool)
+            th.join();
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    for (const Tally& t : tallies)
+        report.tally.Add(t);
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return report;
+}
+
+}  // namespace analysis

@@ -1,0 +1,99 @@
+#pragma once
+// Monte Carlo of paid spins on the shared rule functions and the project's random source. A paid
+// spin is followed through everything it brings: its free spins (which can retrigger), its pick
+// games (the prize multipliers are shuffled in place at each opening and the shuffle is kept, as
+// the machine keeps it; the player picks at random) and, in the drop machine, its cascade steps,
+// with the kind draws in the game's order.
+//
+// Spins are split between threads in fixed shares and thread t draws from its own generator
+// seeded with seed + t, so a seed and a thread count always give the same figures.
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/machine_model.h"
+
+namespace analysis {
+
+/// Buckets of the win multiple of a paid spin (everything it brought, in total bets). Bucket i
+/// holds multiples in [kBucketEdges[i], kBucketEdges[i + 1]); bucket 0 is exactly 0 and the last
+/// one is open above.
+inline constexpr std::array<double, 14> kBucketEdges = {0,  1e-9, 0.5, 1,   2,   5,    10,
+                                                        20, 50,   100, 200, 500, 1000, 1e300};
+constexpr int kBuckets = static_cast<int>(kBucketEdges.size()) - 1;
+int BucketOf(double multiple);
+
+/// Longest cascade the statistics tell apart; longer ones count in the last entry.
+constexpr int kCascadeBins = 16;
+
+/// Everything counted over a share of the spins; shares add up in thread order.
+struct Tally {
+    uint64_t paidSpins = 0;
+    uint64_t spinsPlayed = 0;        ///< paid and free
+    double sum = 0, sumSquares = 0;  ///< of the win multiple per paid spin
+    double maxWin = 0;
+    uint64_t hits = 0;  ///< paid spins whose own line pays are above 0
+    double lineCoins = 0, pickCoins = 0, freeSpinCoins = 0;
+    uint64_t freeSpinAwards = 0;    ///< paid spins that won free spins
+    uint64_t freeSpinsAwarded = 0;  ///< free spins won, retriggers included
+    uint64_t freeSpinsPlayed = 0;
+    uint64_t pickGames = 0;     ///< pick games of paid spins
+    uint64_t pickGamesAll = 0;  ///< pick games of all spins
+    uint64_t picks = 0;
+    uint64_t cascadeSteps = 0;     ///< paying cascade steps of paid spins (drop machine)
+    uint64_t cascadeStepsAll = 0;  ///< of all spins
+    int maxCascade = 0;
+    std::array<uint64_t, kCascadeBins> cascadeLengths{};  ///< paid spins by paying steps
+    std::array<uint64_t, kBuckets> buckets{};
+
+    void Add(const Tally& other);
+};
+
+struct SimOptions {
+    uint64_t spins = 1'000'000;
+    int threads = 1;
+    uint64_t seed = 1;
+    /// Counts finished paid spins while the run goes on (for a progress line); may be null.
+    std::atomic<uint64_t>* progress = nullptr;
+};
+
+struct SimReport {
+    std::string name;
+    std::string engine = "rules";  ///< "rules" (this simulation) or "game" (the real machine)
+    common::MachineKind kind = common::MachineKind::Reel;
+    int threads = 1;
+    uint64_t seed = 1;
+    int lineCount = 0;
+    float lineBet = 0, totalBet = 0;
+    bool carriesWindow = false;
+    Tally tally;
+    double seconds = 0;
+
+    uint64_t Spins() const { return tally.paidSpins; }
+    double Rtp() const;
+    double Sd() const;  ///< of the win multiple per paid spin, in total bets
+    double StandardError() const { return Spins() ? Sd() / std::sqrt(double(Spins())) : 0; }
+    std::array<double, 2> Ci95() const;
+    double Volatility() const { return 1.96 * Sd(); }
+    double HitFrequency() const;
+    double LineRtp() const;
+    double PickRtp() const;
+    double FreeSpinsRtp() const;
+    double SpinsPerSecond() const { return seconds > 0 ? double(Spins()) / seconds : 0; }
+};
+
+/// Free spins in one paid spin's chain beyond which the run is abandoned as never ending.
+constexpr uint64_t kMaxFreeSpinChain = 10'000'000;
+
+/// Runs the simulation. Throws AnalysisError when free spins never end (a reel machine with
+/// F >= 1, or a chain longer than kMaxFreeSpinChain) or the options are unusable.
+SimReport Simulate(const MachineModel& model, const SimOptions& options);
+
+/// One share of the spins on one generator (what each thread runs); exposed for the benchmark.
+Tally SimulateShare(const MachineModel& model, uint64_t spins, uint64_t seed,
+                    std::atomic<uint64_t>* progress = nullptr);
+
+}  // namespace analysis

@@ -1,0 +1,256 @@
+// par against a brute force: every window of a tiny machine (two drawn kinds, so 2^15 windows)
+// with its probability, evaluated by the shared rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+#include "analysis/par.h"
+#include "analysis_fixture.h"
+#include "common/payout.h"
+
+namespace analysis_test {
+namespace {
+
+using analysis::AnalysisError;
+using analysis::BuildModel;
+using analysis::MachineModel;
+using analysis::ParFigures;
+using analysis::ParReport;
+using F = Frequency;
+using T = IconType;
+
+struct Brute {
+    double lineRtp = 0, pickRtp = 0, hit = 0, award = 0, freeSpins = 0, pickGame = 0;
+    std::map<int, double> picks;
+};
+
+// Draw chances straight from the frequencies: 1 / (f + 1), normalised over all kinds but the last.
+std::vector<double> Chances(const std::vector<IconInfo>& kinds) {
+    std::vector<double> w(kinds.size(), 0.0);
+    for (size_t k = 0; k + 1 < kinds.size(); ++k)
+        w[k] = 1.0 / (static_cast<int>(kinds[k].frequency) + 1);
+    const double sum = std::accumulate(w.begin(), w.end(), 0.0);
+    for (double& v : w)
+        v /= sum;
+    return w;
+}
+
+Brute BruteForce(const analysis::MachineConfig& config) {
+    const MachineModel m = BuildModel(config);
+    const std::vector<double> chance = Chances(config.iconInfo);
+    std::vector<int> drawn;
+    for (size_t k = 0; k < chance.size(); ++k)
+        if (chance[k] > 0) drawn.push_back(static_cast<int>(k));
+    EXPECT_EQ(drawn.size(), 2u);
+    const double meanPrize =
+        std::accumulate(config.winningAmounts.begin(), config.winningAmounts.end(), 0.0) /
+        config.winningAmounts.size();
+
+    Brute b;
+    std::vector<int> window(15);
+    common::PayoutOutcome out;
+    for (unsigned w = 0; w < (1u << 15); ++w) {
+        double p = 1;
+        for (int c = 0; c < 15; ++c) {
+            window[c] = drawn[(w >> c) & 1u];
+            p *= chance[window[c]];
+        }
+        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet,
+                               common::MachineKind::Reel, out);
+        double sum = 0;
+        for (const common::LineOutcome& line : out.lines)
+            sum += std::max(0.0f, line.winningValue);
+        b.lineRtp += p * sum / m.totalBet;
+        b.hit += sum > 0 ? p : 0;
+        if (out.scatterCount >= 3) {
+            b.award += p;
+            b.freeSpins += p * out.freeSpins;
+        }
+        if (out.bonusState > 0) {
+            const int picks = std::min(out.bonusState, config.pickItems);
+            b.pickGame += p;
+            b.picks[picks] += p;
+            b.pickRtp += p * picks * meanPrize * m.lineBet / m.totalBet;
+        }
+    }
+    return b;
+}
+
+struct TinyCase {
+    const char* name;
+    std::vector<IconInfo> kinds;
+    int pickItems = 5;
+};
+
+std::vector<TinyCase> TinyCases() {
+    return {
+        {"two plain kinds",
+         {Kind("A", T::Normal, F::MostCommon, 2, 5, 10, 50),
+          Kind("B", T::Normal, F::Common, 0, 3, 0, 40), NeverDrawn()}},
+        {"a plain kind and a wild",
+         {Kind("A", T::Normal, F::MostCommon, 0, 5, 10, 50),
+          Kind("W", T::Wild, F::Rare, 3, 20, 60, 300), NeverDrawn()}},
+        // Runs of three pay nothing, four do: a line stays open past the third reel.
+        {"a wild and a kind that pays only long runs",
+         {Kind("W", T::Wild, F::LessCommon, 0, 0, 30, 100),
+          Kind("A", T::Normal, F::MostCommon, 0, 0, 4, 0), NeverDrawn()}},
+        {"a wild and a scatter",
+         {Kind("W", T::Wild, F::MostCommon, 1, 4, 9, 30), Kind("S", T::Scatter, F::Rare),
+          NeverDrawn()}},
+        {"a plain kind and a bonus",
+         {Kind("A", T::Normal, F::MostCommon, 1, 2, 3, 4), Kind("N", T::Bonus, F::Common),
+          NeverDrawn()}},
+        // A Bonus ends the wild look-ahead; three picks only, so four or five are capped.
+        {"a wild and a bonus, fewer items than picks",
+         {Kind("W", T::Wild, F::MostCommon, 2, 6, 12, 40), Kind("N", T::Bonus, F::LessCommon),
+          NeverDrawn()},
+         3},
+    };
+}
+
+class ParAgainstBruteForce : public testing::TestWithParam<std::tuple<int, PayoutOrder>> {};
+
+TEST_P(ParAgainstBruteForce, EveryFigureMatches) {
+    const auto [index, order] = GetParam();
+    const TinyCase tc = TinyCases()[index];
+    SCOPED_TRACE(tc.name);
+    const analysis::MachineConfig config = ReelConfig(tc.kinds, order, tc.pickItems);
+    const Brute b = BruteForce(config);
+    const ParReport par = ParFigures(BuildModel(config));
+
+    constexpr double kTol = 1e-9;
+    EXPECT_NEAR(par.lineRtp, b.lineRtp, kTol);
+    EXPECT_NEAR(par.hitFrequency, b.hit, kTol);
+    EXPECT_NEAR(par.freeSpinAwardProbability, b.award, kTol);
+    EXPECT_NEAR(par.freeSpinsPerSpin, b.freeSpins, 1e-8);
+    EXPECT_NEAR(par.pickGameProbability, b.pickGame, kTol);
+    EXPECT_NEAR(par.pickRtp, b.pickRtp, kTol);
+    for (size_t n = 0; n < par.pickCountChance.size(); ++n) {
+        const double expected = b.picks.count(int(n)) ? b.picks.at(int(n)) : 0.0;
+        EXPECT_NEAR(par.pickCountChance[n], expected, kTol) << n << " picks";
+    }
+    if (b.freeSpins < 1) {
+        EXPECT_NEAR(par.rtp, (b.lineRtp + b.pickRtp) / (1 - b.freeSpins), 1e-8);
+        EXPECT_NEAR(par.freeSpinsRtp, par.rtp - b.lineRtp - b.pickRtp, 1e-8);
+    } else {
+        EXPECT_TRUE(std::isinf(par.rtp));
+    }
+    double shares = 0;
+    for (const analysis::KindShare& k : par.kindShares) {
+        EXPECT_NE(k.name, "Never");
+        shares += k.share;
+    }
+    if (par.lineRtp > 0) {
+        EXPECT_NEAR(shares, 1, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TinyMachines, ParAgainstBruteForce,
+                         testing::Combine(testing::Range(0, 6),
+                                          testing::Values(PayoutOrder::fromLeft,
+                                                          PayoutOrder::fromRight)));
+
+TEST(Par, DrawChancesFollowTheFrequencies) {
+    const analysis::MachineConfig config = ReelConfig(
+        {Kind("a", T::Normal, F::MostCommon), Kind("b", T::Normal, F::Common),
+         Kind("c", T::Normal, F::LessCommon), Kind("d", T::Normal, F::Rare), NeverDrawn()},
+        PayoutOrder::fromLeft);
+    const MachineModel m = BuildModel(config);
+    const double expected[] = {12.0 / 25, 6.0 / 25, 4.0 / 25, 3.0 / 25, 0};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(m.drawChance[k], expected[k], 1e-12) << k;
+}
+
+TEST(Par, LargestLineWinAndSharesOfAKnownMachine) {
+    // Only wilds are drawn: every line is five wilds and pays xFive of the wild.
+    const analysis::MachineConfig config = ReelConfig(
+        {Kind("W", T::Wild, F::MostCommon, 1, 2, 3, 7), NeverDrawn()}, PayoutOrder::fromLeft);
+    const ParReport par = analysis::ComputePar(BuildModel(config));
+    EXPECT_DOUBLE_EQ(par.lineRtp, 7.0);  // 9 lines of 7 line bets over 9 line bets
+    EXPECT_DOUBLE_EQ(par.hitFrequency, 1.0);
+    EXPECT_DOUBLE_EQ(par.maxLineWin, 7.0);
+    EXPECT_EQ(par.maxLineWinRun, 5);
+    ASSERT_EQ(par.kindShares.size(), 1u);
+    EXPECT_EQ(par.kindShares[0].name, "W");
+    EXPECT_DOUBLE_EQ(par.rtp, 7.0);
+}
+
+TEST(Par, RefusesFreeSpinsThatNeverEnd) {
+    const analysis::MachineConfig config =
+        ReelConfig({Kind("W", T::Wild, F::MostCommon, 1, 4, 9, 30), Kind("S", T::Scatter, F::Rare),
+                    NeverDrawn()},
+                   PayoutOrder::fromLeft);
+    try {
+        analysis::ComputePar(BuildModel(config));
+        FAIL() << "par accepted F >= 1";
+    } catch (const AnalysisError& e) {
+        EXPECT_NE(std::string(e.what()).find("free spins never end"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("F >= 1"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Par, RefusesADropMachine) {
+    analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
+    config.kind = common::MachineKind::Drop;
+    EXPECT_THROW(analysis::ComputePar(BuildModel(config)), AnalysisError);
+}
+
+TEST(Par, ShortStripsMakeTheFiguresLongRunAverages) {
+    analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
+    const ParReport full = analysis::ComputePar(BuildModel(config));
+    EXPECT_FALSE(full.carriesWindow);
+    config.iconsPerReel = 4;
+    config.iconsPerReelDifference = 1;  // strips of 4, 5, 6, 7, 8
+    const ParReport carried = analysis::ComputePar(BuildModel(config));
+    EXPECT_TRUE(carried.carriesWindow);
+    EXPECT_FALSE(carried.frozenWindow);
+    // Each cell is still one independent draw within a spin, so the averages do not move.
+    EXPECT_DOUBLE_EQ(carried.rtp, full.rtp);
+    config.iconsPerReel = 3;
+    config.iconsPerReelDifference = 0;
+    EXPECT_TRUE(analysis::ComputePar(BuildModel(config)).frozenWindow);
+}
+
+TEST(Model, RefusesUnusableConfigurations) {
+    struct Case {
+        const char* what;
+        void (*spoil)(analysis::MachineConfig&);
+        const char* field;
+    };
+    const Case cases[] = {
+        {"one kind", [](analysis::MachineConfig& c) { c.iconInfo.resize(1); }, "iconInfo"},
+        {"no lines", [](analysis::MachineConfig& c) { c.lines.clear(); }, "linesInfo.lineInfo"},
+        {"a cell outside the window",
+         [](analysis::MachineConfig& c) {
+             c.lines[2].lineNumbers = {0, 3, 6, 9, 15};
+         },
+         "lineNumbers[4]"},
+        {"a bet index past the table", [](analysis::MachineConfig& c) { c.betIndex = 40; },
+         "betAmounts"},
+        {"a zero bet", [](analysis::MachineConfig& c) { c.betAmounts[3] = 0; }, "betAmounts[3]"},
+        {"a strip of two", [](analysis::MachineConfig& c) { c.iconsPerReel = 2; }, "iconsPerReel"},
+        {"fewer prizes than items",
+         [](analysis::MachineConfig& c) {
+             c.winningAmounts = {1, 2};
+         },
+         "winningAmounts"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
+        tc.spoil(config);
+        try {
+            BuildModel(config);
+            ADD_FAILURE() << "accepted";
+        } catch (const AnalysisError& e) {
+            EXPECT_NE(std::string(e.what()).find(tc.field), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace analysis_test
