@@ -188,7 +188,7 @@ TEST(Lifecycle, SetUpAtCreationStartBeforeFirstUpdateOnlyWhileActive) {
     EXPECT_EQ(pb.updates, 1);
 }
 
-TEST(Scenes, KeptObjectsSurviveALoadAndTheRestGo) {
+TEST(SceneLoading, KeptObjectsSurviveALoadAndTheRestGo) {
     Headless h;
     h->RegisterScene("One", [](Engine& e) { e.CreateObject("one-thing"); });
     h->RegisterScene("Two", [](Engine& e) { e.CreateObject("two-thing"); });
@@ -209,20 +209,21 @@ TEST(Scenes, KeptObjectsSurviveALoadAndTheRestGo) {
     EXPECT_EQ(h->CurrentScene(), "Two");
 }
 
-TEST(Scenes, ALoadAskedForDuringAFrameTakesEffectWhenTheFrameEnds) {
+TEST(SceneLoading, ALoadAskedForDuringAFrameTakesEffectWhenTheFrameEnds) {
     Headless h;
     h->RegisterScene("Next", [](Engine& e) { e.CreateObject("next"); });
+    static bool seenAfterAsk;
+    seenAfterAsk = false;
     struct Loader : Component {
-        bool seenAfterAsk = false;
         void FrameUpdate() override {
             engine().LoadScene("Next");
-            seenAfterAsk = !IsRemoved();
+            seenAfterAsk = !IsRemoved();  // still here for the rest of the frame
         }
     };
-    auto& l = h->CreateObject("loader")->AddComponent<Loader>();
+    h->CreateObject("loader")->AddComponent<Loader>();
     h.Step();  // Start
     h.Step();
-    EXPECT_TRUE(l.seenAfterAsk);
+    EXPECT_TRUE(seenAfterAsk);
     EXPECT_NE(h->Find("next"), nullptr);
     EXPECT_EQ(h->Find("loader"), nullptr);
 }
