@@ -1,0 +1,105 @@
+#pragma once
+// The desktop backend: an SDL2 window that turns the player's mouse, touch and keys into frame
+// inputs, draws the engine's draw lists (and the local ad network's card), and mixes its sound
+// commands. This header stays free of SDL so that the app layer can drive the window.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace platform {
+
+class LocalAdNetwork;
+
+/// Pixels read back from the window, row by row from the top, each 0xRRGGBBAA.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool Empty() const { return pixels.empty(); }
+};
+
+struct DesktopOptions {
+    std::string title = "Golden Reels Casino";
+    Vec2 logicalSize{1280, 720};
+    /// The font of every text that does not name its own.
+    std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::filesystem::path boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    bool vsync = true;
+};
+
+/// What happened in the window since the last poll, besides the frame's input.
+struct WindowEvents {
+    FrameInput input;  ///< dt left at its default; the caller times the frame
+    bool closeRequested = false;
+};
+
+class Desktop {
+  public:
+    /// Opens the window. Returns nullptr, with `error` saying why, when there is no display to
+    /// open it on (no DISPLAY/WAYLAND_DISPLAY, or SDL cannot start its video).
+    static std::unique_ptr<Desktop> Open(const DesktopOptions& options, std::string* error);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    /// A sink that mixes sound commands through SDL_mixer. Without an audio device it stays
+    /// silent and logs one warning.
+    std::unique_ptr<AudioSink> CreateAudioSink();
+
+    /// Drains the window's events into the next frame's input (positions in logical pixels,
+    /// origin bottom left). While the ad card is up it takes every press for itself: a press on
+    /// its Skip button skips the video, and none reaches the game.
+    WindowEvents Poll(LocalAdNetwork* ads);
+    /// Draws a frame: the scene, the GUI, then the ad card while one shows. Call Present after.
+    void Draw(const DrawList& list, const LocalAdNetwork* ads);
+    void Present();
+    /// The frame drawn last, read before Present: the game area (without letterbox bars) in
+    /// output pixels.
+    Image Capture();
+
+    /// Refresh rate of the window's display in Hz (60 when the display does not say).
+    int RefreshRate() const;
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+    Vec2 LogicalSize() const;
+
+    // --- scripted sessions (tests, screenshots): real SDL events, read by the next Poll ------
+    /// A primary-button click at a logical point, origin top left as the player sees it.
+    /// `madeUpFromTouch`: the click a touchscreen adds to a tap (which must not count twice).
+    void PushTap(Vec2 logicalTopLeft, bool madeUpFromTouch = false);
+    /// A touchscreen tap (finger down, then up a poll later) at a logical point, origin top left.
+    void PushFingerTap(Vec2 logicalTopLeft);
+    void PushKey(Key key);
+    /// Asks the window to close, as the window manager's close button does.
+    void PushClose();
+
+    /// Textures and text pictures held by the caches (for tests of their bounds).
+    size_t CachedTextures() const;
+    size_t CachedTexts() const;
+
+    struct Impl;
+
+  private:
+    explicit Desktop(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Where the ad card's Skip button sits, in logical pixels (origin top left).
+Rect AdSkipButton(Vec2 logicalSize);
+
+/// Writes an image as a PNG file. False, with `error` set, when it cannot be written.
+bool SavePng(const Image& image, const std::filesystem::path& file, std::string* error);
+/// Reads a PNG file (tests compare screenshots). An empty image when it cannot be read.
+Image LoadPng(const std::filesystem::path& file);
+
+/// Whether an X11 or Wayland display is named in the environment.
+bool DisplayNamed();
+
+}  // namespace platform

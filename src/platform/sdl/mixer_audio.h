@@ -1,0 +1,50 @@
+#pragma once
+// The desktop sound sink: plays the engine's sound commands through SDL_mixer (Desktop's
+// CreateAudioSink hands it out). The header names no SDL type, so tests can look inside.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+class MixerAudio : public AudioSink {
+  public:
+    /// Opens the audio device; without one the sink stays silent and says so once.
+    MixerAudio();
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    void Submit(const SoundEvent& e) override;
+    void SetMuted(bool muted) override;
+
+    bool Open() const { return open_; }
+    bool Muted() const { return muted_; }
+    /// The channel a voice plays on, or -1 when its sound is not playing.
+    int ChannelOf(int voice) const;
+    /// Channels playing anything (voices and one-shots).
+    int PlayingChannels() const;
+
+  private:
+    Mix_Chunk* Chunk(const AudioClipRef& clip);
+    int Start(const SoundEvent& e, int loops);
+    static int Level(float volume);
+
+    struct Channel {
+        int voice = 0;           // 0: a one-shot
+        uint32_t startedAt = 0;  // SDL ticks
+        uint32_t lengthMs = 0;
+    };
+    bool open_ = false;
+    bool muted_ = false;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<int, int> voiceChannel_;
+    std::vector<Channel> channels_;
+};
+
+}  // namespace platform
