@@ -20,6 +20,10 @@ struct BrokenCase {
     std::string expected;  // the error text must contain this
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BrokenConfiguration : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenConfiguration, IsRefusedWithAnErrorNamingTheField) {

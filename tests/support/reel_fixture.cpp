@@ -1,4 +1,4 @@
-#include "support/reel_fixture.h"
+#include "reel_fixture.h"
 
 #include <algorithm>
 #include <memory>
