@@ -3,14 +3,18 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/analysis_commands.h"
 #include "app/play_command.h"
+#include "app/validate_command.h"
 
 namespace app {
 
 int Main(int argc, char** argv) {
     CLI::App cli{"slots: a casino slot game with virtual coins, and its designer tools"};
     cli.require_subcommand(1);
+    AddValidateCommand(cli);
     AddPlayCommand(cli);
+    AddAnalysisCommands(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
