@@ -118,7 +118,9 @@ void VegasSlots::FrameUpdate() {
     const float dt = engine().DeltaTime();
 
     PollRewardedVideo();
-    if (prevIconCount != iconsPerReel) GenerateNewReels();
+    // Rebuilding in the middle of a spin would replace turning reels with resting ones and leave
+    // the spin without an end, so a change made during a spin waits for its end.
+    if (prevIconCount != iconsPerReel && !spinning) GenerateNewReels();
     if (generatingLine) GenerateNewLine();
     RouteInput();
 
@@ -137,16 +139,20 @@ void VegasSlots::FrameUpdate() {
         // Always five reels: a spin builds exactly five.
         for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
             common::ReelInfo& reel = reelInfo[k];
+            if (!reel.spinning) continue;
             SceneObject* o = reel.reel.get();
-            if (!o) continue;
-            const float goal = reel.targetPosition - static_cast<float>(reboundAmount);
-            if (reel.spinning) {
-                Vec3 p = o->Position();
-                p.y = common::stepToward(p.y, goal, curSpinSpeed * dt);
-                o->SetPosition(p);
+            if (!o) {
+                StopReel(k);  // a reel whose object is gone has nowhere to travel
+                continue;
             }
-            // stepToward lands exactly on the goal, so the reel stops in its arrival frame.
-            if (o->Position().y == goal && reel.spinning) StopReel(k);
+            const float goal = reel.targetPosition - static_cast<float>(reboundAmount);
+            Vec3 p = o->Position();
+            p.y = common::stepToward(p.y, goal, curSpinSpeed * dt);
+            o->SetPosition(p);
+            // stepToward lands exactly on the goal, so the reel stops in its arrival frame. The
+            // height just computed is compared, not the one read back through the parent chain,
+            // which may round differently and would leave the reel turning for ever.
+            if (p.y == goal) StopReel(k);
         }
     }
 

@@ -297,6 +297,20 @@ TEST(Spin, ReadingFromTheRightMarksReelFourForTheFirstEntry) {
     }
 }
 
+TEST(Spin, EverySpinEndsWhereverTheMachineStands) {
+    // Reels are children of the machine object; read back through an offset parent a height
+    // can round away from the goal it was set to.
+    ReelFixture f;
+    auto& m = f.machine();
+    f.machineObject()->SetPosition({3.3f, 5.3f, -10});
+    for (int spin = 0; spin < 30; ++spin) {
+        ASSERT_TRUE(f.SpinAndStop(0)) << "spin " << spin;
+        ASSERT_TRUE(f.StepUntilIdle(60));
+        for (auto& reel : m.reelInfo)
+            EXPECT_FALSE(reel.spinning);
+    }
+}
+
 TEST(Spin, StoppedReelSpringsBackWithoutPassingItsRestingPlace) {
     ReelOptions o;
     o.reboundAmount = 3;

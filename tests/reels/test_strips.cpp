@@ -162,6 +162,15 @@ TEST(Strips, ChangingIconsPerReelRebuildsInTheNextFrame) {
     EXPECT_FLOAT_EQ(m.reelInfo[0].reel->Position().y, -m.reelInfo[0].slotOrder[0].size.y);
     f.h.Step();
     EXPECT_EQ(m.reelInfo[0].slotOrder.size(), 9u);  // built once, not every frame
+
+    // A change during a spin waits for its end: the turning reels are not replaced.
+    m.Spin(0);
+    f.h.Step();
+    m.iconsPerReel = 4;
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.spinning; }, 10)) << "the spin still ends";
+    EXPECT_EQ(m.reelInfo[0].slotOrder.size(), 9u);
+    f.h.Step();
+    EXPECT_EQ(m.reelInfo[0].slotOrder.size(), 4u);
 }
 
 }  // namespace
