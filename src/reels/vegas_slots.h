@@ -89,6 +89,9 @@ class VegasSlots : public common::SlotMachine {
     /// Free spins wait while the pick game is open (a pending one stops them in the frame loop).
     bool PicksPending() const override { return inBonusGame; }
     int* BonusState() override { return &tempBonusState; }
+    /// Also while the closing pick game still owes its winnings (the second between the end of
+    /// the game and the credit): leaving then would drop them.
+    bool LobbyBlocked() const override { return SlotMachine::LobbyBlocked() || bonusWinnings > 0; }
     void OnPress(Vec3 position) override;
     void ComputeLineAnchors() override;
 

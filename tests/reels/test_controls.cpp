@@ -73,6 +73,10 @@ TEST(Controls, LobbyWaitsUntilNothingIsLeftToLose) {
         f.TapItem(i);
         f.h.Step();
     }
+    // The game has closed, but its winnings are credited a second later.
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.inBonusGame; }, 5));
+    pressLobby();
+    EXPECT_FALSE(lobbyLoaded) << "pick game winnings not yet credited";
     ASSERT_TRUE(f.StepUntilIdle(10));
 
     // While free spins are left, between them.
