@@ -1,6 +1,7 @@
 #include "platform/physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/drawing.h"
 #include "platform/engine.h"
@@ -34,7 +35,23 @@ Physics::~Physics() = default;
 
 void Physics::Enqueue(Component& c) { pending_.push_back(Ref<Component>(c.shared_from_this())); }
 
-static constexpr int kSubSteps = 4;
+// A frame is split into sub-steps so that no body travels more than kMaxTravel in one: at 15
+// times gravity a falling symbol covers up to 0.7 units in a 60 Hz frame, and in one step it would
+// sink into the stack below and push the lower bodies down (re-arming their landing cues). Frames
+// in which nothing moves fast keep a single step.
+static constexpr float kMaxTravel = 0.2f;
+static constexpr int kMaxSubSteps = 8;
+
+static int SubSteps(const std::vector<PhysicsBody*>& bodies, b2Vec2 gravity, double dt) {
+    float fastest = 0;
+    for (const PhysicsBody* b : bodies) {
+        if (!b->dynamic || !b->body->IsEnabled() || !b->body->IsAwake()) continue;
+        const float pull = gravity.Length() * std::abs(b->body->GetGravityScale());
+        fastest = std::max(fastest, b->body->GetLinearVelocity().Length() + pull * static_cast<float>(dt));
+    }
+    const int n = static_cast<int>(std::ceil(fastest * dt / kMaxTravel));
+    return std::clamp(n, 1, kMaxSubSteps);
+}
 
 void Physics::Step(double dt) {
     if (!pending_.empty()) BuildPending();
@@ -55,11 +72,8 @@ void Physics::Step(double dt) {
             b->lastPosition = pos;
         }
     }
-    // Four sub-steps per frame: at 15 times gravity a falling symbol covers up to 0.7 units in a
-    // 60 Hz frame, and in one step it would sink into the stack below and push the lower bodies
-    // down (re-arming their landing cues); a quarter frame keeps the stack still.
-    for (int i = 0; i < kSubSteps; ++i)
-        world_.Step(static_cast<float>(dt) / kSubSteps, 8, 3);
+    const int steps = SubSteps(bodies_, world_.GetGravity(), dt);
+    for (int i = 0; i < steps; ++i) world_.Step(static_cast<float>(dt) / steps, 8, 3);
     for (PhysicsBody* b : bodies_) {
         if (!b->dynamic || !b->body->IsEnabled()) continue;
         b2Vec2 p = b->body->GetPosition();

@@ -1,5 +1,6 @@
-#include "support/drop_fixture.h"
+#include "drop_fixture.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
