@@ -2,7 +2,6 @@
 #include "reels/vegas_slots.h"
 
 #include "common/math_util.h"
-#include "common/text_format.h"
 #include "common/user_data.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
