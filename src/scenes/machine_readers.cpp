@@ -138,9 +138,9 @@ ComponentPlan ReadVegasSlots(const Fields& f, int self) {
 }
 
 ComponentPlan ReadDropSlots(const Fields& f, int self) {
-    MachineDesc shared = ReadShared(f, self, true);
     platform::ObjectTemplate explosion;
     if (auto t = f.Find("explosionParticle")) explosion = t->Template();
+    MachineDesc shared = ReadShared(f, self, true);
     ObjectNeeds door;
     door.components = {"BoxCollider2D"};
     door.why = "a trap door is the floor its column's symbols rest on";
