@@ -36,11 +36,27 @@ constexpr const char* kHeadlessHint =
     "slots sim, slots par";
 constexpr double kFixedStep = 1.0 / 60.0;
 
-double CpuSeconds() {
+double CpuSeconds(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+// CPU time of one frame: the game's own thread (events, engine, draw calls), and the whole
+// process, which adds the threads of the sound mixer and of a software rasteriser (Xvfb's GL).
+class FrameTimer {
+  public:
+    FrameTimer()
+        : thread_(CpuSeconds(CLOCK_THREAD_CPUTIME_ID)),
+          process_(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)) {}
+    void Stop(FrameStats& stats) const {
+        stats.gameMs.push_back((CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread_) * 1000);
+        stats.processMs.push_back((CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process_) * 1000);
+    }
+
+  private:
+    double thread_, process_;
+};
 
 double WallSeconds() {
     using namespace std::chrono;
@@ -155,11 +171,10 @@ void DesktopKeys::FrameUpdate() {
 
 // --- statistics --------------------------------------------------------------------------------
 
-double FrameStats::Percentile(double p) const {
-    if (cpuMs.empty()) return 0;
-    std::vector<double> sorted = cpuMs;
+double FrameStats::Percentile(const std::vector<double>& ms, double p) {
+    if (ms.empty()) return 0;
+    std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
-    // Nearest rank: the smallest time that at least p of the frames do not exceed.
     size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
@@ -167,9 +182,13 @@ double FrameStats::Percentile(double p) const {
 void FrameStats::Print(std::ostream& out) const {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    out << std::fixed << std::setprecision(2) << "frame CPU time over " << cpuMs.size()
-        << " frames: p50 " << Percentile(0.5) << " ms, p90 " << Percentile(0.9) << " ms, p99 "
-        << Percentile(0.99) << " ms, max " << Percentile(1.0) << " ms\n";
+    auto line = [&](const char* what, const std::vector<double>& ms) {
+        out << std::fixed << std::setprecision(2) << what << " over " << ms.size()
+            << " frames: p50 " << Percentile(ms, 0.5) << " ms, p90 " << Percentile(ms, 0.9)
+            << " ms, p99 " << Percentile(ms, 0.99) << " ms, max " << Percentile(ms, 1.0) << " ms\n";
+    };
+    line("frame CPU time of the game thread", gameMs);
+    line("frame CPU time of the whole process (with mixer and rasteriser threads)", processMs);
     out << std::setprecision(1) << "peak resident memory: " << usage.ru_maxrss / 1024.0 << " MB\n";
 }
 
@@ -306,7 +325,7 @@ int RunScripted(PlaySession& s, const PlayOptions& o, const std::vector<ScriptSt
         }
     size_t next = 0;
     for (int frame = 1; frame <= last; ++frame) {
-        const double cpu0 = CpuSeconds();
+        const FrameTimer timer;
         for (size_t i = next; i < steps.size() && steps[i].frame == frame; ++i) {
             const ScriptStep& st = steps[i];
             if (st.kind == ScriptStep::Tap) s.desktop().PushTap(st.at);
@@ -322,7 +341,7 @@ int RunScripted(PlaySession& s, const PlayOptions& o, const std::vector<ScriptSt
                 return 1;
         if (frame == last && !o.screenshot.empty() && !Save(s, o.screenshot, err)) return 1;
         s.Present();
-        stats.cpuMs.push_back((CpuSeconds() - cpu0) * 1000);
+        timer.Stop(stats);
         if (s.engine().QuitRequested()) break;
     }
     return 0;
@@ -334,7 +353,8 @@ int RunInteractive(PlaySession& s, FrameStats& stats) {
     const double period = 1.0 / std::max(s.desktop().RefreshRate(), 1);
     double last = WallSeconds() - period;
     while (!s.engine().QuitRequested()) {
-        const double start = WallSeconds(), cpu0 = CpuSeconds();
+        const double start = WallSeconds();
+        const FrameTimer timer;
         const double dt = std::clamp(start - last, 0.0, 0.1);
         last = start;
         if (!s.Step(dt)) {
@@ -342,7 +362,7 @@ int RunInteractive(PlaySession& s, FrameStats& stats) {
             break;
         }
         s.Present();
-        stats.cpuMs.push_back((CpuSeconds() - cpu0) * 1000);
+        timer.Stop(stats);
         const double left = period - (WallSeconds() - start);
         if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
     }

@@ -80,10 +80,12 @@ class DesktopKeys : public platform::Component {
 
 /// Frame CPU times and memory of a session, printed by --stats.
 struct FrameStats {
-    std::vector<double> cpuMs;
-    /// "frame CPU time ..." and "peak resident memory ..." lines.
+    std::vector<double> gameMs;     ///< per frame: CPU time of the thread that runs the game
+    std::vector<double> processMs;  ///< per frame: CPU time of every thread of the process
+    /// The percentile lines of both series, then "peak resident memory: N MB".
     void Print(std::ostream& out) const;
-    double Percentile(double p) const;
+    /// Nearest rank: the smallest time that at least the fraction p of the frames do not exceed.
+    static double Percentile(const std::vector<double>& ms, double p);
 };
 
 #if defined(SLOTS_HAVE_SDL)

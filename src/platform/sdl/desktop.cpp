@@ -326,9 +326,15 @@ void Desktop::Draw(const DrawList& list, const LocalAdNetwork* ads) {
     SDL_RenderSetClipRect(m.renderer, nullptr);
     SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);  // letterbox bars
     SDL_RenderClear(m.renderer);
-    Color bg = list.clearColor;
-    bg.a = 1;
-    m.painter->FillRect({0, 0, size.x, size.y}, bg);
+    // The game area in the scene's background colour, written without blending (one full-screen
+    // pass fewer for a software rasteriser).
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(
+        m.renderer, static_cast<Uint8>(std::clamp(list.clearColor.r, 0.0f, 1.0f) * 255),
+        static_cast<Uint8>(std::clamp(list.clearColor.g, 0.0f, 1.0f) * 255),
+        static_cast<Uint8>(std::clamp(list.clearColor.b, 0.0f, 1.0f) * 255), 255);
+    SDL_FRect area{0, 0, size.x, size.y};
+    SDL_RenderFillRectF(m.renderer, &area);
     m.painter->Scene(list, scale);
     m.painter->Gui(list.gui, size, m.pointer, scale);
     if (ads && ads->Showing()) DrawAdCard(*m.painter, *ads, size, m.pointer, scale);

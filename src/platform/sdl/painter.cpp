@@ -111,6 +111,7 @@ bool TextureCache::Load(const Texture& tex, Entry& e, int w, int h) {
     if (!t) return false;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    e.mode = SDL_ScaleModeLinear;
     if (e.texture) SDL_DestroyTexture(e.texture);
     e.texture = t;
     e.width = sw;
@@ -118,35 +119,46 @@ bool TextureCache::Load(const Texture& tex, Entry& e, int w, int h) {
     return true;
 }
 
-SDL_Texture* TextureCache::Get(const Texture& tex, float outW, float outH) {
+SDL_Texture* TextureCache::Get(const Texture& tex, float outW, float outH, bool turned) {
     if (tex.path.empty()) return nullptr;  // generated pictures have no pixels to show
     const std::string key = tex.path.string();
     auto [it, inserted] = entries_.try_emplace(key);
     Entry& e = it->second;
     if (e.failed) return nullptr;
+    outW = std::abs(outW);
+    outH = std::abs(outH);
     const float nativeW = static_cast<float>(std::max(tex.width, 1));
     const float nativeH = static_cast<float>(std::max(tex.height, 1));
-    // Rasterise vectors at the size they are seen (in quarter steps of their own size, never
-    // below it, at most 4096 px), so a growing pulse re-rasterises a few times, not every frame.
-    auto wantScale = [&] {
-        float s = std::max({1.0f, std::abs(outW) / nativeW, std::abs(outH) / nativeH});
-        s = std::ceil(s * 4) / 4;
-        return std::min(s, 4096.0f / std::max(nativeW, nativeH));
+    const float maxScale = 4096.0f / std::max(nativeW, nativeH);
+    auto rasterise = [&](float s) {
+        s = std::clamp(s, 0.01f, maxScale);
+        return Load(tex, e, std::max(1, static_cast<int>(std::lround(nativeW * s))),
+                    std::max(1, static_cast<int>(std::lround(nativeH * s))));
     };
+    // Vectors are rasterised at the size they are first seen (so a picture at rest is copied
+    // pixel for pixel), but at least at half their own size (a pop-in animation starts from
+    // nothing); when drawn much larger they are rasterised again, in steps of at least 1.5.
+    const float seen = std::max(outW / nativeW, outH / nativeH);
     if (inserted) {
         e.vector = IsSvg(tex.path);
-        float s = e.vector ? wantScale() : 1;
-        if (!Load(tex, e, static_cast<int>(std::lround(nativeW * s)),
-                  static_cast<int>(std::lround(nativeH * s)))) {
+        if (!(e.vector ? rasterise(std::max(seen, 0.5f)) : rasterise(1))) {
             e.failed = true;
             log::Warning("cannot load picture \"" + tex.relativePath + "\": " + SDL_GetError());
             return nullptr;
         }
-    } else if (e.vector && (std::abs(outW) > e.width * 1.2f || std::abs(outH) > e.height * 1.2f)) {
-        float s = wantScale();
-        int w = static_cast<int>(std::lround(nativeW * s)),
-            h = static_cast<int>(std::lround(nativeH * s));
-        if (w > e.width || h > e.height) Load(tex, e, w, h);  // keeps the old raster on failure
+    } else if (e.vector && (outW > e.width * 1.2f || outH > e.height * 1.2f) &&
+               e.width < static_cast<int>(nativeW * maxScale)) {
+        const float current = static_cast<float>(e.width) / nativeW;
+        rasterise(std::max(seen, current * 1.5f));  // keeps the old raster on failure
+    }
+    // Copied pixel for pixel, nearest sampling is exact and much cheaper for a software
+    // rasteriser; anything scaled or turned is filtered.
+    const bool exact = !turned && std::abs(outW - static_cast<float>(e.width)) < 0.5f &&
+                       std::abs(outH - static_cast<float>(e.height)) < 0.5f;
+    const SDL_ScaleMode mode = exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    if (mode != e.mode) {
+        SDL_SetTextureScaleMode(e.texture, mode);
+        e.mode = mode;
     }
     return e.texture;
 }
@@ -310,7 +322,8 @@ void Painter::Sprite(const DrawItem& d, float scale) {
         FillRect({dst.x, dst.y, dst.w, dst.h}, d.color);
         return;
     }
-    SDL_Texture* t = textures_.Get(*d.texture, w * scale, h * scale);
+    const bool turned = std::fmod(std::abs(d.rotation), 360.0f) > 0.01f;
+    SDL_Texture* t = textures_.Get(*d.texture, w * scale, h * scale, turned);
     if (!t) return;
     Tint(t, d.color);
     int flip = SDL_FLIP_NONE;

@@ -26,9 +26,10 @@ class TextureCache {
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    /// The SDL texture of a picture, good for drawing it `outW` x `outH` output pixels large;
-    /// nullptr for a picture that cannot be loaded (warned once) or that has no file.
-    SDL_Texture* Get(const Texture& texture, float outW, float outH);
+    /// The SDL texture of a picture, good for drawing it `outW` x `outH` output pixels large
+    /// (`turned`: at an angle); nullptr for a picture that cannot be loaded (warned once) or that
+    /// has no file.
+    SDL_Texture* Get(const Texture& texture, float outW, float outH, bool turned = false);
     size_t Size() const { return entries_.size(); }
 
   private:
@@ -37,6 +38,7 @@ class TextureCache {
         int width = 0, height = 0;  // rasterised size
         bool failed = false;
         bool vector = false;
+        SDL_ScaleMode mode = SDL_ScaleModeLinear;
     };
     bool Load(const Texture& texture, Entry& e, int w, int h);
 
