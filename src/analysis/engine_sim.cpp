@@ -52,6 +52,7 @@ class Bot {
             }
             const double before = profile_->credited;
             const uint64_t startsBefore = starts_;
+            const uint64_t gamesBefore = games_;
             const int stepsBefore = sm_.drop ? sm_.drop->CascadeSteps() : 0;
             TapSpin();
 
@@ -68,8 +69,9 @@ class Bot {
                 t.maxCascade = std::max(t.maxCascade, steps);
             }
             // Its pick game, played to the credit, before the first free spin is asked for.
-            const uint64_t gamesBefore = games_;
-            if (sm_.reel && (sm_.reel->tempBonusState > 0 || sm_.reel->inBonusGame)) {
+            const bool ownGame =
+                sm_.reel && (sm_.reel->tempBonusState > 0 || sm_.reel->inBonusGame);
+            if (ownGame) {
                 StepUntil([&] { return PickGameOver() || starts_ > startsBefore + 1; },
                           "the pick game");
             }
@@ -85,7 +87,7 @@ class Bot {
             t.freeSpinsPlayed += freeSpins;
             t.spinsPlayed += 1 + freeSpins;
             if (sm_.reel) {
-                t.pickGames += games_ > gamesBefore ? 1 : 0;
+                t.pickGames += ownGame ? 1 : 0;
                 t.pickGamesAll += games_ - gamesBefore;
             }
             const double x = all / totalBet;
@@ -96,6 +98,7 @@ class Bot {
             t.paidSpins++;
             if (progress) progress->fetch_add(1);
         }
+        t.picks = picksTaken_;
         return t;
     }
 
@@ -122,6 +125,7 @@ class Bot {
     // One frame, noting every spin that starts and every pick game that opens, and taking the
     // picks the pick game asks for.
     void Frame() {
+        const int picksBefore = sm_.reel ? sm_.reel->picks : 0;
         if (sm_.reel && sm_.reel->inBonusGame && sm_.reel->picks > 0) Pick();
         const bool wasBusy = Busy();
         const bool wasInGame = sm_.reel && sm_.reel->inBonusGame;
@@ -132,6 +136,8 @@ class Bot {
         }
         if (wasBusy && !Busy()) lastProgress_ = h_->Time();
         if (sm_.reel && !wasInGame && sm_.reel->inBonusGame) ++games_;
+        if (sm_.reel && wasInGame && sm_.reel->picks < picksBefore)
+            picksTaken_ += picksBefore - sm_.reel->picks;
     }
 
     template <class Pred>
@@ -198,7 +204,7 @@ class Bot {
     platform::Random rng_;
     CountingProfile* profile_ = nullptr;
     platform::SceneObject* spinButton_ = nullptr;
-    uint64_t starts_ = 0, games_ = 0;
+    uint64_t starts_ = 0, games_ = 0, picksTaken_ = 0;
     double lastProgress_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "analysis/line_table.h"
 #include "analysis/par.h"
 #include "common/shuffle.h"
 #include "drop/cascade_rule.h"
@@ -91,8 +92,16 @@ struct SpinResult {
 
 class ReelRun {
   public:
-    ReelRun(const MachineModel& m, uint64_t seed)
-        : m_(m), rng_(seed), amounts_(m.winningAmounts), items_(m.pickItems) {
+    ReelRun(const MachineModel& m, const LineTable& table, uint64_t seed)
+        : m_(m),
+          table_(table),
+          draw_(m.draw),
+          rng_(seed),
+          amounts_(m.winningAmounts),
+          items_(m.pickItems) {
+        for (const common::IconInfo& k : m.iconInfo)
+            features_.push_back(static_cast<uint8_t>((k.iconType == common::IconType::Scatter) |
+                                                     (k.iconType == common::IconType::Bonus) << 4));
         for (int i = 0; i < items_; ++i)
             order_.push_back(i);
         for (int r = 0; r < kReels; ++r)
@@ -105,7 +114,17 @@ class ReelRun {
     }
 
     void Spin(SpinResult& s) {
-        NewWindow();
+        // Scatters in the low half, Bonus symbols in the high half of one byte sum.
+        const unsigned features = NewWindow();
+        s.pick = 0;
+        s.picks = -1;
+        if (table_.Usable()) {
+            if ((features & 0xFu) < 3 && (features >> 4) < 3) {
+                s.lines = table_.Sum(window_);
+                s.freeSpins = 0;
+                return;
+            }
+        }
         common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
                                MachineKind::Reel, out_);
         float sum = 0;
@@ -115,17 +134,24 @@ class ReelRun {
         }
         s.lines = sum;
         s.freeSpins = out_.scatterCount >= 3 ? out_.freeSpins : 0;
-        s.pick = 0;
-        s.picks = -1;
         if (out_.bonusState > 0) PickGame(s);
     }
 
   private:
-    void NewWindow() {
+    unsigned NewWindow() {
+        unsigned features = 0;
         if (!carries_) {
-            for (int& c : window_)
-                c = m_.draw.Draw(rng_);
-            return;
+            // The generator and the draw's table stay in registers for the fifteen draws.
+            platform::Random rng = rng_;
+            const common::SymbolDraw& draw = draw_;
+            const uint8_t* flags = features_.data();
+            for (int& c : window_) {
+                const int k = draw.Draw(rng);
+                c = k;
+                features += flags[k];
+            }
+            rng_ = rng;
+            return features;
         }
         // A rebuilt strip starts with the old window, so a short strip stops with the old rows
         // moved down by (length - 3) and only the rows above them new.
@@ -135,8 +161,11 @@ class ReelRun {
             for (int k = kRows - 1; k >= shift; --k)
                 col[k] = col[k - shift];
             for (int k = 0; k < shift; ++k)
-                col[k] = m_.draw.Draw(rng_);
+                col[k] = draw_.Draw(rng_);
         }
+        for (int c : window_)
+            features += features_[c];
+        return features;
     }
 
     // The game caps the picks at the items there are, shuffles the whole prize list in place (and
@@ -155,8 +184,11 @@ class ReelRun {
     }
 
     const MachineModel& m_;
+    const LineTable& table_;
+    const common::SymbolDraw draw_;
     platform::Random rng_;
     std::array<int, kWindowCells> window_{};
+    std::vector<uint8_t> features_;  ///< by kind: 1 for a Scatter, 16 for a Bonus
     std::vector<float> amounts_;
     std::vector<int> order_;
     int items_;
@@ -169,7 +201,10 @@ class ReelRun {
 
 class DropRun {
   public:
-    DropRun(const MachineModel& m, uint64_t seed) : m_(m), rng_(seed) {
+    DropRun(const MachineModel& m, const LineTable& table, uint64_t seed)
+        : m_(m), table_(table), rng_(seed) {
+        for (const common::IconInfo& k : m.iconInfo)
+            scatter_.push_back(k.iconType == common::IconType::Scatter ? 1 : 0);
         lines_.lineInfo.resize(m.lines.size());
         for (common::LineInfo& line : lines_.lineInfo)
             line.winningIconIDs.reserve(kReels);
@@ -192,7 +227,9 @@ class DropRun {
         double coins = 0;
         int steps = 0;
         for (;;) {
-            const drop::StepMarks marks = drop::MarkWinningCells(lines_, m_.order);
+            // A window on which no line was paid marks nothing and credits nothing.
+            const drop::StepMarks marks =
+                nothingPaid_ ? drop::StepMarks{} : drop::MarkWinningCells(lines_, m_.order);
             if (marks.sum > 0) coins += marks.sum;
             // Marked symbols explode even on a line worth 0, and their cells are refilled.
             const bool destroy = marks.AnyMarked();
@@ -241,7 +278,10 @@ class DropRun {
     }
 
     const MachineModel& m_;
+    const LineTable& table_;
     platform::Random rng_;
+    std::vector<uint8_t> scatter_;  ///< by kind
+    bool nothingPaid_ = true;       ///< the latest evaluation paid no line (lines not written)
     std::array<std::array<int, drop::kSlots>, drop::kColumns> kinds_{};  ///< [column][slot]
     std::array<int, kWindowCells> window_{};
     common::LinesInfo lines_;
@@ -313,14 +353,19 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
 
 }  // namespace
 
-Tally SimulateShare(const MachineModel& m, uint64_t spins, uint64_t seed,
+Tally SimulateShare(const MachineModel& m, const LineTable& table, uint64_t spins, uint64_t seed,
                     std::atomic<uint64_t>* progress) {
     if (m.IsReel()) {
-        ReelRun run(m, seed);
+        ReelRun run(m, table, seed);
         return RunShare(m, run, spins, progress);
     }
-    DropRun run(m, seed);
+    DropRun run(m, table, seed);
     return RunShare(m, run, spins, progress);
+}
+
+Tally SimulateShare(const MachineModel& m, uint64_t spins, uint64_t seed,
+                    std::atomic<uint64_t>* progress) {
+    return SimulateShare(m, LineTable(m), spins, seed, progress);
 }
 
 SimReport Simulate(const MachineModel& m, const SimOptions& options) {
@@ -344,6 +389,7 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
     report.carriesWindow = m.CarriesWindow();
 
     const auto start = std::chrono::steady_clock::now();
+    const LineTable table(m);
     const int threads = options.threads;
     std::vector<Tally> tallies(threads);
     std::vector<std::exception_ptr> errors(threads);
@@ -352,7 +398,7 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
         const uint64_t base = options.spins / threads;
         const uint64_t extra = static_cast<uint64_t>(t) < options.spins % threads ? 1 : 0;
         try {
-            tallies[t] = SimulateShare(m, base + extra, options.seed + t, options.progress);
+            tallies[t] = SimulateShare(m, table, base + extra, options.seed + t, options.progress);
         } catch (...) {
             errors[t] = std::current_exception();
         }

@@ -92,8 +92,13 @@ constexpr uint64_t kMaxFreeSpinChain = 10'000'000;
 /// F >= 1, or a chain longer than kMaxFreeSpinChain) or the options are unusable.
 SimReport Simulate(const MachineModel& model, const SimOptions& options);
 
+class LineTable;
+
 /// One share of the spins on one generator (what each thread runs); exposed for the benchmark.
+/// The first form tabulates the lines itself.
 Tally SimulateShare(const MachineModel& model, uint64_t spins, uint64_t seed,
                     std::atomic<uint64_t>* progress = nullptr);
+Tally SimulateShare(const MachineModel& model, const LineTable& table, uint64_t spins,
+                    uint64_t seed, std::atomic<uint64_t>* progress = nullptr);
 
 }  // namespace analysis

@@ -1,0 +1,156 @@
+// Speed of the designer tools: simulated paid spins per second of each machine (one thread and
+// several), the exact par sheet, and the peak memory of the process. The shipped scenes are used
+// when they load; otherwise machines of the same shape made in code stand in.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "analysis/par.h"
+#include "analysis/scene_machine.h"
+#include "analysis/sim.h"
+#include "platform/random.h"
+#include "platform/engine.h"
+
+namespace {
+
+using common::Frequency;
+using common::IconInfo;
+using common::IconType;
+using Slot = common::LineNumbersInfo::slot;
+
+IconInfo Kind(IconType type, Frequency f, float x2, float x3, float x4, float x5) {
+    IconInfo k;
+    k.Name = "kind";
+    k.iconType = type;
+    k.frequency = f;
+    k.xTwo = x2;
+    k.xThree = x3;
+    k.xFour = x4;
+    k.xFive = x5;
+    return k;
+}
+
+analysis::MachineConfig StandIn(common::MachineKind kind) {
+    analysis::MachineConfig c;
+    c.kind = kind;
+    c.name = kind == common::MachineKind::Reel ? "stand-in reel machine" : "stand-in drop machine";
+    using F = Frequency;
+    using T = IconType;
+    c.iconInfo = {Kind(T::Normal, F::MostCommon, 0, 5, 10, 25),
+                  Kind(T::Normal, F::MostCommon, 0, 5, 15, 30),
+                  Kind(T::Normal, F::Common, 0, 10, 25, 50),
+                  Kind(T::Normal, F::Common, 0, 10, 30, 75),
+                  Kind(T::Normal, F::LessCommon, 2, 15, 50, 150),
+                  Kind(T::Normal, F::LessCommon, 2, 20, 75, 250),
+                  Kind(T::Normal, F::Rare, 5, 40, 150, 500),
+                  Kind(T::Wild, F::Rare, 5, 50, 200, 1000),
+                  Kind(T::Scatter, F::Rare, 0, 0, 0, 0),
+                  Kind(T::Bonus, F::Rare, 0, 0, 0, 0),
+                  Kind(T::Normal, F::MostCommon, 0, 0, 0, 0)};
+    constexpr Slot T_ = Slot::Top, M = Slot::Middle, B = Slot::Bottom;
+    const common::LineNumbersInfo rows[20] = {
+        {M, M, M, M, M},  {T_, T_, T_, T_, T_}, {B, B, B, B, B},   {T_, M, B, M, T_},
+        {B, M, T_, M, B}, {T_, T_, M, B, B},    {B, B, M, T_, T_}, {M, T_, M, B, M},
+        {M, B, M, T_, M}, {T_, M, M, M, T_},    {B, M, M, M, B},   {M, T_, T_, T_, M},
+        {M, B, B, B, M},  {T_, M, T_, M, T_},   {B, M, B, M, B},   {M, M, T_, M, M},
+        {M, M, B, M, M},  {T_, T_, B, T_, T_},  {B, B, T_, B, B},  {T_, B, T_, B, T_}};
+    for (const auto& r : rows) {
+        common::LineInfo line;
+        line.LineNumbers = r;
+        c.lines.push_back(line);
+    }
+    c.iconsPerReel = 20;
+    c.iconsPerReelDifference = 5;
+    c.pickItems = 10;
+    c.winningAmounts = {1, 2, 3, 4, 5, 8, 10, 15, 20, 50};
+    return c;
+}
+
+// The shipped machine of this kind if a scene file holds one, else the stand-in.
+const analysis::MachineModel& Machine(common::MachineKind kind) {
+    static analysis::MachineModel models[2];
+    static bool made[2] = {false, false};
+    const int i = kind == common::MachineKind::Reel ? 0 : 1;
+    if (made[i]) return models[i];
+    made[i] = true;
+    std::error_code ec;
+    const std::filesystem::path dir = platform::DefaultAssetsRoot() / "scenes";
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".json") continue;
+        try {
+            analysis::MachineModel m = analysis::LoadModel(entry.path());
+            if (m.kind == kind) return models[i] = std::move(m);
+        } catch (const std::exception&) {
+        }
+    }
+    return models[i] = analysis::BuildModel(StandIn(kind));
+}
+
+void Report(benchmark::State& state, const analysis::MachineModel& m, double spins) {
+    state.counters["spins_per_s"] = benchmark::Counter(
+        spins * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    state.SetLabel(m.name);
+}
+
+// One share on one core: what each thread of the simulation runs.
+void BM_SimulateOneCore(benchmark::State& state, common::MachineKind kind) {
+    const analysis::MachineModel& m = Machine(kind);
+    const uint64_t spins = static_cast<uint64_t>(state.range(0));
+    uint64_t seed = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analysis::SimulateShare(m, spins, seed++));
+    Report(state, m, static_cast<double>(spins));
+}
+BENCHMARK_CAPTURE(BM_SimulateOneCore, reel, common::MachineKind::Reel)
+    ->Arg(1 << 22)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulateOneCore, drop, common::MachineKind::Drop)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+// The ceiling: the fifteen symbol draws of a window and nothing else.
+void BM_WindowDrawsOnly(benchmark::State& state) {
+    const analysis::MachineModel& m = Machine(common::MachineKind::Reel);
+    platform::Random random(7);
+    int window[analysis::kWindowCells];
+    for (auto _ : state) {
+        for (int& c : window) c = m.draw.Draw(random);
+        benchmark::DoNotOptimize(window);
+    }
+    Report(state, m, 1);
+}
+BENCHMARK(BM_WindowDrawsOnly);
+
+// The whole run on T threads; compare spins_per_s with T times the one-core figure.
+void BM_SimulateThreads(benchmark::State& state) {
+    const analysis::MachineModel& m = Machine(common::MachineKind::Reel);
+    analysis::SimOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    options.spins = uint64_t(1 << 22) * options.threads;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(analysis::Simulate(m, options));
+        ++options.seed;
+    }
+    Report(state, m, static_cast<double>(options.spins));
+    state.counters["threads"] = options.threads;
+}
+BENCHMARK(BM_SimulateThreads)
+    ->DenseRange(1, 4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Par(benchmark::State& state) {
+    const analysis::MachineModel& m = Machine(common::MachineKind::Reel);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analysis::ComputePar(m));
+    Report(state, m, 1);
+}
+BENCHMARK(BM_Par)->Unit(benchmark::kMillisecond);
+
+}  // namespace

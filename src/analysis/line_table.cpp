@@ -1,0 +1,45 @@
+#include "analysis/line_table.h"
+
+namespace analysis {
+
+LineTable::LineTable(const MachineModel& m) {
+    // Every kind but the last is drawn; the last never reaches a window.
+    kinds_ = static_cast<int>(m.iconInfo.size()) - 1;
+    if (kinds_ < 1 || kinds_ > kMaxKinds) return;
+    const bool fromLeft = m.order == common::PayoutOrder::fromLeft;
+    for (int j = 0; j < m.lineCount; ++j) {
+        std::array<int, 5> c{};
+        for (int i = 0; i < kReels; ++i)
+            c[i] = m.lines[j].cells[fromLeft ? i : kReels - 1 - i];
+        cells_.push_back(c);
+    }
+
+    // One line across the five reels, evaluated for every assignment of kinds.
+    common::LineCells probe;
+    for (int r = 0; r < kReels; ++r) {
+        probe.cells[r] = kRows * r;
+        probe.rows[r] = 0;
+    }
+    const common::LineCells lines[1] = {probe};
+    std::vector<int> window(kWindowCells, 0);
+    const size_t size = static_cast<size_t>(kinds_) * kinds_ * kinds_ * kinds_ * kinds_;
+    value_.assign(size, 0.0f);
+    paid_.assign(size, 0);
+    prefixLive_.assign(static_cast<size_t>(kinds_) * kinds_, 0);
+    common::PayoutOutcome out;
+    for (size_t index = 0; index < size; ++index) {
+        size_t rest = index;
+        for (int i = 0; i < kReels; ++i) {
+            window[probe.cells[fromLeft ? i : kReels - 1 - i]] = static_cast<int>(rest % kinds_);
+            rest /= kinds_;
+        }
+        common::EvaluatePayout(window, m.rules, lines, 1, m.order, m.lineBet, m.kind, out);
+        const common::LineOutcome& line = out.lines[0];
+        // Both machines credit only line values above 0.
+        value_[index] = line.winningValue > 0 ? line.winningValue : 0.0f;
+        paid_[index] = line.paid;
+        if (line.paid || line.winningValue != 0) prefixLive_[index % (kinds_ * kinds_)] = 1;
+    }
+}
+
+}  // namespace analysis

@@ -1,0 +1,186 @@
+// `slots par` and `slots sim` as the designer runs them: JSON on stdout and nothing else, one
+// clear line on stderr and exit status 1 for every file or machine they cannot work with.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/cli.h"
+#include "support/support.h"
+
+namespace analysis_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = 0;
+    std::string out, err;
+};
+
+Result Slots(std::vector<std::string> args) {
+    args.insert(args.begin(), "slots");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Result r;
+    r.status = app::Main(static_cast<int>(argv.size()), argv.data());
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+std::string Scene(const char* name) {
+    return (support::AssetsDir() / "scenes" / name).string();
+}
+
+// The one line a refusal prints (log lines of the loaded scene may come before it).
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    const size_t nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ = fs::temp_directory_path() /
+                ("slots-analysis-" + std::to_string(::getpid()) + "-" + std::to_string(count_++));
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+    static inline int count_ = 0;
+};
+
+TEST(Commands, ParWritesOnlyJsonWithItsFields) {
+    const Result r = Slots({"par", Scene("VegasReels.json"), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);  // throws on anything but JSON
+    for (const char* field :
+         {"rtp", "line_rtp", "pick_rtp", "free_spins_rtp", "hit_frequency",
+          "free_spin_award_probability", "pick_game_probability", "free_spins_per_spin"})
+        EXPECT_TRUE(j.contains(field) && j[field].is_number()) << field;
+    EXPECT_NEAR(j["rtp"].get<double>(),
+                j["line_rtp"].get<double>() + j["pick_rtp"].get<double>() +
+                    j["free_spins_rtp"].get<double>(),
+                1e-12);
+    EXPECT_NE(j["notes"].dump().find("uniform"), std::string::npos);
+}
+
+TEST(Commands, ParOfADropMachineSendsTheDesignerToSim) {
+    const Result r = Slots({"par", Scene("GemDrop.json")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("slots sim"), std::string::npos) << r.out;
+}
+
+TEST(Commands, SimWritesTheSameJsonForTheSameSeed) {
+    auto run = [] {
+        const Result r = Slots({"sim", Scene("VegasReels.json"), "--spins", "30000", "--threads",
+                                "3", "--seed", "9", "--json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        nlohmann::json j = nlohmann::json::parse(r.out);
+        j.erase("seconds");
+        j.erase("spins_per_second");
+        return j;
+    };
+    const nlohmann::json a = run();
+    EXPECT_EQ(a, run());
+    for (const char* field : {"spins", "rtp", "hit_frequency", "sd", "max_win"})
+        EXPECT_TRUE(a.contains(field) && a[field].is_number()) << field;
+    ASSERT_TRUE(a["rtp_ci95"].is_array());
+    ASSERT_EQ(a["rtp_ci95"].size(), 2u);
+    EXPECT_LT(a["rtp_ci95"][0].get<double>(), a["rtp"].get<double>());
+    EXPECT_GT(a["rtp_ci95"][1].get<double>(), a["rtp"].get<double>());
+    EXPECT_EQ(a["spins"], 30000);
+}
+
+TEST(Commands, SimWritesTheHistogramAndThePlot) {
+    TempDir dir;
+    const fs::path csv = dir / "wins.csv", png = dir / "wins.png";
+    const Result r = Slots({"sim", Scene("GemDrop.json"), "--spins", "20000", "--histogram",
+                            csv.string(), "--plot", png.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(csv);
+    std::string header, line;
+    std::getline(in, header);
+    EXPECT_EQ(header, "lower,upper,count,fraction");
+    long total = 0;
+    while (std::getline(in, line)) {
+        const size_t a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
+        total += std::stol(line.substr(b + 1, c - b - 1));
+    }
+    EXPECT_EQ(total, 20000);
+    std::ifstream pic(png, std::ios::binary);
+    char magic[4] = {};
+    pic.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST(Commands, PlotWithoutGnuplotSaysWhatIsMissing) {
+    TempDir dir;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir / "empty").c_str(), 1);
+    const Result r = Slots(
+        {"sim", Scene("VegasReels.json"), "--spins", "1000", "--plot", (dir / "w.png").string()});
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(LastLine(r.err).find("gnuplot"), std::string::npos) << r.err;
+}
+
+TEST(Commands, RefusalsAreOneClearLine) {
+    TempDir dir;
+    { std::ofstream(dir / "broken.json") << "{\"objects\": [ {\"name\": 3} "; }
+    // The shipped reel machine with scatters as common as its fruit: free spins never end.
+    std::ifstream shipped(Scene("VegasReels.json"));
+    nlohmann::json scene = nlohmann::json::parse(shipped);
+    bool spoiled = false;
+    std::function<void(nlohmann::json&)> spoil = [&](nlohmann::json& o) {
+        for (auto& c : o["components"])
+            if (c["type"] == "VegasSlots")
+                for (auto& k : c["iconInfo"])
+                    if (k["iconType"] == "Scatter") k["frequency"] = "MostCommon", spoiled = true;
+        if (o.contains("children"))
+            for (auto& child : o["children"])
+                spoil(child);
+    };
+    for (auto& o : scene["objects"])
+        spoil(o);
+    ASSERT_TRUE(spoiled);
+    std::ofstream(dir / "endless.json") << scene.dump();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string missing = (dir / "nowhere.json").string();
+    const std::vector<Case> cases = {
+        {{"par", missing}, "scene file not found: " + missing},
+        {{"sim", missing, "--spins", "10"}, "scene file not found"},
+        {{"par", (dir / "broken.json").string()}, "broken.json"},
+        {{"par", Scene("Lobby.json")}, "is not a machine scene"},
+        {{"par", (dir / "endless.json").string()}, "free spins never end"},
+        {{"sim", (dir / "endless.json").string(), "--spins", "10"}, "free spins never end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Result r = Slots(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        const std::string line = LastLine(r.err);
+        EXPECT_EQ(line.rfind("slots " + c.args[0] + ": ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+}  // namespace analysis_test

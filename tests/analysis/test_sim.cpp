@@ -1,0 +1,171 @@
+// The simulation on machines made in code: it lands on the exact figures, repeats itself for a
+// seed, follows the carry-over of short strips, and its line table gives what the shared
+// evaluation gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis/line_table.h"
+#include "analysis/par.h"
+#include "analysis/report.h"
+#include "analysis/sim.h"
+#include "analysis_fixture.h"
+#include "common/payout.h"
+#include "platform/random.h"
+
+namespace analysis_test {
+namespace {
+
+using analysis::BuildModel;
+using analysis::MachineModel;
+using analysis::SimOptions;
+using analysis::SimReport;
+
+SimReport Sim(const MachineModel& m, uint64_t spins, int threads = 2, uint64_t seed = 11) {
+    SimOptions o;
+    o.spins = spins;
+    o.threads = threads;
+    o.seed = seed;
+    return analysis::Simulate(m, o);
+}
+
+// |simulated - exact| within four standard errors of a frequency over n trials.
+void ExpectFrequency(double simulated, double exact, uint64_t n, const char* what) {
+    const double se = std::sqrt(exact * (1 - exact) / static_cast<double>(n));
+    EXPECT_NEAR(simulated, exact, 4 * se + 1e-12) << what;
+}
+
+class SimAgainstPar : public testing::TestWithParam<PayoutOrder> {};
+
+TEST_P(SimAgainstPar, LandsWithinFourStandardErrors) {
+    const MachineModel m = BuildModel(ReelConfig(BusyKinds(), GetParam()));
+    const analysis::ParReport par = analysis::ComputePar(m);
+    ASSERT_GT(par.freeSpinAwardProbability, 0.02);  // the fixture has features to test
+    ASSERT_GT(par.pickGameProbability, 0.01);
+    const uint64_t n = 300'000;
+    const SimReport sim = Sim(m, n);
+    ASSERT_EQ(sim.Spins(), n);
+    EXPECT_NEAR(sim.Rtp(), par.rtp, 4 * sim.StandardError());
+    ExpectFrequency(sim.HitFrequency(), par.hitFrequency, n, "hit frequency");
+    ExpectFrequency(double(sim.tally.freeSpinAwards) / n, par.freeSpinAwardProbability, n,
+                    "free-spin awards");
+    ExpectFrequency(double(sim.tally.pickGames) / n, par.pickGameProbability, n, "pick games");
+    // Free spins per paid spin, retriggers included: F / (1 - F).
+    const double perSpin = par.freeSpinsPerSpin / (1 - par.freeSpinsPerSpin);
+    EXPECT_NEAR(double(sim.tally.freeSpinsAwarded) / n, perSpin, 0.05 * perSpin);
+    EXPECT_GE(sim.tally.maxWin, par.maxLineWin / m.lineCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, SimAgainstPar,
+                         testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight));
+
+nlohmann::json WithoutTiming(nlohmann::json j) {
+    j.erase("seconds");
+    j.erase("spins_per_second");
+    return j;
+}
+
+TEST(Sim, SameSeedAndThreadsGiveTheSameFigures) {
+    for (common::MachineKind kind : {common::MachineKind::Reel, common::MachineKind::Drop}) {
+        analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
+        config.kind = kind;
+        const MachineModel m = BuildModel(config);
+        const auto a = WithoutTiming(analysis::SimJson(Sim(m, 20'001, 3, 5)));
+        const auto b = WithoutTiming(analysis::SimJson(Sim(m, 20'001, 3, 5)));
+        EXPECT_EQ(a, b);
+        const auto c = WithoutTiming(analysis::SimJson(Sim(m, 20'001, 3, 6)));
+        EXPECT_NE(a["rtp"], c["rtp"]);
+        EXPECT_EQ(a["spins"], 20'001);
+    }
+}
+
+TEST(Sim, AStripOfThreeRepeatsTheOpeningWindowForever) {
+    // No features, so every paid spin returns exactly what the opening window pays.
+    analysis::MachineConfig config =
+        ReelConfig({Kind("A", IconType::Normal, Frequency::MostCommon, 1, 5, 10, 20),
+                    Kind("B", IconType::Normal, Frequency::MostCommon, 2, 6, 12, 30),
+                    Kind("W", IconType::Wild, Frequency::Common, 0, 10, 20, 50), NeverDrawn()},
+                   PayoutOrder::fromLeft);
+    config.iconsPerReel = 3;
+    config.iconsPerReelDifference = 0;
+    const SimReport frozen = Sim(BuildModel(config), 5'000, 1, 3);
+    EXPECT_EQ(frozen.Sd(), 0.0);
+    // Strips of 4 and more move: the same machine then varies from spin to spin.
+    config.iconsPerReel = 4;
+    const SimReport moving = Sim(BuildModel(config), 5'000, 1, 3);
+    EXPECT_GT(moving.Sd(), 0.1);
+}
+
+TEST(Sim, CarriedWindowsStillAverageToPar) {
+    analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromRight);
+    config.iconsPerReel = 4;
+    config.iconsPerReelDifference = 1;  // strips of 4 to 8: rows carried on reels 0 and 1
+    const MachineModel m = BuildModel(config);
+    ASSERT_TRUE(m.CarriesWindow());
+    const SimReport sim = Sim(m, 300'000);
+    EXPECT_TRUE(analysis::SimJson(sim)["notes"].dump().find("correlated") != std::string::npos);
+    // Neighbouring spins share cells, so allow a wider band than for independent spins.
+    EXPECT_NEAR(sim.Rtp(), analysis::ComputePar(m).rtp, 6 * sim.StandardError());
+}
+
+TEST(Sim, RefusesFreeSpinsThatNeverEnd) {
+    const MachineModel m =
+        BuildModel(ReelConfig({Kind("W", IconType::Wild, Frequency::MostCommon, 1, 4, 9, 30),
+                               Kind("S", IconType::Scatter, Frequency::Rare), NeverDrawn()},
+                              PayoutOrder::fromLeft));
+    EXPECT_THROW(Sim(m, 10), analysis::AnalysisError);
+}
+
+TEST(Sim, DropLinesWorthNothingStillCascade) {
+    // Runs of three pay 0 but are winners: their symbols explode and refill, and the spin goes on
+    // until a window has no winning line, crediting nothing.
+    analysis::MachineConfig config =
+        ReelConfig({Kind("A", IconType::Normal, Frequency::MostCommon),
+                    Kind("B", IconType::Normal, Frequency::MostCommon), NeverDrawn()},
+                   PayoutOrder::fromLeft);
+    config.kind = common::MachineKind::Drop;
+    const SimReport sim = Sim(BuildModel(config), 2'000, 1);
+    EXPECT_EQ(sim.Rtp(), 0.0);
+    EXPECT_GT(sim.tally.cascadeSteps, 2'000u);
+    EXPECT_EQ(sim.tally.hits, 0u);
+}
+
+class LineTableAgainstEvaluation
+    : public testing::TestWithParam<std::tuple<common::MachineKind, PayoutOrder>> {};
+
+TEST_P(LineTableAgainstEvaluation, GivesTheSamePaysOnRandomWindows) {
+    const auto [kind, order] = GetParam();
+    analysis::MachineConfig config = ReelConfig(BusyKinds(), order);
+    config.kind = kind;
+    // Zero multipliers on runs of three: paid lines worth nothing must still count as paid.
+    config.iconInfo[1].xThree = 0;
+    const MachineModel m = BuildModel(config);
+    const analysis::LineTable table(m);
+    ASSERT_TRUE(table.Usable());
+    platform::Random random(99);
+    std::array<int, analysis::kWindowCells> window{};
+    common::PayoutOutcome out;
+    for (int n = 0; n < 20'000; ++n) {
+        for (int& c : window)
+            c = m.draw.Draw(random);
+        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
+                               out);
+        float sum = 0;
+        bool paid = false;
+        for (const common::LineOutcome& line : out.lines) {
+            sum += line.winningValue > 0 ? line.winningValue : 0;
+            paid = paid || line.paid;
+        }
+        bool tablePaid = false;
+        ASSERT_FLOAT_EQ(table.Sum<true>(window, &tablePaid), sum) << "window " << n;
+        ASSERT_EQ(tablePaid, paid) << "window " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothMachinesBothOrders, LineTableAgainstEvaluation,
+    testing::Combine(testing::Values(common::MachineKind::Reel, common::MachineKind::Drop),
+                     testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight)));
+
+}  // namespace
+}  // namespace analysis_test
