@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/analysis_commands.h"
+#include "app/bot_command.h"
 #include "app/play_command.h"
 #include "app/validate_command.h"
 
@@ -15,6 +16,7 @@ int Main(int argc, char** argv) {
     AddValidateCommand(cli);
     AddPlayCommand(cli);
     AddAnalysisCommands(cli);
+    AddBotCommand(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -10,6 +10,10 @@
 #include "platform/drawing.h"
 #include "platform/object.h"
 
+namespace platform {
+class SettingsStore;
+}
+
 namespace common {
 
 class UserData : public platform::Component {
@@ -53,6 +57,9 @@ class UserData : public platform::Component {
     const platform::OperationTable& Operations() const override;
 
   private:
+    /// Reads the five keys, replacing (with a warning, and in the store) values that are no
+    /// balance, no level or thresholds that do not belong to the level.
+    void LoadStoredProfile(platform::SettingsStore& store);
     void SetBar();
     platform::SoundOutput* Sound() const;
 };

@@ -1,7 +1,8 @@
 // The settings store on SQLite. The coin balance lives here, so the rules are strict: every write
-// is its own committed transaction, file stores run in WAL mode with synchronous=FULL (a commit
-// survives a kill -9 or a power cut), and a file that does not look like our database is refused
-// before anything is written to it. A refused file is never truncated, replaced or "repaired".
+// is its own committed transaction (or part of one the caller groups with Transaction), file
+// stores run in WAL mode with synchronous=FULL (a commit survives a kill -9 or a power cut), and a
+// file that does not look like our database is refused before anything is written to it. A
+// refused file is never truncated, replaced or "repaired".
 #include "platform/store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -200,7 +202,59 @@ class SqliteStore final : public SettingsStore {
 
     fs::path File() const override { return file_; }
 
+  protected:
+    // Savepoints rather than BEGIN: they nest, and the outermost RELEASE is the commit.
+    void BeginTransaction() override {
+        try {
+            db_->exec("SAVEPOINT batch");
+        } catch (const SQLite::Exception& e) {
+            Failed([&] { FailSqlite(file_, "starting a transaction", e); });
+        }
+        ++depth_;
+    }
+
+    void CommitTransaction() override {
+        try {
+            db_->exec("RELEASE batch");
+            --depth_;
+        } catch (const SQLite::Exception& e) {
+            // A failed COMMIT leaves the transaction open (or SQLite has already taken it back
+            // after a full disk); either way none of its writes may stay.
+            RollbackTransaction();
+            Failed([&] { FailSqlite(file_, "committing a transaction", e); });
+        }
+    }
+
+    void RollbackTransaction() noexcept override {
+        if (depth_ == 0) return;
+        --depth_;
+        try {
+            if (depth_ == 0) {
+                if (!sqlite3_get_autocommit(db_->getHandle())) db_->exec("ROLLBACK");
+            } else {
+                db_->exec("ROLLBACK TO batch");
+                db_->exec("RELEASE batch");
+            }
+        } catch (const SQLite::Exception& e) {
+            // Nothing is committed by a failed rollback; the next write or commit reports the
+            // state of the file.
+            log::Error("settings store " + Quoted(file_) + ": rollback failed: " + e.what());
+        }
+    }
+
   private:
+    // Runs a function that throws StoreError, noting its message as a write failure.
+    template <typename Thrower>
+    [[noreturn]] void Failed(Thrower thrower) {
+        try {
+            thrower();
+        } catch (const StoreError& e) {
+            NoteWriteFailure(e.what());
+            throw;
+        }
+        std::abort();  // the thrower always throws
+    }
+
     // Leaves a cached statement reset even when a step throws: a statement left mid-read would
     // hold a read transaction open and hide other stores' later commits from this one.
     struct ResetOnExit {
@@ -224,16 +278,18 @@ class SqliteStore final : public SettingsStore {
         try {
             ResetOnExit guard{statement};
             bind();
-            // One statement in autocommit mode: when step returns, the commit is on disk.
+            // Outside a transaction one statement is its own commit: when step returns, it is
+            // on disk.
             statement.exec();
         } catch (const SQLite::Exception& e) {
-            FailSqlite(file_, action, e);
+            Failed([&] { FailSqlite(file_, action, e); });
         }
     }
 
     std::unique_ptr<SQLite::Database> db_;
     fs::path file_;
     SQLite::Statement get_, set_, delete_;
+    int depth_ = 0;  // open savepoints
 };
 
 constexpr const char* kCreateTable =
@@ -286,6 +342,21 @@ bool CheckExisting(SQLite::Database& db, const fs::path& file) {
 }
 
 }  // namespace
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) {
+    store_.BeginTransaction();
+}
+
+SettingsStore::Transaction::~Transaction() {
+    if (open_) store_.RollbackTransaction();
+}
+
+void SettingsStore::Transaction::Commit() {
+    if (!open_) throw std::logic_error("settings store: a transaction was committed twice");
+    // Closed before the commit is tried: a failed commit has already taken its writes back.
+    open_ = false;
+    store_.CommitTransaction();
+}
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::path& file) {
     PrepareLocation(file);

@@ -1,6 +1,7 @@
 #pragma once
 // The settings store: int, float and string values by key, kept in an SQLite file (or in memory
-// for tests). Every write is committed before it returns.
+// for tests). Every write is committed before it returns, unless it is part of a Transaction,
+// whose writes are committed together.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,12 +12,12 @@ namespace platform {
 
 /// A store that cannot be opened, read or written. The message names the file and what to do.
 class StoreError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SettingsStore {
-public:
+  public:
     /// Opens (or creates) the store file. Creates a missing parent folder when it can. Throws
     /// StoreError, naming the file, when the file is not a settings database, is corrupt, or the
     /// folder or file cannot be written; the file is then left exactly as it was.
@@ -32,7 +33,8 @@ public:
     virtual std::string GetString(const std::string& key, const std::string& fallback = "") = 0;
     virtual bool HasKey(const std::string& key) = 0;
 
-    /// Writes and commits. Throws StoreError when the write cannot be committed.
+    /// Writes and commits (inside a Transaction: writes, to be committed with it). Throws
+    /// StoreError when the write cannot be committed; the key then keeps its old value.
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
@@ -40,6 +42,52 @@ public:
 
     /// The file behind the store, empty for an in-memory store.
     virtual std::filesystem::path File() const = 0;
+
+    /// Values that belong together (the level and its thresholds) are written in one
+    /// Transaction, so that a kill or a failed write leaves all of them old or all of them new:
+    ///
+    ///     SettingsStore::Transaction t(store);
+    ///     store.SetInt("Level", 2); store.SetFloat("ExperienceToLevel", 2000);
+    ///     t.Commit();  // throws StoreError, and nothing of it is kept, when it cannot commit
+    ///
+    /// A Transaction left without Commit (an exception on the way) takes its writes back.
+    /// Transactions nest; only the outermost commits to disk. One store, one thread.
+    class Transaction {
+      public:
+        explicit Transaction(SettingsStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+      private:
+        SettingsStore& store_;
+        bool open_ = true;
+    };
+
+    /// The first write (or commit) that failed since the store was opened, as its one-line
+    /// message; empty while every write went through. The game loops read it after each frame,
+    /// because a failure inside a timed routine ends the routine without reaching them.
+    virtual std::string WriteFailure() const { return writeFailure_; }
+
+  protected:
+    /// The parts of a Transaction. Begin may be called again before the matching Commit or
+    /// Rollback (nesting). Commit throws StoreError when the writes cannot be committed; they are
+    /// then all taken back. Rollback throws nothing.
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() noexcept = 0;
+    /// Keeps the first failure for WriteFailure().
+    void NoteWriteFailure(const std::string& message) {
+        if (writeFailure_.empty()) writeFailure_ = message;
+    }
+    /// Lets a store that wraps another run the inner store's transactions.
+    static void BeginOf(SettingsStore& s) { s.BeginTransaction(); }
+    static void CommitOf(SettingsStore& s) { s.CommitTransaction(); }
+    static void RollbackOf(SettingsStore& s) noexcept { s.RollbackTransaction(); }
+
+  private:
+    std::string writeFailure_;
 };
 
 }  // namespace platform

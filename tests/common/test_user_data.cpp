@@ -247,6 +247,11 @@ class FailingStore : public platform::SettingsStore {
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
     std::filesystem::path File() const override { return {}; }
 
+  protected:
+    void BeginTransaction() override { BeginOf(*inner); }
+    void CommitTransaction() override { CommitOf(*inner); }
+    void RollbackTransaction() noexcept override { RollbackOf(*inner); }
+
   private:
     void Write() {
         if (writesLeft-- <= 0) throw platform::StoreError("settings store: disk full");
