@@ -35,6 +35,7 @@ constexpr const char* kHeadlessHint =
     "the headless commands work without one: slots validate, "
     "slots sim, slots par";
 constexpr double kFixedStep = 1.0 / 60.0;
+constexpr const char* kPlayerTemplate = "templates/Player.json";
 
 double CpuSeconds(clockid_t clock) {
     timespec ts{};
@@ -207,9 +208,7 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
     std::unique_ptr<PlaySession> s(new PlaySession());
     std::string why;
     platform::DesktopOptions window;
-    // Scripted runs step fixed frames as fast as they go; only a player's session waits for the
-    // display.
-    window.vsync = o.frames <= 0 && o.script.empty();
+    window.vsync = o.vsync;
     s->desktop_ = platform::Desktop::Open(window, &why);
     if (!s->desktop_) {
         error = "slots play: " + why + "; " + kHeadlessHint;
@@ -255,6 +254,17 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
     keys->AddComponent<DesktopKeys>().ads = s->ads_;
 
     scenes::InstallSceneFiles(engine, o.assetsRoot);
+    // Only the lobby creates the player; a session started straight in a machine brings the
+    // saved profile along first (at the origin, where the lobby stands), since a machine looks
+    // for it when it is set up and cannot spin without it.
+    if (o.scene != "Lobby") {
+        try {
+            engine.Instantiate(scenes::LoadTemplate(kPlayerTemplate, engine.assets()));
+        } catch (const std::exception& e) {
+            error = std::string("slots play: ") + e.what();
+            return nullptr;
+        }
+    }
     if (!engine.LoadScene(o.scene) || !engine.LastSceneError().empty()) {
         error = "slots play: " + engine.LastSceneError();
         return nullptr;
@@ -436,6 +446,7 @@ void AddPlayCommand(CLI::App& cli) {
                                        "needs --frames N or --script (when to save)");
         PlayOptions run = *o;
         if (seedOpt->count() > 0) run.seed = *seed;
+        run.vsync = run.frames <= 0 && run.script.empty();
         int code = RunPlay(run, std::cout, std::cerr);
         if (code != 0) throw CLI::RuntimeError(code);
     });

@@ -37,6 +37,9 @@ struct PlayOptions {
     std::filesystem::path script;
     bool stats = false;
     std::optional<uint64_t> seed;  ///< empty: from the clock
+    /// Wait for the display's refresh at each present (a player's session); scripted runs step
+    /// fixed frames as fast as they go.
+    bool vsync = true;
     std::filesystem::path assetsRoot = platform::DefaultAssetsRoot();
 };
 

@@ -1,0 +1,324 @@
+// The shipped game in a real window, driven through real SDL input events as a player would:
+// the lobby, a reel machine spin, desktop keys, closing mid-spin, the drop machine.
+#if defined(SLOTS_HAVE_SDL)
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/play_command.h"
+#include "common/slot_machine.h"
+#include "common/text_format.h"
+#include "common/user_data.h"
+#include "desktop_fixture.h"
+#include "drop/drop_slots.h"
+#include "lobby/lobby.h"
+#include "platform/physics.h"
+#include "platform/scene_view.h"
+#include "platform/sdl/desktop.h"
+#include "platform/store.h"
+#include "reels/vegas_slots.h"
+#include "support/support.h"
+
+namespace {
+
+using apptest::CountDiffering;
+using apptest::PixelAt;
+using common::ButtonInfo;
+using platform::Key;
+using platform::Rect;
+using platform::Vec2;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class PlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SKIP_WITHOUT_DISPLAY();
+        Open();
+    }
+
+    void Open(const std::string& scene = "Lobby") {
+        app::PlayOptions o;
+        o.scene = scene;
+        o.dataDir = dir.path();
+        o.seed = 7;
+        o.vsync = false;
+        o.assetsRoot = support::AssetsDir();
+        std::string error;
+        int code = 0;
+        session = app::PlaySession::Open(o, error, code);
+        ASSERT_TRUE(session) << error;
+    }
+
+    platform::Engine& engine() { return session->engine(); }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(session->Step(kFrame));
+            session->Present();
+        }
+    }
+    platform::Image Shot() {
+        EXPECT_TRUE(session->Step(kFrame));
+        platform::Image img = session->Capture();
+        session->Present();
+        return img;
+    }
+    bool StepUntil(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            if (!session->Step(kFrame)) return false;
+            session->Present();
+        }
+        return done();
+    }
+    void Tap(Vec2 topLeft) {
+        session->desktop().PushTap(topLeft);
+        Step();
+    }
+    void Press(Key k) {
+        session->desktop().PushKey(k);
+        Step();
+    }
+
+    template <class T>
+    T* Find() {
+        for (platform::SceneObject* o : engine().AllObjects())
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    common::UserData* Profile() {
+        platform::SceneObject* player = engine().FindWithTag("Player");
+        return player ? player->GetComponent<common::UserData>() : nullptr;
+    }
+
+    // Where the lobby draws entry i of its machine row (the group is centred, 190 px down).
+    Rect LobbyEntry(const lobby::Lobby& l, int i) {
+        const float w = engine().ScreenSize().x;
+        const float gw = 8 * l.buttonSize.x + 30;
+        const float gx = static_cast<float>(static_cast<int>(w) / 2) - gw * 0.5f;
+        return {gx + 8 + static_cast<float>(i) * (l.buttonSize.x + 8), 198, l.buttonSize.x,
+                l.buttonSize.y};
+    }
+
+    // A machine button as the player sees it: its object projected by the machine's view.
+    Vec2 ButtonPoint(common::SlotMachine& m, ButtonInfo::FunctionType type) {
+        for (const ButtonInfo& b : m.buttonInfo)
+            if (b.functionType == type && b.sprite) {
+                platform::Vec3 s = m.MachineView()->WorldToScreenPoint(b.sprite->Position());
+                return {s.x, engine().ScreenSize().y - s.y};
+            }
+        ADD_FAILURE() << "the machine has no button of type " << static_cast<int>(type);
+        return {};
+    }
+
+    void EnterReelMachine() {
+        Step(5);
+        auto* l = Find<lobby::Lobby>();
+        ASSERT_TRUE(l);
+        ASSERT_FALSE(l->slotData.empty());
+        Rect entry = LobbyEntry(*l, 0);
+        Vec2 centre{entry.x + entry.w / 2, entry.y + entry.h / 2};
+        ASSERT_TRUE(centre.x > 0 && centre.x < 1280 && centre.y > 0 && centre.y < 720)
+            << "the lobby draws its first machine entry off the screen, at x " << entry.x;
+        Tap(centre);
+        Step();
+        ASSERT_EQ(engine().CurrentScene(), l->slotData[0].sceneName);
+    }
+
+    apptest::TempDir dir;
+    std::unique_ptr<app::PlaySession> session;
+};
+
+TEST_F(PlayTest, TheLobbyShowsItsGiftWhereTheSceneDrawsItAndTheGiftPays) {
+    Step(5);
+    ASSERT_EQ(engine().CurrentScene(), "Lobby");
+    platform::Image lobby = Shot();
+    EXPECT_GT(apptest::DistinctColours(lobby, {0, 0, 1280, 720}), 100) << "not a blank screen";
+
+    auto* l = Find<lobby::Lobby>();
+    ASSERT_TRUE(l);
+    common::UserData* profile = Profile();
+    ASSERT_TRUE(profile);
+    const float before = profile->coins;
+
+    // The gift button: (W div 3, H - 200, 350, 175). The gift picture is a red button.
+    const Rect gift{1280 / 3, 720 - 200, 350, 175};
+    auto reddish = [&](const platform::Image& img) {
+        int n = 0;
+        for (int y = static_cast<int>(gift.y); y < gift.y + gift.h; ++y)
+            for (int x = static_cast<int>(gift.x); x < gift.x + gift.w; ++x) {
+                apptest::Rgba c = PixelAt(img, x, y);
+                if (c.r > 170 && c.g < 100 && c.b < 120) ++n;
+            }
+        return n;
+    };
+    const int giftArea = static_cast<int>(gift.w * gift.h);
+    EXPECT_GT(reddish(lobby), giftArea / 6) << "the gift button stands where the lobby puts it";
+
+    Tap({gift.x + gift.w / 2, gift.y + gift.h / 2});
+    EXPECT_FLOAT_EQ(profile->coins, before + l->collectionAmount);
+    platform::Image after = Shot();
+    EXPECT_LT(reddish(after), giftArea / 10) << "the countdown replaces the gift";
+    EXPECT_GT(CountDiffering(lobby, after, gift), giftArea / 4);
+}
+
+TEST_F(PlayTest, AReelMachineEntryLoadsItsSceneAndItsSpinButtonSpins) {
+    EnterReelMachine();
+    if (HasFatalFailure()) return;
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    common::UserData* profile = Profile();
+    ASSERT_TRUE(profile);
+    Step(30);
+    const Rect window{240, 76, 800, 480};
+    platform::Image rest = Shot();
+    const float balance = profile->coins;
+    const float bet = m->TotalBet();
+
+    Tap(ButtonPoint(*m, ButtonInfo::FunctionType::Spin));
+    ASSERT_TRUE(m->spinning) << "a tap on the spin button starts a spin";
+    EXPECT_FLOAT_EQ(profile->coins, balance - bet) << "the bet is paid at once";
+    Step(6);
+    platform::Image moving = Shot();
+    EXPECT_GT(CountDiffering(rest, moving, window), 800 * 480 / 5) << "the reels move";
+
+    ASSERT_TRUE(StepUntil([&] { return !m->spinning; }, 30));
+    ASSERT_TRUE(StepUntil([&] { return profile->fluxCoins == profile->coins; }, 60))
+        << "the balance counts up to the credited win";
+    Step();
+    EXPECT_FLOAT_EQ(profile->coins, balance - bet + m->totalPayout);
+    ASSERT_TRUE(profile->coinText);
+    EXPECT_EQ(profile->coinText->text, common::FormatGrouped(profile->coins, 2))
+        << "the balance label shows the profile's balance";
+    EXPECT_FLOAT_EQ(engine().store().GetFloat("Coins"), profile->coins);
+
+    if (m->inBonusGame || m->scattersLeft > 0)
+        GTEST_SKIP() << "this seed's spin opened a feature; Escape is refused then";
+    Press(Key::Escape);
+    Step();
+    EXPECT_EQ(engine().CurrentScene(), "Lobby");
+}
+
+TEST_F(PlayTest, DesktopKeysSpinStepTheBetAndLinesAndOpenThePayTable) {
+    Step(5);
+    engine().LoadScene("VegasReels");
+    Step(5);
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    const int bet = m->currentBet, lines = m->lineCount;
+
+    Press(Key::Right);
+    EXPECT_EQ(m->currentBet, bet + 1);
+    Press(Key::Left);
+    Press(Key::Left);
+    EXPECT_EQ(m->currentBet, bet - 1);
+    Press(Key::Down);
+    EXPECT_EQ(m->lineCount, lines - 1);
+    Press(Key::Up);
+    EXPECT_EQ(m->lineCount, lines);
+
+    Press(Key::P);
+    EXPECT_TRUE(m->showPayTable);
+    platform::Image table = Shot();
+    Press(Key::P);
+    EXPECT_FALSE(m->showPayTable);
+    platform::Image none = Shot();
+    EXPECT_GT(CountDiffering(table, none, {50, 50, 1180, 620}), 1180 * 620 / 3)
+        << "the pay table covers the machine";
+
+    EXPECT_FALSE(session->Muted());
+    Press(Key::M);
+    EXPECT_TRUE(session->Muted());
+
+    const float balance = Profile()->coins;
+    Press(Key::Space);
+    EXPECT_TRUE(m->spinning);
+    EXPECT_FLOAT_EQ(Profile()->coins, balance - m->TotalBet());
+    Press(Key::Right);
+    EXPECT_EQ(m->currentBet, bet - 1) << "the bet stays while the reels turn";
+    Press(Key::Escape);
+    Step();
+    EXPECT_EQ(engine().CurrentScene(), "VegasReels") << "no way out of a running spin";
+}
+
+TEST_F(PlayTest, StartingInAMachineBringsTheSavedProfileAlong) {
+    session.reset();
+    platform::SettingsStore::OpenFile(dir.path() / "settings.db")->SetFloat("Coins", 1234);
+    Open("VegasReels");
+    Step(5);
+    common::UserData* profile = Profile();
+    ASSERT_TRUE(profile) << "the player object comes with the session";
+    EXPECT_FLOAT_EQ(profile->coins, 1234);
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    Press(Key::Space);
+    EXPECT_TRUE(m->spinning);
+}
+
+TEST_F(PlayTest, EscapeInTheLobbyQuits) {
+    Step(5);
+    Press(Key::Escape);
+    EXPECT_TRUE(engine().QuitRequested());
+}
+
+TEST_F(PlayTest, ClosingTheWindowMidSpinCreditsAndSavesTheWin) {
+    Step(5);
+    engine().LoadScene("VegasReels");
+    Step(5);
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    Press(Key::Space);
+    ASSERT_TRUE(m->spinning);
+    Step(3);
+    session->desktop().PushClose();
+    EXPECT_FALSE(session->Step(kFrame)) << "the close is seen";
+    session->FinishBusyMachine();
+    EXPECT_FALSE(m->spinning);
+    common::UserData* profile = Profile();
+    ASSERT_TRUE(profile);
+    const float coins = profile->coins;
+    session.reset();
+
+    // The next start finds what the spin left.
+    auto store = platform::SettingsStore::OpenFile(dir.path() / "settings.db");
+    EXPECT_FLOAT_EQ(store->GetFloat("Coins"), coins);
+}
+
+TEST_F(PlayTest, TheDropMachinesSymbolsComeToRestInsideTheWindow) {
+    Step(5);
+    engine().LoadScene("GemDrop");
+    Step(5);
+    auto* m = Find<drop::DropSlots>();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(StepUntil([&] { return !m->IsBusy() && !m->generatingSymbols; }, 30));
+    Tap(ButtonPoint(*m, ButtonInfo::FunctionType::Spin));
+    ASSERT_TRUE(StepUntil([&] { return m->spinning || m->dropping; }, 2)) << "the spin starts";
+    ASSERT_TRUE(StepUntil([&] { return !m->IsBusy() && !m->generatingSymbols; }, 60))
+        << "every cascade ends";
+    Step(30);
+
+    platform::SceneObject* bundle = m->currentSymbolBundle.get();
+    ASSERT_TRUE(bundle);
+    int symbols = 0;
+    for (const auto& child : bundle->Children()) {
+        auto* sprite = child->GetComponent<platform::SpriteView>();
+        if (!sprite || !child->ActiveInHierarchy()) continue;
+        ++symbols;
+        platform::Vec3 c = m->MachineView()->WorldToScreenPoint(child->Position());
+        Vec2 half = sprite->BoundsExtents() * (720 / (2 * m->MachineView()->orthographicSize));
+        EXPECT_GE(c.x - half.x, 0) << child->name;
+        EXPECT_LE(c.x + half.x, 1280) << child->name;
+        EXPECT_GE(c.y - half.y, 0) << child->name;
+        EXPECT_LE(c.y + half.y, 720) << child->name;
+        if (auto* body = child->GetComponent<platform::RigidBody2D>()) {
+            EXPECT_LT(std::hypot(body->Velocity().x, body->Velocity().y), 0.05f) << child->name;
+        }
+    }
+    EXPECT_EQ(symbols, 15) << "a full window of symbols";
+}
+
+}  // namespace
+
+#endif  // SLOTS_HAVE_SDL
