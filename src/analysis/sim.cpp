@@ -251,6 +251,18 @@ class DropRun {
         for (int c = 0; c < drop::kColumns; ++c)
             for (int sl = 0; sl < drop::kSlots; ++sl)
                 window_[drop::CellOf(c, sl)] = kinds_[c][sl];
+        if (table_.Usable()) {
+            int scatters = 0;
+            for (int c : window_)
+                scatters += scatter_[c];
+            // Fewer than three scatters leave tempScatter alone, and with no line paid the
+            // evaluation would leave nothing to mark or credit.
+            bool paid = false;
+            table_.Sum<true>(window_, &paid);
+            nothingPaid_ = scatters < 3 && !paid;
+            if (nothingPaid_) return;
+        }
+        nothingPaid_ = false;
         common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
                                MachineKind::Drop, out_);
         common::ApplyPayout(out_, lines_, tempScatter_, nullptr);

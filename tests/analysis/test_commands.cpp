@@ -145,10 +145,16 @@ TEST(Commands, RefusalsAreOneClearLine) {
     nlohmann::json scene = nlohmann::json::parse(shipped);
     bool spoiled = false;
     std::function<void(nlohmann::json&)> spoil = [&](nlohmann::json& o) {
-        for (auto& c : o["components"])
-            if (c["type"] == "VegasSlots")
-                for (auto& k : c["iconInfo"])
-                    if (k["iconType"] == "Scatter") k["frequency"] = "MostCommon", spoiled = true;
+        if (o.contains("components")) {
+            for (auto& c : o["components"]) {
+                if (c["type"] != "VegasSlots") continue;
+                for (auto& k : c["iconInfo"]) {
+                    if (k["iconType"] != "Scatter") continue;
+                    k["frequency"] = "MostCommon";
+                    spoiled = true;
+                }
+            }
+        }
         if (o.contains("children"))
             for (auto& child : o["children"])
                 spoil(child);
