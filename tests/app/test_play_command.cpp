@@ -1,0 +1,183 @@
+// `slots play` from the outside: its scripts, the one-line refusals (no display, a bad store), a
+// scripted run that saves a picture, and the statistics it prints.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/play_command.h"
+#if defined(SLOTS_HAVE_SDL)
+#include "desktop_fixture.h"
+#endif
+#include "platform/store.h"
+
+namespace {
+
+using app::ScriptStep;
+using platform::Key;
+
+std::vector<ScriptStep> Parse(const std::string& text) {
+    std::istringstream in(text);
+    return app::ParseScript(in, "session.txt");
+}
+
+TEST(PlayScript, ReadsTapsTouchesKeysAndScreenshotsInFrameOrder) {
+    auto steps = Parse(
+        "# the lobby, then a spin\n"
+        "\n"
+        "30 key Space\n"
+        "  10 tap 640.5 360\n"
+        "20 touch 5 6\n"
+        "10 screenshot out/lobby.png\n"
+        "40 key Escape\n");
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].frame, 10);
+    EXPECT_EQ(steps[0].kind, ScriptStep::Tap);
+    EXPECT_EQ(steps[0].at, (platform::Vec2{640.5f, 360}));
+    EXPECT_EQ(steps[1].kind, ScriptStep::Screenshot) << "same frame: file order";
+    EXPECT_EQ(steps[1].file, "out/lobby.png");
+    EXPECT_EQ(steps[2].kind, ScriptStep::Touch);
+    EXPECT_EQ(steps[3].key, Key::Space);
+    EXPECT_EQ(steps[4].key, Key::Escape);
+}
+
+TEST(PlayScript, ABadLineIsRefusedWithItsNumber) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"12 jump 3 4", "unknown command \"jump\""},
+        {"12 tap 3", "not two numbers"},
+        {"12 tap x 4", "not two numbers"},
+        {"12 tap 3 4 5", "unexpected \"5\""},
+        {"12 key Enter", "unknown key \"Enter\""},
+        {"12 key", "unknown key"},
+        {"12 screenshot", "file is missing"},
+        {"0 key Space", "frame"},
+        {"-3 key Space", "frame"},
+        {"ten key Space", "frame"},
+        {"12", "command is missing"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Parse("1 key Space\n# fine so far\n" + std::string(c.line) + "\n");
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const app::ScriptError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("session.txt line 3"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
+}
+
+// --- the command as a program ------------------------------------------------------------------
+#if defined(SLOTS_HAVE_SDL)
+
+struct Outcome {
+    int code = -1;
+    std::string output;  // stdout and stderr
+};
+
+Outcome Slots(const std::string& environment, const std::string& args) {
+    const std::string cmd = environment + " " + SLOTS_BINARY_DIR "/src/slots play " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The game's own messages, without the log lines its scenes write while they start.
+std::vector<std::string> Messages(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '[' && line.rfind("---", 0) != 0 &&
+            line.find("Suppressions") == std::string::npos &&
+            line.find("count      bytes") == std::string::npos &&
+            line.find("libdbus") == std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndNamesTheHeadlessCommands) {
+    apptest::TempDir dir;
+    Outcome r = Slots("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + dir.path().string());
+    EXPECT_EQ(r.code, 2);
+    auto lines = Messages(r.output);
+    ASSERT_EQ(lines.size(), 1u) << r.output;
+    for (const char* name : {"display", "slots validate", "slots sim", "slots par"})
+        EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
+}
+
+TEST(PlayCommand, ABrokenStoreIsNamedAndLeftAsItWas) {
+    SKIP_WITHOUT_DISPLAY();
+    apptest::TempDir dir;
+    const std::string junk = "this is not a settings database, and it stays as it is\n";
+    std::ofstream(dir.path() / "settings.db") << junk;
+    Outcome r = Slots("SDL_AUDIODRIVER=dummy", "--frames 2 --data-dir " + dir.path().string());
+    EXPECT_EQ(r.code, 1);
+    auto lines = Messages(r.output);
+    ASSERT_EQ(lines.size(), 1u) << r.output;
+    EXPECT_NE(lines[0].find("settings.db"), std::string::npos) << lines[0];
+    std::ifstream in(dir.path() / "settings.db");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, junk);
+}
+
+TEST(PlayCommand, AScriptedRunSavesItsPicturesAndReportsFrameTimes) {
+    SKIP_WITHOUT_DISPLAY();
+    apptest::TempDir dir;
+    const auto script = dir.path() / "session.txt";
+    std::ofstream(script) << "3 screenshot " << (dir.path() / "early.png").string() << "\n"
+                          << "8 key Escape\n";
+    Outcome r = Slots("SDL_AUDIODRIVER=dummy", "--data-dir " + (dir.path() / "data").string() +
+                                               " --frames 20 --script " + script.string() +
+                                               " --screenshot " + (dir.path() / "last.png").string() +
+                                               " --stats --seed 3");
+    ASSERT_EQ(r.code, 0) << r.output;
+    platform::Image early = platform::LoadPng(dir.path() / "early.png");
+    ASSERT_EQ(early.width, 1280);
+    ASSERT_EQ(early.height, 720);
+    EXPECT_GT(apptest::DistinctColours(early, {0, 0, 1280, 720}), 100);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "last.png"))
+        << "Escape in the lobby quit at frame 8, before the last frame";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "settings.db"))
+        << "the data folder is created";
+
+    auto lines = Messages(r.output);
+    ASSERT_EQ(lines.size(), 3u) << r.output;
+    EXPECT_NE(lines[0].find("over 8 frames: p50 "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" p99 "), std::string::npos);
+    EXPECT_NE(lines[2].find("peak resident memory: "), std::string::npos) << lines[2];
+}
+
+TEST(PlayCommand, AnUnknownSceneOrScriptLineStopsItBeforeAnythingRuns) {
+    SKIP_WITHOUT_DISPLAY();
+    apptest::TempDir dir;
+    Outcome r = Slots("SDL_AUDIODRIVER=dummy",
+                  "--frames 2 --scene Nowhere --data-dir " + dir.path().string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("slots play: unknown scene \"Nowhere\""), std::string::npos) << r.output;
+
+    const auto script = dir.path() / "bad.txt";
+    std::ofstream(script) << "5 key Space\n6 wiggle\n";
+    r = Slots("SDL_AUDIODRIVER=dummy", "--script " + script.string() + " --data-dir " +
+                                           dir.path().string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+#endif  // SLOTS_HAVE_SDL
+
+}  // namespace
