@@ -1,0 +1,75 @@
+#pragma once
+// The slots program as a child process, for the tests that kill it, limit it or run two copies.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reliability {
+
+/// The slots program of this build.
+std::filesystem::path SlotsProgram();
+
+struct ChildOptions {
+    std::vector<std::string> args;      ///< after the program name
+    std::filesystem::path output;       ///< stdout and stderr go here (appended); empty: discarded
+    std::optional<long> fileSizeLimit;  ///< RLIMIT_FSIZE in bytes; SIGXFSZ is ignored
+    bool unprivileged = false;          ///< as root: run as the user nobody
+};
+
+/// Options with nothing but the arguments.
+inline ChildOptions WithArgs(std::vector<std::string> args) {
+    ChildOptions o;
+    o.args = std::move(args);
+    return o;
+}
+
+class Child {
+  public:
+    /// Starts the program; the test fails (ADD_FAILURE) when it cannot.
+    explicit Child(const ChildOptions& options);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    /// Sends SIGKILL and reaps; returns whether the child was still running (killed by it).
+    bool Kill();
+    /// Waits for the end; returns the exit code, or 128 + signal.
+    int Wait();
+    bool Running();
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+/// Runs the program to its end; returns the exit code, with its stdout and stderr.
+struct Finished {
+    int code = -1;
+    std::string output;
+};
+Finished RunToEnd(ChildOptions options, const std::filesystem::path& scratch);
+
+/// A fresh folder under the temporary folder, removed (permissions restored) at the end.
+class ScratchDir {
+  public:
+    explicit ScratchDir(const std::string& name);
+    ~ScratchDir();
+    const std::filesystem::path& path() const { return path_; }
+    /// As root, hands the folder's tree to the user nobody, so an unprivileged child may write.
+    void GiveToNobody() const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& file);
+
+/// Lines of a file without their newlines.
+std::vector<std::string> ReadLines(const std::filesystem::path& file);
+
+}  // namespace reliability

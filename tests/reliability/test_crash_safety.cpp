@@ -1,0 +1,183 @@
+// The real game, killed with SIGKILL at random moments and started again on the same data folder:
+// the balance on disk must always be one the game had committed (or was committing when it
+// died), never a mix of two, never one older than the last commit, and the level must always go
+// with its thresholds. The bot journals each profile write before and after its commit, which is
+// what this test holds the store against.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/store.h"
+#include "reliability/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reliability::Child;
+using reliability::ChildOptions;
+
+const char* const kProfileKeys[] = {"Coins", "Level", "Experience", "LastLevelExperience",
+                                    "ExperienceToLevel"};
+constexpr const char* kAbsent = "absent";
+
+std::string FloatText(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    return buffer;
+}
+
+// What the journal says may be on disk for each key: the last committed value, and the values
+// asked for since then that were neither committed nor taken back.
+struct KeyState {
+    std::string committed = kAbsent;
+    std::set<std::string> inFlight;
+};
+
+struct JournalState {
+    std::map<std::string, KeyState> keys;
+    int commits = 0, steps = 0, starts = 0;
+};
+
+JournalState ReadJournal(const fs::path& file) {
+    JournalState state;
+    for (const std::string& line : reliability::ReadLines(file)) {
+        std::istringstream words(line);
+        std::string kind, key, value;
+        words >> kind >> key >> value;
+        if (kind == "begin") ++state.starts;
+        if (kind == "step") ++state.steps;
+        if (kind == "want") state.keys[key].inFlight.insert(value);
+        if (kind == "drop") state.keys[key].inFlight.erase(value);
+        if (kind == "done" || kind == "seen") {
+            KeyState& k = state.keys[key];
+            k.committed = value;
+            k.inFlight.clear();
+            state.commits += kind == "done";
+        }
+    }
+    return state;
+}
+
+struct Stored {
+    std::map<std::string, std::string> text;
+    bool present = false;
+    int level = 0;
+    float experience = 0, last = 0, next = 0;
+};
+
+Stored ReadStore(const fs::path& file) {
+    Stored s;
+    auto store = platform::SettingsStore::OpenFile(file);  // throws when it cannot open
+    s.present = store->HasKey("Coins");
+    for (const char* key : kProfileKeys) {
+        if (!store->HasKey(key))
+            s.text[key] = kAbsent;
+        else if (std::string(key) == "Level")
+            s.text[key] = std::to_string(store->GetInt(key));
+        else
+            s.text[key] = FloatText(store->GetFloat(key));
+    }
+    s.level = store->GetInt("Level");
+    s.experience = store->GetFloat("Experience");
+    s.last = store->GetFloat("LastLevelExperience");
+    s.next = store->GetFloat("ExperienceToLevel");
+    return s;
+}
+
+TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsOnlyCommittedProgress) {
+    reliability::ScratchDir scratch("crash");
+    const fs::path data = scratch.path() / "data";
+    const fs::path journal = scratch.path() / "journal.txt";
+    const fs::path storeFile = data / "settings.db";
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("kill moments from seed " + std::to_string(seed));
+
+    constexpr int kRuns = 60;
+    int kills = 0, killsMidWrite = 0, mixedMachines = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        // Both machines: the drop machine's bet leaves the store inside a timed routine.
+        const char* scene = run % 3 == 2 ? "GemDrop" : "VegasReels";
+        ChildOptions o;
+        o.args = {"bot", "--data-dir", data.string(), "--journal", journal.string(),     "--scene",
+                  scene, "--seconds",  "100000",      "--seed",    std::to_string(rng())};
+        o.output = scratch.path() / "bot_output.txt";
+        {
+            Child bot(o);
+            // Mostly in the middle of play, sometimes while the first-run values go in.
+            std::uniform_int_distribution<int> ms(run < 5 ? 0 : 200, 1800);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms(rng)));
+            if (!bot.Kill()) {
+                ADD_FAILURE() << "run " << run << ": the bot ended by itself:\n"
+                              << reliability::ReadFile(o.output);
+                break;
+            }
+        }
+        ++kills;
+        mixedMachines += scene[0] == 'G';
+
+        JournalState j = ReadJournal(journal);
+        Stored s;
+        ASSERT_NO_THROW(s = ReadStore(storeFile)) << "run " << run << ": the store did not open";
+        std::ofstream seen(journal, std::ios::app);
+        bool midWrite = false;
+        for (const char* key : kProfileKeys) {
+            const KeyState& k = j.keys[key];
+            const std::string& now = s.text[key];
+            const bool committed = now == k.committed;
+            EXPECT_TRUE(committed || k.inFlight.count(now))
+                << "run " << run << ": " << key << " is " << now << ", last committed "
+                << k.committed << ", " << k.inFlight.size() << " in flight";
+            midWrite = midWrite || !k.inFlight.empty();
+            // What is on disk now is where the next run starts.
+            seen << "seen " << key << " " << now << "\n";
+        }
+        killsMidWrite += midWrite;
+        if (s.present) {
+            // The five keys go together: a level always comes with its thresholds, and the
+            // experience lies between them.
+            for (const char* key : kProfileKeys)
+                EXPECT_NE(s.text[key], kAbsent) << "run " << run << ": " << key << " is missing";
+            float last = 0, next = 1000;
+            for (int l = 1; l < s.level; ++l)
+                last = next, next *= 2;
+            EXPECT_GE(s.level, 1) << "run " << run;
+            EXPECT_EQ(s.last, last) << "run " << run << " at level " << s.level;
+            EXPECT_EQ(s.next, next) << "run " << run << " at level " << s.level;
+            EXPECT_GE(s.experience, s.last) << "run " << run;
+            EXPECT_LT(s.experience, s.next) << "run " << run;
+        } else {
+            for (const char* key : kProfileKeys)
+                EXPECT_EQ(s.text[key], kAbsent) << "run " << run << ": half a first run";
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+
+    const JournalState j = ReadJournal(journal);
+    EXPECT_EQ(kills, kRuns);
+    EXPECT_EQ(j.starts, kRuns) << "every run got as far as opening its store";
+    // Enough play between the kills that they land on writes, not only on start-ups.
+    EXPECT_GT(j.steps, 10 * kRuns) << "spins played in all runs";
+    EXPECT_GT(killsMidWrite, 0) << "no kill landed between a write and its commit";
+    std::cout << "[ crash    ] " << kills << " kills survived (" << mixedMachines
+              << " in the drop machine), " << killsMidWrite << " of them during a write; "
+              << j.steps << " spins and " << j.commits << " commits in all\n";
+    // A last run that ends by itself starts from what the kills left.
+    reliability::ScratchDir out("crash_out");
+    const reliability::Finished last =
+        reliability::RunToEnd(reliability::WithArgs({"bot", "--data-dir", data.string(),
+                                                     "--seconds", "20", "--seed", "7"}),
+                              out.path());
+    EXPECT_EQ(last.code, 0) << last.output;
+}
+
+}  // namespace
