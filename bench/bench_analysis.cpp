@@ -10,8 +10,8 @@
 #include "analysis/par.h"
 #include "analysis/scene_machine.h"
 #include "analysis/sim.h"
-#include "platform/random.h"
 #include "platform/engine.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ void BM_WindowDrawsOnly(benchmark::State& state) {
     platform::Random random(7);
     int window[analysis::kWindowCells];
     for (auto _ : state) {
-        for (int& c : window) c = m.draw.Draw(random);
+        for (int& c : window)
+            c = m.draw.Draw(random);
         benchmark::DoNotOptimize(window);
     }
     Report(state, m, 1);
@@ -152,5 +153,14 @@ void BM_Par(benchmark::State& state) {
     Report(state, m, 1);
 }
 BENCHMARK(BM_Par)->Unit(benchmark::kMillisecond);
+
+// A heavier sheet: twenty lines over ten drawn kinds.
+void BM_ParTwentyLines(benchmark::State& state) {
+    const analysis::MachineModel m = analysis::BuildModel(StandIn(common::MachineKind::Reel));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analysis::ComputePar(m));
+    Report(state, m, 1);
+}
+BENCHMARK(BM_ParTwentyLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
