@@ -98,9 +98,9 @@ void UserData::LoadStoredProfile(platform::SettingsStore& store) {
         coins = 0;
         repairCoins = true;
     }
-    if (!(experience >= 0) || !std::isfinite(experience)) {
-        platform::log::Warning("settings store holds Experience " + Shown(experience) +
-                               ", not an experience total; it reads as 0");
+    const bool badExperience = !(experience >= 0) || !std::isfinite(experience);
+    const float storedExperience = experience;
+    if (badExperience) {
         experience = 0;
         repairLevel = true;
     }
@@ -123,6 +123,14 @@ void UserData::LoadStoredProfile(platform::SettingsStore& store) {
                                " and " + Shown(expected.next));
         lastLevelExperience = expected.last;
         experienceToLevel = expected.next;
+        repairLevel = true;
+    }
+    if (badExperience || experience < lastLevelExperience) {
+        // Experience below the level's own threshold would draw the bar backwards.
+        platform::log::Warning("settings store holds Experience " + Shown(storedExperience) +
+                               ", not an experience total of Level " + std::to_string(level) +
+                               "; it reads as " + Shown(lastLevelExperience));
+        experience = lastLevelExperience;
         repairLevel = true;
     }
     if (!repairCoins && !repairLevel) return;

@@ -1,0 +1,194 @@
+// Values in the store that the game never writes (a damaged file, a hand edit, an older build):
+// the shipped lobby and its player object load them without a crash, show no negative or
+// non-numeric balance, warn in the log, and repair what the lobby reads back from the store.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "common/user_data.h"
+#include "lobby/lobby.h"
+#include "platform/headless/headless.h"
+#include "platform/log.h"
+#include "platform/store.h"
+#include "scenes/scene_loader.h"
+#include "support/support.h"
+
+namespace {
+
+using platform::SettingsStore;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A returning player's sound profile, which each case then spoils in one place.
+void SoundProfile(SettingsStore& s) {
+    s.SetFloat("Coins", 2500);
+    s.SetInt("Level", 3);
+    s.SetFloat("Experience", 2500);
+    s.SetFloat("LastLevelExperience", 2000);
+    s.SetFloat("ExperienceToLevel", 4000);
+    s.SetString("LastCollection", "0");
+}
+
+struct Expected {
+    float coins;
+    int level;
+    float experience, last, next;
+};
+
+struct BadValueCase {
+    const char* what;
+    std::function<void(SettingsStore&)> spoil;
+    const char* warning;  ///< a piece of the warning's text
+    Expected profile;
+    bool giftDue = false;  ///< the lobby reads "LastCollection" as never taken
+};
+
+const BadValueCase kCases[] = {
+    {"negative Coins",
+     [](SettingsStore& s) { s.SetFloat("Coins", -250); },
+     "Coins -250",
+     {0, 3, 2500, 2000, 4000}},
+    {"NaN Coins",
+     [](SettingsStore& s) { s.SetFloat("Coins", kNaN); },
+     "Coins NaN",
+     {0, 3, 2500, 2000, 4000}},
+    {"infinite Coins",
+     [](SettingsStore& s) { s.SetFloat("Coins", kInf); },
+     "Coins infinity",
+     {0, 3, 2500, 2000, 4000}},
+    {"minus infinite Coins",
+     [](SettingsStore& s) { s.SetFloat("Coins", -kInf); },
+     "Coins -infinity",
+     {0, 3, 2500, 2000, 4000}},
+    {"Coins as text",
+     [](SettingsStore& s) { s.SetString("Coins", "lots"); },
+     "Coins NaN",
+     {0, 3, 2500, 2000, 4000}},
+    {"level 0 with experience of level 3",
+     [](SettingsStore& s) { s.SetInt("Level", 0); },
+     "Level 0, below 1",
+     {2500, 3, 2500, 2000, 4000}},
+    {"negative level, no experience",
+     [](SettingsStore& s) {
+         s.SetInt("Level", -4);
+         s.SetFloat("Experience", 0);
+         s.SetFloat("LastLevelExperience", 0);
+         s.SetFloat("ExperienceToLevel", 1000);
+     },
+     "Level -4",
+     {2500, 1, 0, 0, 1000}},
+    {"thresholds out of order",
+     [](SettingsStore& s) {
+         s.SetFloat("LastLevelExperience", 5000);
+         s.SetFloat("ExperienceToLevel", 10);
+     },
+     "not the thresholds of Level 3",
+     {2500, 3, 2500, 2000, 4000}},
+    {"thresholds equal",
+     [](SettingsStore& s) { s.SetFloat("LastLevelExperience", 4000); },
+     "not the thresholds of Level 3",
+     {2500, 3, 2500, 2000, 4000}},
+    {"infinite threshold",
+     [](SettingsStore& s) { s.SetFloat("ExperienceToLevel", kInf); },
+     "ExperienceToLevel infinity",
+     {2500, 3, 2500, 2000, 4000}},
+    {"NaN experience",
+     [](SettingsStore& s) { s.SetFloat("Experience", kNaN); },
+     "Experience NaN",
+     {2500, 3, 2000, 2000, 4000}},
+    {"experience below the level",
+     [](SettingsStore& s) { s.SetFloat("Experience", 10); },
+     "Experience 10, not an experience total of Level 3",
+     {2500, 3, 2000, 2000, 4000}},
+    {"LastCollection a word",
+     [](SettingsStore& s) { s.SetString("LastCollection", "yesterday"); },
+     "\"yesterday\", not a 64-bit decimal integer",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+    {"LastCollection past 64 bits",
+     [](SettingsStore& s) { s.SetString("LastCollection", "99999999999999999999999"); },
+     "not a 64-bit decimal integer",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+    {"LastCollection a fraction",
+     [](SettingsStore& s) { s.SetString("LastCollection", "-8.5e18"); },
+     "not a 64-bit decimal integer",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+    {"LastCollection empty",
+     [](SettingsStore& s) { s.SetString("LastCollection", ""); },
+     "not a 64-bit decimal integer",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+    {"LastCollection an int",
+     [](SettingsStore& s) { s.SetInt("LastCollection", 12); },
+     "not a 64-bit decimal integer",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+};
+
+TEST(BadStoreValues, EachIsRepairedWithAWarningAndNoNegativeBalanceIsShown) {
+    for (const BadValueCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        platform::EngineServices services;
+        services.assetsRoot = support::AssetsDir();
+        platform::Headless h(std::move(services));
+        SoundProfile(h->store());
+        c.spoil(h->store());
+        const std::string lastCollection = h->store().GetString("LastCollection", "(not text)");
+
+        platform::LogCapture log;
+        scenes::InstallSceneFiles(h.engine(), support::AssetsDir());
+        ASSERT_TRUE(h->LoadScene("Lobby")) << h->LastSceneError();
+        h.Step(3);
+
+        platform::SceneObject* player = h->FindWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        auto* user = player->GetComponent<common::UserData>();
+        ASSERT_NE(user, nullptr);
+        bool warned = false;
+        for (const platform::LogLine& line : log.Lines())
+            warned = warned || (line.level == platform::LogLevel::Warning &&
+                                line.text.find(c.warning) != std::string::npos);
+        EXPECT_TRUE(warned) << "no warning with \"" << c.warning << "\"";
+
+        const Expected& e = c.profile;
+        EXPECT_EQ(user->coins, e.coins);
+        EXPECT_EQ(user->fluxCoins, e.coins);
+        EXPECT_EQ(user->level, e.level);
+        EXPECT_EQ(user->experience, e.experience);
+        EXPECT_EQ(user->lastLevelExperience, e.last);
+        EXPECT_EQ(user->experienceToLevel, e.next);
+        const float progress = user->LevelProgress();
+        EXPECT_TRUE(progress >= 0 && progress <= 1) << progress;
+        // The lobby reads the level from the store, so the repair must be there too.
+        SettingsStore& store = h->store();
+        EXPECT_EQ(store.GetFloat("Coins", -1), e.coins);
+        EXPECT_EQ(store.GetInt("Level", -1), e.level);
+        EXPECT_EQ(store.GetFloat("ExperienceToLevel", -1), e.next);
+
+        // What the player sees: a plain, non-negative balance on the coin label.
+        ASSERT_TRUE(user->coinText);
+        const std::string& shown = user->coinText->text;
+        EXPECT_EQ(shown.find_first_not_of("0123456789,."), std::string::npos) << shown;
+
+        platform::SceneObject* lobbyObject = h->Find("Lobby");
+        ASSERT_NE(lobbyObject, nullptr);
+        auto* lobby = lobbyObject->GetComponent<lobby::Lobby>();
+        ASSERT_NE(lobby, nullptr);
+        if (c.giftDue) {
+            EXPECT_EQ(lobby->lastCollection, 0);
+            // Kept for whoever looks into it; the next gift writes over it.
+            EXPECT_EQ(store.GetString("LastCollection", "(not text)"), lastCollection);
+        }
+        // The repaired profile plays on: the next threshold levels up.
+        user->AddExperience(e.next - e.experience);
+        EXPECT_EQ(user->level, e.level + 1);
+        EXPECT_EQ(store.GetInt("Level", -1), e.level + 1);
+    }
+}
+
+}  // namespace
