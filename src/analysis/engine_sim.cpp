@@ -213,6 +213,7 @@ class Bot {
 SimReport SimulateGame(const std::filesystem::path& scene, const EngineSimOptions& options) {
     SceneLoadOptions load;
     load.seed = options.seed;
+    load.framesPerSecond = options.framesPerSecond;
     load.beforeLoad = [](platform::Engine& engine) {
         engine.store().SetFloat("Coins", kBalance);
         platform::ObjectRef player = engine.CreateObject("Player");

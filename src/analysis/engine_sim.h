@@ -12,6 +12,10 @@ namespace analysis {
 struct EngineSimOptions {
     uint64_t spins = 1000;
     uint64_t seed = 1;  ///< seeds the engine's random source; the bot's choices use seed + 1
+    /// Frame rate of the headless run. The machines are frame-time based, so a reel machine plays
+    /// the same game at 30 frames a second in half the frames; the drop machine's physics wants
+    /// the 60 it was tuned for.
+    double framesPerSecond = 60;
     std::atomic<uint64_t>* progress = nullptr;
 };
 

@@ -72,11 +72,12 @@ TEST(ShippedMachines, ReturnsLieInTheTunedBand) {
     EXPECT_LE(drop.Ci95()[0], 0.97);
 }
 
-void CrossCheck(common::MachineKind kind, uint64_t gameSpins) {
+void CrossCheck(common::MachineKind kind, uint64_t gameSpins, double framesPerSecond) {
     const std::filesystem::path scene = ShippedScene(kind);
     analysis::EngineSimOptions options;
     options.spins = gameSpins;
     options.seed = 3;
+    options.framesPerSecond = framesPerSecond;
     const SimReport game = analysis::SimulateGame(scene, options);
     ASSERT_EQ(game.Spins(), gameSpins);
     const SimReport sim = Simulate(analysis::LoadModel(scene), 1'000'000);
@@ -102,11 +103,11 @@ void CrossCheck(common::MachineKind kind, uint64_t gameSpins) {
 }
 
 TEST(EngineCrossCheck, ReelMachineAgreesWithTheSimulation) {
-    CrossCheck(common::MachineKind::Reel, 20'000);
+    CrossCheck(common::MachineKind::Reel, 20'000, 30);
 }
 
 TEST(EngineCrossCheck, DropMachineAgreesWithTheSimulation) {
-    CrossCheck(common::MachineKind::Drop, 2'000);
+    CrossCheck(common::MachineKind::Drop, 2'000, 60);
 }
 
 }  // namespace
