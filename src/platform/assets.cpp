@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace platform {
@@ -72,14 +71,38 @@ static void PictureSize(const fs::path& p, const std::string& rel, int& w, int& 
         auto tag = head.find("<svg");
         if (tag == std::string::npos) throw AssetError("asset \"" + rel + "\" is not an SVG picture");
         std::string svg = head.substr(tag, head.find('>', tag) - tag);
-        std::smatch m;
-        std::regex wr("\\swidth=\"([0-9.]+)"), hr("\\sheight=\"([0-9.]+)");
-        std::regex vb("viewBox=\"[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
-        if (std::regex_search(svg, m, wr)) w = static_cast<int>(std::stod(m[1]));
-        if (std::regex_search(svg, m, hr)) h = static_cast<int>(std::stod(m[1]));
-        if ((w <= 0 || h <= 0) && std::regex_search(svg, m, vb)) {
-            w = static_cast<int>(std::stod(m[1]));
-            h = static_cast<int>(std::stod(m[2]));
+        // The leading number of an attribute's value ("256", "256px"), or 0.
+        auto attribute = [&](const std::string& name, size_t from = 0) -> std::string {
+            for (size_t at = svg.find(name + "=\"", from); at != std::string::npos;
+                 at = svg.find(name + "=\"", at + 1)) {
+                if (at == 0 || !std::isspace(static_cast<unsigned char>(svg[at - 1]))) continue;
+                size_t start = at + name.size() + 2;
+                return svg.substr(start, svg.find('"', start) - start);
+            }
+            return {};
+        };
+        auto number = [](const std::string& text) {
+            try {
+                return text.empty() ? 0 : static_cast<int>(std::stod(text));
+            } catch (...) {
+                return 0;
+            }
+        };
+        w = number(attribute("width"));
+        h = number(attribute("height"));
+        if (w <= 0 || h <= 0) {
+            std::istringstream box(attribute("viewBox"));
+            double x0 = 0, y0 = 0, bw = 0, bh = 0;
+            char sep;
+            if (box >> x0 && (box >> std::ws, box.peek() == ',' ? box >> sep : box) && box >> y0) {
+                auto skip = [&] { box >> std::ws; if (box.peek() == ',') box >> sep; };
+                skip();
+                box >> bw;
+                skip();
+                box >> bh;
+            }
+            w = static_cast<int>(bw);
+            h = static_cast<int>(bh);
         }
         if (w <= 0 || h <= 0) throw AssetError("asset \"" + rel + "\" has no width and height");
         return;

@@ -1,5 +1,6 @@
 #include "platform/audio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -25,19 +26,24 @@ void SoundOutput::Play() {
 }
 
 void SoundOutput::PlayOneShot(const AudioClipRef& c) {
+    if (voice_ < 0) voice_ = NextVoice();
+    if (c) oneShotsUntil_ = std::max(oneShotsUntil_, engine().Time() + c->length);
     SoundEvent e{SoundEvent::PlayOneShot, engine().Time(), voice_, object().name, c, volume, false};
     engine().audio().Submit(e);
 }
 
 void SoundOutput::Stop() {
-    if (startedAt_ >= 0 && voice_ >= 0) {
+    // Stops the output's own sound and every one-shot it is playing.
+    if ((startedAt_ >= 0 || oneShotsUntil_ > engine().Time()) && voice_ >= 0) {
         SoundEvent e{SoundEvent::Stop, engine().Time(), voice_, object().name, clip, volume, loop};
         engine().audio().Submit(e);
     }
     startedAt_ = -1;
+    oneShotsUntil_ = -1;
 }
 
 bool SoundOutput::IsPlaying() const {
+    if (oneShotsUntil_ > engine().Time()) return true;
     if (startedAt_ < 0 || !clip) return false;
     if (loop) return true;
     return engine().Time() - startedAt_ < clip->length;

@@ -26,8 +26,10 @@ public:
     void Play();
     /// Plays `c` once over whatever this output already plays, at the current volume.
     void PlayOneShot(const AudioClipRef& c);
+    /// Stops the output's own sound and its one-shots.
     void Stop();
-    /// The output's own sound (not its one-shots) is playing: looping, or within its length.
+    /// Something is playing on the output: its own sound (looping, or within its length) or a
+    /// one-shot within its length.
     bool IsPlaying() const;
     /// Changes the volume, also of the sound already playing.
     void SetVolume(float v);
@@ -38,6 +40,7 @@ public:
 
 private:
     double startedAt_ = -1;
+    double oneShotsUntil_ = -1;
     int voice_ = -1;
     float sentVolume_ = -1;
     bool sentLoop_ = false;
@@ -47,7 +50,7 @@ private:
 struct SoundEvent {
     enum Kind { Play, PlayOneShot, Stop, Volume, Loop } kind = Play;
     double time = 0;
-    int voice = -1;  ///< Play/Stop/Volume address the output's own voice
+    int voice = -1;  ///< the output; Stop ends its own sound and its one-shots
     std::string object;
     AudioClipRef clip;
     float volume = 1;

@@ -21,7 +21,7 @@ void ParticleEmitter::Start() {
 }
 
 void ParticleEmitter::Burst(int count) {
-    Random& rng = engine().random();
+    Random& rng = engine().effectsRandom();
     Vec3 origin = object().Position();
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         float angle = (rng.Value() - 0.5f) * spread * 3.14159f;

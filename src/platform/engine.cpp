@@ -27,6 +27,7 @@ Engine::~Engine() {
     auto roots = roots_;
     for (auto& r : roots) RemoveTree(r.get());
     components_.clear();
+    drawables_.clear();
     all_.clear();
     garbage_.clear();
     roots_.clear();
@@ -48,6 +49,12 @@ ObjectRef Engine::CreateObject(const std::string& name) {
 
 void Engine::Attached(Component* c) {
     components_.push_back(c);
+    // Classified once, so the draw list never asks every component what it is.
+    if (dynamic_cast<SpriteView*>(c)) c->drawKind_ = Component::DrawKind::Sprite;
+    else if (dynamic_cast<LineStrip*>(c)) c->drawKind_ = Component::DrawKind::Line;
+    else if (dynamic_cast<TextLabel*>(c)) c->drawKind_ = Component::DrawKind::Text;
+    else if (dynamic_cast<ParticleEmitter*>(c)) c->drawKind_ = Component::DrawKind::Particles;
+    if (c->drawKind_ != Component::DrawKind::None) drawables_.push_back(c);
     if (batchDepth_ > 0) {
         pendingSetUp_.push_back(c);
     } else {
@@ -254,6 +261,7 @@ void Engine::FreeGarbage() {
     scheduler_->DropDead();
     auto dead = [](auto* p) { return p->IsRemoved(); };
     components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    drawables_.erase(std::remove_if(drawables_.begin(), drawables_.end(), dead), drawables_.end());
     pendingSetUp_.erase(std::remove_if(pendingSetUp_.begin(), pendingSetUp_.end(), dead),
                         pendingSetUp_.end());
     all_.erase(std::remove_if(all_.begin(), all_.end(), dead), all_.end());
@@ -274,84 +282,104 @@ void Engine::BuildDrawList() {
     if (!view) return;
     drawList_.clearColor = view->background;
     const float ppu = screen_.y / (2 * view->orthographicSize);
+    const Vec3 eye = view->object().Position();
     auto toGui = [&](Vec3 p) {
-        Vec3 s = view->WorldToScreenPoint(p);
-        return Vec2{s.x, screen_.y - s.y};
+        return Vec2{(p.x - eye.x) * ppu + screen_.x * 0.5f,
+                    screen_.y - ((p.y - eye.y) * ppu + screen_.y * 0.5f)};
     };
-    struct Keyed {
-        float z;
-        int order;
-        size_t seq;
-        DrawItem item;
+    // Items go into a pool once; only small keys are sorted.
+    using Key = DrawKey;
+    std::vector<Key>& keys = drawKeys_;
+    std::vector<DrawItem>& pool = drawPool_;
+    keys.clear();
+    pool.clear();
+    auto add = [&](float z, int order, DrawItem&& d) {
+        keys.push_back({z, order, static_cast<uint32_t>(pool.size())});
+        pool.push_back(std::move(d));
     };
-    std::vector<Keyed> items;
-    size_t seq = 0;
-    for (Component* c : components_) {
+    for (Component* c : drawables_) {
         if (c->IsRemoved() || !c->enabled || !c->object().ActiveInHierarchy()) continue;
         SceneObject& o = c->object();
-        if (auto* sv = dynamic_cast<SpriteView*>(c)) {
-            if (!sv->sprite) continue;
-            DrawItem d;
-            d.kind = DrawItem::Sprite;
-            Vec3 p = o.Position();
-            d.center = toGui(p);
-            Vec2 e = sv->BoundsExtents();
-            d.size = {2 * e.x * ppu, 2 * e.y * ppu};
-            d.rotation = o.Rotation().z;
-            d.flipX = sv->flipX != (std::abs(std::fmod(o.Rotation().y, 360.0f)) == 180.0f);
-            d.texture = sv->sprite;
-            d.color = sv->color * (sv->material ? sv->material->color : Color::White());
-            d.object = &o;
-            items.push_back({p.z, sv->sortingOrder, seq++, std::move(d)});
-        } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
-            DrawItem d;
-            d.kind = DrawItem::Line;
-            float z = 0;
-            for (const Vec3& p : ls->points) {
-                d.points.push_back(toGui(p));
-                z += p.z;
-            }
-            if (!ls->points.empty()) z /= static_cast<float>(ls->points.size());
-            d.width = 0.5f * (ls->startWidth + ls->endWidth) * ppu;
-            d.color = ls->material ? ls->material->color : Color::White();
-            d.object = &o;
-            items.push_back({z, 0, seq++, std::move(d)});
-        } else if (auto* tl = dynamic_cast<TextLabel*>(c)) {
-            if (tl->text.empty()) continue;
-            DrawItem d;
-            d.kind = DrawItem::Text;
-            Vec3 p = o.Position();
-            d.center = toGui(p);
-            d.text = tl->text;
-            d.fontSize = tl->fontSize * ppu * std::abs(o.LossyScale().y);
-            d.color = tl->color;
-            d.font = tl->font;
-            d.object = &o;
-            items.push_back({p.z - 0.01f, 1000, seq++, std::move(d)});
-        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(c)) {
-            for (const auto& pt : pe->Particles()) {
+        switch (c->drawKind_) {
+            case Component::DrawKind::Sprite: {
+                auto* sv = static_cast<SpriteView*>(c);
+                if (!sv->sprite) break;
                 DrawItem d;
-                d.kind = DrawItem::Particle;
-                d.center = toGui(pt.position);
-                d.size = {pt.size * ppu, pt.size * ppu};
-                d.rotation = pt.angle;
-                d.texture = pe->sprite;
-                Color col = pe->color;
-                col.a *= 1.0f - pt.age / std::max(pt.life, 1e-3f);
-                d.color = col;
+                d.kind = DrawItem::Sprite;
+                Vec3 p = o.Position();
+                d.center = toGui(p);
+                Vec2 e = sv->BoundsExtents();
+                d.size = {2 * e.x * ppu, 2 * e.y * ppu};
+                Vec3 rot = o.Rotation();
+                d.rotation = rot.z;
+                d.flipX = sv->flipX != (std::abs(std::fmod(rot.y, 360.0f)) == 180.0f);
+                d.texture = sv->sprite;
+                d.color = sv->color * (sv->material ? sv->material->color : Color::White());
                 d.object = &o;
-                items.push_back({pt.position.z - 0.02f, 2000, seq++, std::move(d)});
+                add(p.z, sv->sortingOrder, std::move(d));
+                break;
             }
+            case Component::DrawKind::Line: {
+                auto* ls = static_cast<LineStrip*>(c);
+                DrawItem d;
+                d.kind = DrawItem::Line;
+                float z = 0;
+                d.points.reserve(ls->points.size());
+                for (const Vec3& p : ls->points) {
+                    d.points.push_back(toGui(p));
+                    z += p.z;
+                }
+                if (!ls->points.empty()) z /= static_cast<float>(ls->points.size());
+                d.width = 0.5f * (ls->startWidth + ls->endWidth) * ppu;
+                d.color = ls->material ? ls->material->color : Color::White();
+                d.object = &o;
+                add(z, 0, std::move(d));
+                break;
+            }
+            case Component::DrawKind::Text: {
+                auto* tl = static_cast<TextLabel*>(c);
+                if (tl->text.empty()) break;
+                DrawItem d;
+                d.kind = DrawItem::Text;
+                Vec3 p = o.Position();
+                d.center = toGui(p);
+                d.text = tl->text;
+                d.fontSize = tl->fontSize * ppu * std::abs(o.LossyScale().y);
+                d.color = tl->color;
+                d.font = tl->font;
+                d.object = &o;
+                add(p.z - 0.01f, 1000, std::move(d));
+                break;
+            }
+            case Component::DrawKind::Particles: {
+                auto* pe = static_cast<ParticleEmitter*>(c);
+                for (const auto& pt : pe->Particles()) {
+                    DrawItem d;
+                    d.kind = DrawItem::Particle;
+                    d.center = toGui(pt.position);
+                    d.size = {pt.size * ppu, pt.size * ppu};
+                    d.rotation = pt.angle;
+                    d.texture = pe->sprite;
+                    Color col = pe->color;
+                    col.a *= 1.0f - pt.age / std::max(pt.life, 1e-3f);
+                    d.color = col;
+                    d.object = &o;
+                    add(pt.position.z - 0.02f, 2000, std::move(d));
+                }
+                break;
+            }
+            case Component::DrawKind::None:
+                break;
         }
     }
     // Farther (larger z) first; then sorting order; then creation order.
-    std::stable_sort(items.begin(), items.end(), [](const Keyed& a, const Keyed& b) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.z != b.z) return a.z > b.z;
         if (a.order != b.order) return a.order < b.order;
         return a.seq < b.seq;
     });
-    drawList_.scene.reserve(items.size());
-    for (auto& k : items) drawList_.scene.push_back(std::move(k.item));
+    drawList_.scene.reserve(keys.size());
+    for (const Key& k : keys) drawList_.scene.push_back(std::move(pool[k.seq]));
 }
 
 }  // namespace platform

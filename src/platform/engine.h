@@ -131,6 +131,9 @@ public:
     SettingsStore& store() { return *services_.store; }
     LocalClock& clock() { return *services_.clock; }
     Random& random() { return random_; }
+    /// The generator of visual effects (particles): kept apart from random(), so that how many
+    /// particles fly never changes which symbols a seeded game draws.
+    Random& effectsRandom() { return effectsRandom_; }
     AdNetwork* ads() { return services_.ads.get(); }
     AudioSink& audio() { return *services_.audio; }
     Assets& assets() { return *assets_; }
@@ -167,13 +170,22 @@ private:
     Input input_;
     Gui gui_;
     Random random_;
+    Random effectsRandom_{0xeffec75ULL, 0x5ca77e2ULL};
     DrawList drawList_;
     Vec2 screen_{1280, 720};
 
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::vector<SceneObject*> all_;  // creation order; removed entries are dropped at frame end
     std::vector<Component*> components_;
+    std::vector<Component*> drawables_;  // sprites, lines, texts, particles, in creation order
     std::vector<Component*> pendingSetUp_;
+    struct DrawKey {
+        float z;
+        int order;
+        uint32_t seq;
+    };
+    std::vector<DrawKey> drawKeys_;
+    std::vector<DrawItem> drawPool_;
     std::vector<std::shared_ptr<SceneObject>> garbage_;
     int batchDepth_ = 0;
     bool inFrame_ = false;

@@ -195,6 +195,8 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    enum class DrawKind : uint8_t { None, Sprite, Line, Text, Particles };
+    DrawKind drawKind_ = DrawKind::None;
     SceneObject* object_ = nullptr;
     bool started_ = false;
     bool setUpDone_ = false;

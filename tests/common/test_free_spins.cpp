@@ -1,4 +1,5 @@
 // Scatter free spins: the award, the panel's counter and the countdown that requests each spin.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "support/test_machine.h"
@@ -47,7 +48,12 @@ TEST_F(FreeSpins, AnAwardAddsTheSpinsRestartsTheWaitAndPlaysTheCue) {
     EXPECT_EQ(m.scattersLeft, 3);
     EXPECT_EQ(m.scatterTimer, 2.0f);
     EXPECT_EQ(m.tempScatter, 0);
-    EXPECT_FALSE(special->IsPlaying()) << "what it played was stopped first";
+    const auto& events = rig.h.audio()->events;
+    auto at = [&](SoundEvent::Kind k) {
+        return std::find_if(events.begin(), events.end(), [&](auto& e) { return e.kind == k; });
+    };
+    ASSERT_NE(at(SoundEvent::Stop), events.end()) << "what it played was stopped first";
+    EXPECT_LT(at(SoundEvent::Stop), at(SoundEvent::PlayOneShot));
     const auto shots = OneShots();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].clip->name, "FreeSpins");
