@@ -123,8 +123,10 @@ TextureRef Assets::LoadTexture(const std::string& rel) {
     return t;
 }
 
-TextureRef Assets::AddGenerated(const std::string& name, int width, int height) {
+TextureRef Assets::AddGenerated(const std::string& name, int width, int height,
+                                std::vector<TextureLayer> layers) {
     auto t = std::make_shared<Texture>();
+    t->layers = std::move(layers);
     t->name = name;
     t->relativePath = "generated:" + name;
     t->width = width;

@@ -12,6 +12,20 @@
 
 namespace platform {
 
+struct Texture;
+
+/// One layer of a picture composed in code: another picture stretched into a rectangle, or a
+/// line of text. Rectangles are in the composed picture's pixels, origin top left.
+struct TextureLayer {
+    std::shared_ptr<const Texture> picture;  ///< empty for a text layer
+    Rect rect;
+    std::string text;
+    float fontSize = 24;  ///< pixels
+    Color color = Color::White();
+    enum class Align { Left, Center, Right } align = Align::Left;
+    bool fill = false;  ///< a plain rectangle of `color` (no picture, no text)
+};
+
 /// A picture. Also serves as a sprite: its size in scene units is pixels / pixelsPerUnit.
 struct Texture {
     std::string name;              ///< file stem, e.g. "ComingSoon Logo"
@@ -19,6 +33,9 @@ struct Texture {
     std::string relativePath;      ///< path relative to the assets folder, as scenes name it
     int width = 0, height = 0;     ///< pixels
     float pixelsPerUnit = 100;
+    /// For a picture composed in code (no file): what to draw into it, in order. Backends
+    /// render it once into a texture of width x height.
+    std::vector<TextureLayer> layers;
     Vec2 SizeInUnits() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
 };
 using TextureRef = std::shared_ptr<const Texture>;
@@ -73,7 +90,8 @@ public:
     std::filesystem::path Resolve(const std::string& relativePath) const;
 
     /// A picture made in code (e.g. the pay table), registered under a name.
-    TextureRef AddGenerated(const std::string& name, int width, int height);
+    TextureRef AddGenerated(const std::string& name, int width, int height,
+                            std::vector<TextureLayer> layers = {});
 
 private:
     std::filesystem::path root_;
