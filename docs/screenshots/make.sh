@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Renders the README's screenshots from the scripts next to this file:
+#   docs/screenshots/make.sh [path/to/slots]     (default: build/release/src/slots)
+# Each picture starts from a fresh data folder with a fixed seed, so a run repeats exactly; the
+# local ad network is set to never have a video ready, so no ad card covers a picture.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+slots=${1:-build/release/src/slots}
+shots=(lobby:Lobby reels:VegasReels reels_win:VegasReels pick_game:VegasReels drop:GemDrop)
+for shot in "${shots[@]}"; do
+  name=${shot%%:*}
+  scene=${shot##*:}
+  seed=$(sed -n 's/^# seed \([0-9]*\)$/\1/p' "docs/screenshots/$name.txt")
+  data=$(mktemp -d)
+  "$slots" play --data-dir "$data" --frames 1 >/dev/null 2>&1
+  python3 - "$data/settings.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('AdFailMode', 'never-ready')")
+db.commit()
+PY
+  "$slots" play --data-dir "$data" --scene "$scene" --seed "${seed:-8}" \
+    --script "docs/screenshots/$name.txt" >/dev/null 2>&1
+  rm -rf "$data"
+  echo "docs/screenshots/$name.png"
+done
