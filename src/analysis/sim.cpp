@@ -145,8 +145,11 @@ class ReelRun {
             platform::Random rng = rng_;
             const common::SymbolDraw& draw = draw_;
             const uint8_t* flags = features_.data();
+            // Cells are independent, so the window is sampled from the draw's exact
+            // distribution with one random number each (the game's rejection draw needs about
+            // four); only the random stream differs from a game run, not the odds.
             for (int& c : window_) {
-                const int k = draw.Draw(rng);
+                const int k = draw.Sample(rng);
                 c = k;
                 features += flags[k];
             }
@@ -220,9 +223,11 @@ class DropRun {
 
     void Spin(SpinResult& s) {
         // PopulateFaceIcons(true): a new kind for every slot, column by column, bottom slot first.
+        // Kinds are sampled from the draw's exact distribution with one random number each; the
+        // odds are the game's, the stream of random numbers is not.
         for (auto& column : kinds_)
             for (int& k : column)
-                k = m_.draw.Draw(rng_);
+                k = m_.draw.Sample(rng_);
         Evaluate();
         double coins = 0;
         int steps = 0;
@@ -278,7 +283,8 @@ class DropRun {
                 column.kind[sl] = kinds_[c][sl];
             }
             for (int n = 0; n < drop::kSlots; ++n) {
-                const std::array<int, 3> drawn = drop::DrawRefillKinds(m_.draw, rng_);
+                const std::array<int, 3> drawn{m_.draw.Sample(rng_), m_.draw.Sample(rng_),
+                                               m_.draw.Sample(rng_)};
                 const drop::RefillAction act = drop::RefillStep(n, drawn, column);
                 if (act.next == drop::RefillAction::Next::ColumnAtOnce ||
                     act.next == drop::RefillAction::Next::ColumnEnd)

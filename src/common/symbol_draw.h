@@ -43,8 +43,31 @@ class SymbolDraw {
         }
     }
 
+    /// The chance that Draw gives kind k, worked out from the same integer bounds: the kept
+    /// fraction of each candidate over the sum of them (0 for the last kind).
+    double Probability(int k) const;
+
+    /// A kind with exactly the distribution of Draw, from one generator output (Walker's alias
+    /// method over the Probability table). The analysis tools sample windows with it: the
+    /// distribution is the game's, only the stream of random numbers differs from a game run.
+    int Sample(platform::Random& random) const {
+        if (aliasCount_ == 0) return 0;
+        const uint64_t product = static_cast<uint64_t>(random.Next()) * aliasCount_;
+        const uint32_t column = static_cast<uint32_t>(product >> 32);
+        const uint32_t fraction = static_cast<uint32_t>(product);
+        const Column& c = alias_[column];
+        return fraction < c.keep ? static_cast<int>(column) : c.alias;
+    }
+
   private:
+    void BuildAlias();
+    struct Column {
+        uint32_t keep;  ///< fraction (of 2^32) of the column that stays with its own kind
+        int alias;
+    };
     std::vector<uint32_t> bounds_;
+    std::vector<Column> alias_;
+    uint32_t aliasCount_ = 0;
     int kindCount_ = 0;
 };
 

@@ -115,3 +115,35 @@ TEST(SymbolDraw, DrawOrderIsIntegerThenFloatPerAttempt) {
 }
 
 }  // namespace
+
+// The simulator samples windows with the alias table: it must give the draw's distribution.
+TEST(SymbolDrawSample, MatchesTheDrawsDistribution) {
+    std::vector<common::IconInfo> kinds(5);
+    kinds[0].frequency = common::Frequency::MostCommon;
+    kinds[1].frequency = common::Frequency::Common;
+    kinds[2].frequency = common::Frequency::LessCommon;
+    kinds[3].frequency = common::Frequency::Rare;
+    const common::SymbolDraw draw(kinds);
+    const double expected[4] = {12.0 / 25, 6.0 / 25, 4.0 / 25, 3.0 / 25};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(draw.Probability(k), expected[k], 1e-6);
+    EXPECT_EQ(draw.Probability(4), 0);
+
+    platform::Random random(2024);
+    const int n = 400000;
+    int counts[5] = {};
+    for (int i = 0; i < n; ++i)
+        ++counts[draw.Sample(random)];
+    EXPECT_EQ(counts[4], 0) << "the last kind is never sampled";
+    double chi2 = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double e = expected[k] * n;
+        chi2 += (counts[k] - e) * (counts[k] - e) / e;
+    }
+    EXPECT_LT(chi2, 16.27) << "chi-square with 3 degrees of freedom, p = 0.001";
+
+    std::vector<common::IconInfo> two(2);
+    const common::SymbolDraw onlyFirst(two);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(onlyFirst.Sample(random), 0);
+}
