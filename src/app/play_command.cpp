@@ -287,7 +287,16 @@ bool PlaySession::Step(double dt, bool draw) {
         }
     }
     engine_->SetDrawing(draw);
-    engine_->RunFrame(in);
+    // A write that fails (full disk, a file made read-only) ends the session: playing on would
+    // show coins that are not saved. A failure inside a timed routine reaches here only through
+    // the store's record of it.
+    try {
+        engine_->RunFrame(in);
+    } catch (const platform::StoreError& e) {
+        storeFailure_ = e.what();
+    }
+    if (storeFailure_.empty()) storeFailure_ = engine_->store().WriteFailure();
+    if (!storeFailure_.empty()) return false;
     if (draw) desktop_->Draw(engine_->LastDrawList(), ads_);
     return true;
 }
@@ -301,6 +310,7 @@ platform::Image PlaySession::Capture() {
 }
 
 void PlaySession::FinishBusyMachine() {
+    if (!storeFailure_.empty()) return;  // nothing more can be saved
     engine_->SetDrawing(false);
     const double until = engine_->Time() + 60;
     while (engine_->Time() < until) {
@@ -411,6 +421,11 @@ int RunPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         code = RunScripted(*session, o, steps, stats, err);
     else
         code = RunInteractive(*session, stats);
+    if (!session->StoreFailure().empty()) {
+        err << "slots play: " << session->StoreFailure()
+            << " (the game stopped; the balance saved last is kept)\n";
+        code = 1;
+    }
     session.reset();
     if (o.stats) stats.Print(out);
     return code;

@@ -114,6 +114,8 @@ class PlaySession {
     void Present();
     platform::Image Capture();
     bool Muted() const { return muted_; }
+    /// The store write that failed and ended the session (Step then returns false), or empty.
+    const std::string& StoreFailure() const { return storeFailure_; }
 
     /// After the window was closed: steps frames without drawing while the machine is busy (at
     /// most 60 seconds of game time), so a running spin's win is credited and stored.
@@ -127,6 +129,7 @@ class PlaySession {
     std::unique_ptr<platform::Engine> engine_;
     platform::LocalAdNetwork* ads_ = nullptr;
     bool muted_ = false;
+    std::string storeFailure_;
 };
 
 #endif

@@ -252,6 +252,40 @@ TEST_F(DesktopTest, GuiDrawsStylesColourClippingGroupsAndTitles) {
     EXPECT_EQ(bodyPixels, 0);
 }
 
+TEST_F(DesktopTest, PicturesComposedInCodeShowTheirLayers) {
+    using Layer = platform::TextureLayer;
+    std::vector<Layer> layers(4);
+    layers[0].fill = true;
+    layers[0].rect = {0, 0, 200, 100};
+    layers[0].color = {0, 0, 1, 1};
+    layers[1].fill = true;
+    layers[1].rect = {0, 0, 100, 100};
+    layers[1].color = {1, 0, 0, 1};  // over the blue: the left half is red
+    layers[2].picture = engine->assets().LoadTexture("white.png");
+    layers[2].rect = {150, 10, 40, 40};
+    layers[2].color = {0, 1, 0, 1};
+    layers[3].text = "WWW";
+    layers[3].rect = {100, 50, 100, 50};
+    layers[3].fontSize = 30;
+    layers[3].align = Layer::Align::Center;
+    platform::TextureRef composed = engine->assets().AddGenerated("Card", 200, 100, layers);
+    auto o = engine->CreateObject("Gui");
+    o->AddComponent<GuiProbe>().draw = [&](platform::Gui& g) {
+        g.DrawTexture({100, 100, 200, 100}, composed);
+    };
+    Frame();
+    platform::Image img = Frame();
+    EXPECT_TRUE(Near(PixelAt(img, 150, 150), {255, 0, 0, 255})) << Show(PixelAt(img, 150, 150));
+    EXPECT_TRUE(Near(PixelAt(img, 230, 120), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(PixelAt(img, 270, 130), {0, 255, 0, 255}));
+    int white = 0;
+    for (int y = 150; y < 200; ++y)
+        for (int x = 200; x < 300; ++x)
+            white += PixelAt(img, x, y).r > 200 && PixelAt(img, x, y).g > 200;
+    EXPECT_GT(white, 100) << "the text layer";
+    EXPECT_TRUE(Near(PixelAt(img, 310, 150), background)) << "nothing outside the picture";
+}
+
 TEST_F(DesktopTest, ClicksTouchesAndKeysBecomeFrameInput) {
     // The window's own first events (the X pointer entering it) come first.
     for (int i = 0; i < 5; ++i) {
@@ -300,6 +334,35 @@ TEST_F(DesktopTest, ClicksTouchesAndKeysBecomeFrameInput) {
 
     desktop->PushClose();
     EXPECT_TRUE(desktop->Poll(nullptr).closeRequested);
+}
+
+TEST_F(DesktopTest, ALargerWindowScalesTheGameAndLetterBoxesIt) {
+    AddSprite("white.png", {-4, 2, 0}, {1, 0, 0, 1});
+    desktop->ResizeWindow(1920, 1280);  // 1.5 times wider, and taller still: bars above and below
+    for (int i = 0; i < 50 && desktop->OutputSize() != Vec2{1920, 1280}; ++i) {
+        desktop->Poll(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(desktop->OutputSize(), (Vec2{1920, 1280})) << "the window did not grow";
+    // The renderer hears of the new size a little after the window has it.
+    platform::Image img = Frame();
+    for (int i = 0; i < 50 && !Near(PixelAt(img, 20, 20), background); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        img = Frame();
+    }
+    ASSERT_EQ(img.width, 1920) << "the game area, scaled by 1.5";
+    ASSERT_EQ(img.height, 1080);
+    EXPECT_TRUE(Near(
+        PixelAt(img, static_cast<int>(Px(-4, 2).x * 1.5f), static_cast<int>(Px(-4, 2).y * 1.5f)),
+        {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(img, 20, 20), background));
+
+    // Presses come back in the game's own 1280 x 720 pixels, wherever the bars put the game.
+    desktop->PushTap({100, 50});
+    platform::FrameInput in = desktop->Poll(nullptr).input;
+    EXPECT_TRUE(in.pointerPressed);
+    EXPECT_NEAR(in.pointer.x, 100, 1);
+    EXPECT_NEAR(in.pointer.y, 670, 1);
 }
 
 TEST_F(DesktopTest, TheAdCardTakesEveryPressAndItsSkipButtonSkips) {

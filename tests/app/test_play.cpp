@@ -44,7 +44,7 @@ class PlayTest : public ::testing::Test {
         o.dataDir = dir.path();
         o.seed = 7;
         o.vsync = false;
-        o.assetsRoot = support::AssetsDir();
+        o.assetsRoot = platform::DefaultAssetsRoot();  // SLOTS_ASSETS can point elsewhere
         std::string error;
         int code = 0;
         session = app::PlaySession::Open(o, error, code);
@@ -122,9 +122,10 @@ class PlayTest : public ::testing::Test {
         Vec2 centre{entry.x + entry.w / 2, entry.y + entry.h / 2};
         ASSERT_TRUE(centre.x > 0 && centre.x < 1280 && centre.y > 0 && centre.y < 720)
             << "the lobby draws its first machine entry off the screen, at x " << entry.x;
+        const std::string scene = l->slotData[0].sceneName;  // the lobby goes with its scene
         Tap(centre);
         Step();
-        ASSERT_EQ(engine().CurrentScene(), l->slotData[0].sceneName);
+        ASSERT_EQ(engine().CurrentScene(), scene);
     }
 
     apptest::TempDir dir;

@@ -84,13 +84,15 @@ struct Outcome {
 };
 
 Outcome Slots(const std::string& environment, const std::string& args) {
-    const std::string cmd = environment + " " + SLOTS_BINARY_DIR "/src/slots play " + args + " 2>&1";
+    const std::string cmd =
+        environment + " " + SLOTS_BINARY_DIR "/src/slots play " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -141,10 +143,10 @@ TEST(PlayCommand, AScriptedRunSavesItsPicturesAndReportsFrameTimes) {
     const auto script = dir.path() / "session.txt";
     std::ofstream(script) << "3 screenshot " << (dir.path() / "early.png").string() << "\n"
                           << "8 key Escape\n";
-    Outcome r = Slots("SDL_AUDIODRIVER=dummy", "--data-dir " + (dir.path() / "data").string() +
-                                               " --frames 20 --script " + script.string() +
-                                               " --screenshot " + (dir.path() / "last.png").string() +
-                                               " --stats --seed 3");
+    Outcome r = Slots("SDL_AUDIODRIVER=dummy",
+                      "--data-dir " + (dir.path() / "data").string() + " --frames 20 --script " +
+                          script.string() + " --screenshot " + (dir.path() / "last.png").string() +
+                          " --stats --seed 3");
     ASSERT_EQ(r.code, 0) << r.output;
     platform::Image early = platform::LoadPng(dir.path() / "early.png");
     ASSERT_EQ(early.width, 1280);
@@ -166,14 +168,15 @@ TEST(PlayCommand, AnUnknownSceneOrScriptLineStopsItBeforeAnythingRuns) {
     SKIP_WITHOUT_DISPLAY();
     apptest::TempDir dir;
     Outcome r = Slots("SDL_AUDIODRIVER=dummy",
-                  "--frames 2 --scene Nowhere --data-dir " + dir.path().string());
+                      "--frames 2 --scene Nowhere --data-dir " + dir.path().string());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.output.find("slots play: unknown scene \"Nowhere\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("slots play: unknown scene \"Nowhere\""), std::string::npos)
+        << r.output;
 
     const auto script = dir.path() / "bad.txt";
     std::ofstream(script) << "5 key Space\n6 wiggle\n";
-    r = Slots("SDL_AUDIODRIVER=dummy", "--script " + script.string() + " --data-dir " +
-                                           dir.path().string());
+    r = Slots("SDL_AUDIODRIVER=dummy",
+              "--script " + script.string() + " --data-dir " + dir.path().string());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
 }

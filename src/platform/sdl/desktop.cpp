@@ -51,8 +51,8 @@ struct Desktop::Impl {
 
     ~Impl() {
         painter.reset();
-        text.reset();
         textures.reset();
+        text.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         if (ttf) TTF_Quit();
@@ -139,9 +139,9 @@ std::unique_ptr<Desktop> Desktop::Open(const DesktopOptions& options, std::strin
     else
         log::Warning(std::string("no text drawing: ") + TTF_GetError());
     IMG_Init(IMG_INIT_PNG);
-    impl->textures = std::make_unique<TextureCache>(impl->renderer);
     impl->text =
         std::make_unique<TextCache>(impl->renderer, options.fontFile, options.boldFontFile);
+    impl->textures = std::make_unique<TextureCache>(impl->renderer, *impl->text);
     impl->painter = std::make_unique<Painter>(impl->renderer, *impl->textures, *impl->text);
     SDL_StopTextInput();
     return std::unique_ptr<Desktop>(new Desktop(std::move(impl)));
@@ -347,20 +347,28 @@ void Desktop::Present() {
 
 Image Desktop::Capture() {
     Impl& m = *impl_;
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(m.renderer, &sx, &sy);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(m.renderer, &outW, &outH);
+    // The game area inside the letterbox bars, in output pixels, read with the logical scaling
+    // switched off for the moment (reading through it mixes logical and output pixels).
+    const float s = m.Scale();
     Image img;
-    img.width = static_cast<int>(std::lround(m.options.logicalSize.x * sx));
-    img.height = static_cast<int>(std::lround(m.options.logicalSize.y * sy));
-    img.pixels.assign(static_cast<size_t>(img.width + 2) * (img.height + 2), 0);
+    img.width = std::min(outW, static_cast<int>(std::lround(m.options.logicalSize.x * s)));
+    img.height = std::min(outH, static_cast<int>(std::lround(m.options.logicalSize.y * s)));
+    const SDL_Rect area{(outW - img.width) / 2, (outH - img.height) / 2, img.width, img.height};
+    img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0);
     SDL_RenderSetClipRect(m.renderer, nullptr);
-    // No rectangle: the whole letter-boxed game area, in output pixels.
-    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, img.pixels.data(),
-                             img.width * 4) != 0) {
+    SDL_RenderSetLogicalSize(m.renderer, 0, 0);
+    SDL_RenderSetViewport(m.renderer, nullptr);
+    SDL_RenderSetScale(m.renderer, 1, 1);
+    const int rc = SDL_RenderReadPixels(m.renderer, &area, SDL_PIXELFORMAT_RGBA8888,
+                                        img.pixels.data(), img.width * 4);
+    SDL_RenderSetLogicalSize(m.renderer, static_cast<int>(m.options.logicalSize.x),
+                             static_cast<int>(m.options.logicalSize.y));
+    if (rc != 0) {
         log::Warning(std::string("cannot read the window's pixels: ") + SDL_GetError());
         return {};
     }
-    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
     return img;
 }
 
@@ -381,6 +389,16 @@ bool Desktop::Fullscreen() const {
 
 Vec2 Desktop::LogicalSize() const {
     return impl_->options.logicalSize;
+}
+
+void Desktop::ResizeWindow(int width, int height) {
+    SDL_SetWindowSize(impl_->window, width, height);
+}
+
+Vec2 Desktop::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 size_t Desktop::CachedTextures() const {

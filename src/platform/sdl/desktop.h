@@ -69,6 +69,11 @@ class Desktop {
     void ToggleFullscreen();
     bool Fullscreen() const;
     Vec2 LogicalSize() const;
+    /// Asks for a window of this many screen points (as the player dragging its border does);
+    /// the game keeps its logical size, scaled and letter-boxed.
+    void ResizeWindow(int width, int height);
+    /// The drawing surface in pixels (larger than the window's points on a high-DPI display).
+    Vec2 OutputSize() const;
 
     // --- scripted sessions (tests, screenshots): real SDL events, read by the next Poll ------
     /// A primary-button click at a logical point, origin top left as the player sees it.

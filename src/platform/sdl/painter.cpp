@@ -93,7 +93,61 @@ TextureCache::~TextureCache() {
         if (e.texture) SDL_DestroyTexture(e.texture);
 }
 
+SDL_Texture* TextureCache::Compose(const Texture& tex, int w, int h) {
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, target) != 0) {
+        SDL_DestroyTexture(target);
+        return nullptr;
+    }
+    const float sx = static_cast<float>(w) / static_cast<float>(std::max(tex.width, 1));
+    const float sy = static_cast<float>(h) / static_cast<float>(std::max(tex.height, 1));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    for (const TextureLayer& l : tex.layers) {
+        const SDL_FRect r{l.rect.x * sx, l.rect.y * sy, l.rect.w * sx, l.rect.h * sy};
+        if (l.fill) {
+            SDL_Color c = ToSdl(l.color);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer_, &r);
+        } else if (l.picture) {
+            if (SDL_Texture* t = Get(*l.picture, r.w, r.h)) {
+                Tint(t, l.color);
+                SDL_RenderCopyF(renderer_, t, nullptr, &r);
+            }
+        } else if (!l.text.empty()) {
+            auto t = text_.Get(l.text, static_cast<int>(std::lround(l.fontSize * sy)), false);
+            if (!t.texture) continue;
+            const float tw = static_cast<float>(t.width), th = static_cast<float>(t.height);
+            float x = r.x;
+            if (l.align == TextureLayer::Align::Center) x = r.x + (r.w - tw) / 2;
+            if (l.align == TextureLayer::Align::Right) x = r.x + r.w - tw;
+            const SDL_FRect dst{std::round(x), std::round(r.y + (r.h - th) / 2), tw, th};
+            Tint(t.texture, l.color);
+            SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        }
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    return target;
+}
+
 bool TextureCache::Load(const Texture& tex, Entry& e, int w, int h) {
+    if (tex.path.empty()) {
+        SDL_Texture* t = Compose(tex, w, h);
+        if (!t) return false;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        e.mode = SDL_ScaleModeLinear;
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e.texture = t;
+        e.width = w;
+        e.height = h;
+        return true;
+    }
     SDL_Surface* surface = nullptr;
     if (e.vector) {
         SDL_RWops* rw = SDL_RWFromFile(tex.path.c_str(), "rb");
@@ -120,8 +174,8 @@ bool TextureCache::Load(const Texture& tex, Entry& e, int w, int h) {
 }
 
 SDL_Texture* TextureCache::Get(const Texture& tex, float outW, float outH, bool turned) {
-    if (tex.path.empty()) return nullptr;  // generated pictures have no pixels to show
-    const std::string key = tex.path.string();
+    if (tex.path.empty() && tex.layers.empty()) return nullptr;  // nothing to show
+    const std::string key = tex.path.empty() ? tex.relativePath : tex.path.string();
     auto [it, inserted] = entries_.try_emplace(key);
     Entry& e = it->second;
     if (e.failed) return nullptr;
@@ -140,7 +194,7 @@ SDL_Texture* TextureCache::Get(const Texture& tex, float outW, float outH, bool 
     // nothing); when drawn much larger they are rasterised again, in steps of at least 1.5.
     const float seen = std::max(outW / nativeW, outH / nativeH);
     if (inserted) {
-        e.vector = IsSvg(tex.path);
+        e.vector = tex.path.empty() || IsSvg(tex.path);
         if (!(e.vector ? rasterise(std::max(seen, 0.5f)) : rasterise(1))) {
             e.failed = true;
             log::Warning("cannot load picture \"" + tex.relativePath + "\": " + SDL_GetError());

@@ -17,18 +17,22 @@
 
 namespace platform {
 
-/// Pictures by file, rasterised at (at least) the largest size they are drawn at in output
-/// pixels, so symbols scaled up and high-DPI windows stay sharp.
+class TextCache;
+
+/// Pictures by file (or composed from their layers), rasterised at the size they are drawn at in
+/// output pixels and again when drawn much larger, so scaled-up symbols and high-DPI windows stay
+/// sharp.
 class TextureCache {
   public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    /// `text` draws the text layers of pictures composed in code.
+    TextureCache(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     /// The SDL texture of a picture, good for drawing it `outW` x `outH` output pixels large
-    /// (`turned`: at an angle); nullptr for a picture that cannot be loaded (warned once) or that
-    /// has no file.
+    /// (`turned`: at an angle); nullptr for a picture that cannot be loaded (warned once), or
+    /// that has neither a file nor layers to compose it from.
     SDL_Texture* Get(const Texture& texture, float outW, float outH, bool turned = false);
     size_t Size() const { return entries_.size(); }
 
@@ -37,12 +41,15 @@ class TextureCache {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;  // rasterised size
         bool failed = false;
-        bool vector = false;
+        bool vector = false;  // an SVG file or layers: can be made again at any size
         SDL_ScaleMode mode = SDL_ScaleModeLinear;
     };
     bool Load(const Texture& texture, Entry& e, int w, int h);
+    /// Renders a picture's layers into a target texture of w x h pixels.
+    SDL_Texture* Compose(const Texture& texture, int w, int h);
 
     SDL_Renderer* renderer_;
+    TextCache& text_;
     std::unordered_map<std::string, Entry> entries_;
 };
 
