@@ -184,6 +184,30 @@ TEST_F(GameOnStore, AFullDiskStopsTheGameWithTheLastCommittedBalanceOnDisk) {
         << "the last write was not the one that failed: " << lines.back();
 }
 
+TEST_F(GameOnStore, TheDesktopGameStopsOnAFullDiskWithOneLine) {
+    PlayAWhile();
+    const fs::path script = scratch.path() / "spins.txt";
+    {
+        std::ofstream out(script);
+        for (int frame = 15; frame <= 1500; frame += 15)
+            out << frame << " key Space\n";
+    }
+    reliability::ChildOptions o;
+    o.args = {"play",          "--data-dir", data.string(), "--scene", "VegasReels", "--script",
+              script.string(), "--frames",   "1500",        "--seed",  "3"};
+    o.fileSizeLimit = 48 * 1024;
+    const Finished f = reliability::RunToEnd(o, scratch.path());
+    if (f.code == 2) GTEST_SKIP() << "no desktop window here: " << f.output;
+
+    EXPECT_EQ(f.code, 1) << f.output;
+    const std::string last = f.output.substr(f.output.rfind('\n', f.output.size() - 2) + 1);
+    EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
+    EXPECT_NE(last.find("the game stopped"), std::string::npos) << f.output;
+    auto store = platform::SettingsStore::OpenFile(file);
+    const float coins = store->GetFloat("Coins", -1);
+    EXPECT_TRUE(coins >= 0 && std::isfinite(coins)) << coins;
+}
+
 // --- in the running game -----------------------------------------------------------------------
 
 // A store whose writes of one key start failing after a number of them went through, as a disk
