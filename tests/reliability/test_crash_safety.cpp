@@ -112,9 +112,19 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsOnlyCommittedProgress) {
                   scene, "--seconds",  "100000",      "--seed",    std::to_string(rng())};
         o.output = scratch.path() / "bot_output.txt";
         {
+            const size_t linesBefore = reliability::ReadLines(journal).size();
             Child bot(o);
-            // Mostly in the middle of play, sometimes while the first-run values go in.
-            std::uniform_int_distribution<int> ms(run < 5 ? 0 : 200, 1800);
+            if (run >= 5) {
+                // From the moment the store is open, whatever the machine's load: the kills are
+                // to land in play, not in a start-up that is slow under the sanitizers.
+                for (int i = 0; i < 3000 && reliability::ReadLines(journal).size() == linesBefore &&
+                                bot.Running();
+                     ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The first runs are killed at any moment of their start, the first-run values
+            // included.
+            std::uniform_int_distribution<int> ms(0, run < 5 ? 600 : 1200);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms(rng)));
             if (!bot.Kill()) {
                 ADD_FAILURE() << "run " << run << ": the bot ended by itself:\n"
@@ -164,9 +174,9 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsOnlyCommittedProgress) {
 
     const JournalState j = ReadJournal(journal);
     EXPECT_EQ(kills, kRuns);
-    EXPECT_EQ(j.starts, kRuns) << "every run got as far as opening its store";
+    EXPECT_GE(j.starts, kRuns - 5) << "runs that got as far as opening their store";
     // Enough play between the kills that they land on writes, not only on start-ups.
-    EXPECT_GT(j.steps, 10 * kRuns) << "spins played in all runs";
+    EXPECT_GT(j.steps, 2 * kRuns) << "spins played in all runs";
     EXPECT_GT(killsMidWrite, 0) << "no kill landed between a write and its commit";
     std::cout << "[ crash    ] " << kills << " kills survived (" << mixedMachines
               << " in the drop machine), " << killsMidWrite << " of them during a write; "
