@@ -861,6 +861,8 @@ def ui_parts():
     s = Svg(350, 175)
     button_base(s, 350, 175, "#e0305a", rx=40)
     gift_box(s, 26, 26, 124)
+    # The lobby draws this picture alone (no label), so it says what it is itself.
+    word(s, "BONUS", 170, 70, 34, GOLD, weight=18, spacing=12)
     for x, y, r in ((170, 44, 10), (322, 140, 8), (300, 36, 7)):
         sparkle(s, x, y, r, opacity=0.85)
     save(s, "ui", "gift.svg")
@@ -914,9 +916,22 @@ def ui_parts():
     s.rect(0, 0, 1280, 720, fill="none", stroke=s.lin(GOLD), stroke_width="16")
     save(s, "ui", "bonus_background.svg")
 
-    s = Svg(100, 20)
-    s.rect(0, 0, 100, 20, fill=s.lin([(0, "#ffffff"), (1, "#e4e4e4")]))
+    # Saturated, so the white "experience / next level" text on top of it stays readable. Only the
+    # right half is drawn: the game widens the picture about its centre, so the bar then grows
+    # rightwards from the frame's left end instead of outwards from the middle.
+    s = Svg(200, 20)
+    s.rect(100, 0, 100, 20, fill=s.lin([(0, "#5ad8ff"), (0.5, "#1a8ae0"), (1, "#0a4a9a")]))
     save(s, "ui", "exp_bar.svg")
+
+    # Backing of the balance, level and experience along the top of every scene: the machines'
+    # cabinets are busy there, and the numbers must read on any of them.
+    s = Svg(1070, 64)
+    s.rect(2, 4, 1066, 58, 29, fill="#000000", opacity="0.35")
+    s.rect(2, 2, 1066, 56, 28, fill=s.lin([(0, "#2a1040"), (1, "#0c0418")]), stroke="#0a0014",
+           stroke_width="3")
+    s.rect(6, 6, 1058, 48, 24, fill="none", stroke=s.lin(GOLD), stroke_width="2")
+    gloss(s, 16, 8, 1038, 18, 9, 0.12)
+    save(s, "ui", "hud_bar.svg")
 
     s = Svg(300, 60)
     s.rect(3, 3, 294, 54, 14, fill="none", stroke="#2a1800", stroke_width="6")
@@ -994,6 +1009,8 @@ def bulbs(s, x, y, w, h, step, seed, r=7):
 # place reels, columns and line boxes to match.
 REEL_WINDOW = (240, 76, 800, 480)
 DROP_WINDOW = (265, 64, 750, 500)
+# The plate of the reel machine's number displays (x, y, width, height).
+REEL_DISPLAYS = (150, 568, 980, 44)
 
 
 def backgrounds():
@@ -1014,9 +1031,50 @@ def backgrounds():
         coin(s, x, y, r)
     save(s, "backgrounds", "lobby.svg")
 
-    # Reel cabinet.
+    save_with_covers(reel_cabinet, 1280, 720, "reels_machine", REEL_COVERS)
+    save_with_covers(drop_cabinet, 1600, 900, "drop_machine", DROP_COVERS)
+
+
+# Covers: bands of a cabinet picture drawn again as their own pictures. The scenes place them in
+# front of the symbols (and behind the buttons and displays), so only the window shows the strips
+# and falling gems above and below it, as a real cabinet's front panel does. Each entry is
+# (picture name, top, bottom) in the cabinet picture's pixels.
+REEL_COVERS = [("reels_top.svg", 0, REEL_WINDOW[1]),
+               ("reels_bottom.svg", REEL_WINDOW[1] + REEL_WINDOW[3], 720)]
+# The drop cabinet is drawn 160 px right and 170 px down of where its parts were first laid out,
+# on a larger canvas, so that it fills the drop machine's wider view.
+DROP_SHIFT = (160, 170)
+DROP_COVERS = [("drop_top.svg", 0, DROP_SHIFT[1] + DROP_WINDOW[1]),
+               ("drop_bottom.svg", DROP_SHIFT[1] + DROP_WINDOW[1] + DROP_WINDOW[3], 900)]
+
+
+def save_with_covers(draw, w, h, name, covers):
+    s = Svg(w, h)
+    draw(s)
+    save(s, "backgrounds", name + ".svg")
+    for cover, top, bottom in covers:
+        c = Svg(w, bottom - top)
+        c.group("translate(0 %d)" % -top, draw)
+        save(c, "backgrounds", cover)
+
+
+# The four number displays of a machine (lines, bet, total bet, win): dark screens in a plate.
+# The captions and numbers are the scene's text labels, so the screens stay plain.
+def display_plate(s, x, y, w, h, screens, colour):
+    s.rect(x, y, w, h, 12, fill=s.lin([(0, light(colour, 0.25)), (1, dark(colour, 0.4))]), stroke="#0a0014",
+           stroke_width="3")
+    s.rect(x + 3, y + 3, w - 6, h - 6, 10, fill="none", stroke=s.lin(GOLD), stroke_width="2")
+    pad, gap = 10, 12
+    sw = (w - 2 * pad - (screens - 1) * gap) / float(screens)
+    for i in range(screens):
+        sx = x + pad + i * (sw + gap)
+        s.rect(sx, y + 6, sw, h - 12, 8, fill=s.lin([(0, "#04040c"), (1, "#1a1a34")]), stroke="#6a4a10",
+               stroke_width="2")
+        s.rect(sx + 4, y + 8, sw - 8, (h - 12) * 0.35, 5, fill="#ffffff", opacity="0.06")
+
+
+def reel_cabinet(s):
     x, y, w, h = REEL_WINDOW
-    s = Svg(1280, 720)
     s.rect(0, 0, 1280, 720, fill=s.lin([(0, "#3a0a5a"), (0.5, "#1a0430"), (1, "#0a0214")]))
     sunburst(s, 640, 335, 900, 24, "#c080ff", 0.05)
     s.rect(x - 110, y - 48, w + 220, h + 96, 40, fill=s.lin([(0, "#6a1a9a"), (0.5, "#3a0a60"), (1, "#1e0434")]),
@@ -1035,19 +1093,22 @@ def backgrounds():
                fill=s.lin([(0, "#05040a"), (0.18, "#1e1a34"), (0.5, "#2c2848"), (0.82, "#1e1a34"), (1, "#05040a")]))
     s.rect(x + 4, y + 4, w - 8, 30, 8, fill="#000000", opacity="0.35")
     s.rect(x + 4, y + h - 34, w - 8, 30, 8, fill="#000000", opacity="0.35")
+    # Number displays between the window and the deck.
+    display_plate(s, *REEL_DISPLAYS, screens=4, colour="#4a1470")
     # Button deck.
-    s.rect(40, 616, 1200, 98, 26, fill=s.lin([(0, "#4a1470"), (1, "#14022a")]), stroke=s.lin(GOLD),
+    s.rect(24, 616, 1232, 100, 26, fill=s.lin([(0, "#4a1470"), (1, "#14022a")]), stroke=s.lin(GOLD),
            stroke_width="4")
-    save(s, "backgrounds", "reels_machine.svg")
 
-    # Glass case for the drop machine.
+
+def drop_cabinet(s):
+    dx, dy = DROP_SHIFT
     x, y, w, h = DROP_WINDOW
-    s = Svg(1280, 720)
-    s.rect(0, 0, 1280, 720, fill=s.lin([(0, "#04304a"), (0.55, "#021a2e"), (1, "#010812")]))
-    sunburst(s, 640, 330, 900, 24, "#60e0ff", 0.05)
+    x, y = x + dx, y + dy
+    s.rect(0, 0, 1600, 900, fill=s.lin([(0, "#04304a"), (0.55, "#021a2e"), (1, "#010812")]))
+    sunburst(s, 640 + dx, 330 + dy, 1100, 24, "#60e0ff", 0.05)
     rnd = random.Random(9)
-    for _ in range(28):
-        sparkle(s, rnd.uniform(20, 1260), rnd.uniform(20, 620), rnd.uniform(3, 8), "#c0f4ff", rnd.uniform(0.3, 0.7))
+    for _ in range(40):
+        sparkle(s, rnd.uniform(20, 1580), rnd.uniform(20, 780), rnd.uniform(3, 8), "#c0f4ff", rnd.uniform(0.3, 0.7))
     s.rect(x - 44, y - 34, w + 88, h + 80, 34, fill=s.lin([(0, "#c0c8d0"), (0.5, "#6a7480"), (1, "#2a3038")]),
            stroke="#0a1018", stroke_width="6")
     s.rect(x - 30, y - 20, w + 60, h + 52, 24, fill="none", stroke=s.lin(GOLD), stroke_width="5")
@@ -1062,11 +1123,10 @@ def backgrounds():
     for gx, gw, op in ((x + 130, 70, 0.1), (x + 220, 24, 0.08), (x + 560, 50, 0.06)):
         s.poly([(gx, y + 6), (gx + gw, y + 6), (gx + gw - 120, y + h - 6), (gx - 120, y + h - 6)], fill="#ffffff",
                opacity=num(op))
-    s.rect(x - 44, y + h + 8, w + 88, 38, 12, fill=s.lin([(0, "#8a949e"), (1, "#2a3038")]), stroke="#0a1018",
+    # The base plate under the trap doors carries the number displays.
+    display_plate(s, x - 44, y + h + 4, w + 88, 50, screens=4, colour="#4a5460")
+    s.rect(dx - 104, 620 + dy, 1488, 110, 26, fill=s.lin([(0, "#0a4a6a"), (1, "#02141f")]), stroke=s.lin(GOLD),
            stroke_width="4")
-    s.rect(40, 620, 1200, 94, 26, fill=s.lin([(0, "#0a4a6a"), (1, "#02141f")]), stroke=s.lin(GOLD),
-           stroke_width="4")
-    save(s, "backgrounds", "drop_machine.svg")
 
 
 # ----------------------------------------------------------------------------- lobby

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/pay_table.h"
 #include "common/user_data.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -68,6 +69,9 @@ void DropSlots::SetUp() {
     generatingSymbols = true;
     if (platform::SceneObject* player = engine().FindWithTag("Player"))
         userData = player->GetRef<common::UserData>();
+    if (!payTableImage)
+        payTableImage = common::BuildPayTable(engine().assets(), iconInfo,
+                                              {object().name, payoutOrder, Kind()});
     faceIcons.assign(kCells, 0);
 
     reelInfo.assign(kColumns, common::ReelInfo{});

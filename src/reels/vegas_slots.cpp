@@ -2,6 +2,7 @@
 #include "reels/vegas_slots.h"
 
 #include "common/math_util.h"
+#include "common/pay_table.h"
 #include "common/user_data.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
@@ -88,6 +89,9 @@ void VegasSlots::SetUp() {
 
     if (SceneObject* player = engine().FindWithTag("Player"))
         userData = player->GetRef<common::UserData>();
+    if (!payTableImage)
+        payTableImage = common::BuildPayTable(engine().assets(), iconInfo,
+                                              {object().name, payoutOrder, Kind()});
     AdCreditCheck = 0;
     if (SceneObject* panel = scatterObject.get()) panel->SetActive(false);
     if (SceneObject* group = bonusInfo.bonusInfoParent.get()) group->SetActive(false);

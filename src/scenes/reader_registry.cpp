@@ -1,6 +1,35 @@
 #include "scenes/reader_registry.h"
 
+#include "common/tap_trigger.h"
+
 namespace scenes {
+
+namespace {
+
+// A press binding: the object it sits on is what the press must hit, so it needs its own box.
+ComponentPlan ReadTapTrigger(const Fields& f, int self) {
+    auto view = f.Component<platform::SceneView>("view", "SceneView");
+    auto target = f.Get("target").Object();
+    Value op = f.Get("operation");
+    std::string operation = op.String();
+    if (operation.empty()) op.Fail("expected the name of an operation of the target, got \"\"");
+    std::string path = f.path();
+    f.self().checker().AfterResolve(
+        [self, path, &checker = f.self().checker()](const SceneDesc& s) {
+            const ObjectDesc& o = s.objects[static_cast<size_t>(self)];
+            if (!o.Has("BoxCollider3D"))
+                checker.Fail(path, "the object \"" + o.path +
+                                       "\" carries no BoxCollider3D (the press's ray must hit it)");
+        });
+    return Plan<common::TapTrigger>("TapTrigger",
+                                    [=](common::TapTrigger& c, const BuildContext& b) {
+                                        c.view = b.Get(view);
+                                        c.target = b.Get(target);
+                                        c.operation = operation;
+                                    });
+}
+
+}  // namespace
 
 const ReaderRegistry& Readers() {
     static const ReaderRegistry registry = [] {
@@ -10,6 +39,7 @@ const ReaderRegistry& Readers() {
         AddMachineReaders(r);
         AddLobbyReaders(r);
         AddAdsReaders(r);
+        r["TapTrigger"] = {{"view", "target", "operation"}, {}, ReadTapTrigger};
         return r;
     }();
     return registry;
