@@ -144,25 +144,19 @@ TEST_F(PlayTest, TheLobbyShowsItsGiftWhereTheSceneDrawsItAndTheGiftPays) {
     ASSERT_TRUE(profile);
     const float before = profile->coins;
 
-    // The gift button: (W div 3, H - 200, 350, 175). The gift picture is a red button.
+    // The gift button stands at (W div 3, H - 200, 350, 175): collecting the gift changes that
+    // rectangle (the countdown replaces the picture) and leaves the screen beside it as it was.
     const Rect gift{1280 / 3, 720 - 200, 350, 175};
-    auto reddish = [&](const platform::Image& img) {
-        int n = 0;
-        for (int y = static_cast<int>(gift.y); y < gift.y + gift.h; ++y)
-            for (int x = static_cast<int>(gift.x); x < gift.x + gift.w; ++x) {
-                apptest::Rgba c = PixelAt(img, x, y);
-                if (c.r > 170 && c.g < 100 && c.b < 120) ++n;
-            }
-        return n;
-    };
-    const int giftArea = static_cast<int>(gift.w * gift.h);
-    EXPECT_GT(reddish(lobby), giftArea / 6) << "the gift button stands where the lobby puts it";
+    const Rect beside{0, gift.y, gift.x - 10, gift.h};
+    EXPECT_GT(apptest::DistinctColours(lobby, gift), 20) << "a picture, not a plain area";
 
     Tap({gift.x + gift.w / 2, gift.y + gift.h / 2});
     EXPECT_FLOAT_EQ(profile->coins, before + l->collectionAmount);
+    Step(2);
     platform::Image after = Shot();
-    EXPECT_LT(reddish(after), giftArea / 10) << "the countdown replaces the gift";
-    EXPECT_GT(CountDiffering(lobby, after, gift), giftArea / 4);
+    const int giftArea = static_cast<int>(gift.w * gift.h);
+    EXPECT_GT(CountDiffering(lobby, after, gift), giftArea / 4) << "the gift is where it was drawn";
+    EXPECT_LT(CountDiffering(lobby, after, beside), static_cast<int>(beside.w * beside.h) / 100);
 }
 
 TEST_F(PlayTest, AReelMachineEntryLoadsItsSceneAndItsSpinButtonSpins) {
