@@ -59,11 +59,6 @@ class FrameTimer {
     double thread_, process_;
 };
 
-double WallSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 std::optional<Key> KeyByName(const std::string& name) {
     static const std::pair<const char*, Key> names[] = {
         {"Space", Key::Space}, {"Left", Key::Left}, {"Right", Key::Right},
@@ -196,6 +191,13 @@ void FrameStats::Print(std::ostream& out) const {
 // --- the session -------------------------------------------------------------------------------
 
 #if defined(SLOTS_HAVE_SDL)
+
+namespace {
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
 PlaySession::~PlaySession() {
     engine_.reset();  // its sound sink and scene go before the window
