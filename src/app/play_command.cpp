@@ -419,10 +419,17 @@ int RunPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return code;
     }
     FrameStats stats;
-    if (o.frames > 0 || !o.script.empty())
-        code = RunScripted(*session, o, steps, stats, err);
-    else
-        code = RunInteractive(*session, stats);
+    try {
+        if (o.frames > 0 || !o.script.empty())
+            code = RunScripted(*session, o, steps, stats, err);
+        else
+            code = RunInteractive(*session, stats);
+    } catch (const platform::StoreError& e) {
+        // The progress can no longer be saved (disk full, folder gone): stop rather than play on
+        // with coins that would be lost.
+        err << "slots play: " << e.what() << "\n";
+        code = 1;
+    }
     if (!session->StoreFailure().empty()) {
         err << "slots play: " << session->StoreFailure()
             << " (the game stopped; the balance saved last is kept)\n";
