@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "common/text_format.h"
 
@@ -29,6 +30,11 @@ constexpr Color kText{1, 1, 1, 1};
 constexpr Color kSoft{0.85f, 0.8f, 0.95f, 1};
 constexpr Color kDim{0.6f, 0.55f, 0.7f, 1};
 
+// Whole pixels: text and pictures land crisply, and touching rows stay apart exactly.
+Rect Snap(Rect r) {
+    return {std::round(r.x), std::round(r.y), std::floor(r.w), std::floor(r.h)};
+}
+
 TextureLayer Fill(Rect r, Color c) {
     TextureLayer l;
     l.rect = r;
@@ -39,14 +45,14 @@ TextureLayer Fill(Rect r, Color c) {
 
 TextureLayer Picture(Rect r, const platform::SpriteRef& sprite) {
     TextureLayer l;
-    l.rect = r;
+    l.rect = Snap(r);
     l.picture = sprite;
     return l;
 }
 
 TextureLayer Text(Rect r, std::string text, float size, Color c, Align align = Align::Left) {
     TextureLayer l;
-    l.rect = r;
+    l.rect = Snap(r);
     l.text = std::move(text);
     l.fontSize = size;
     l.color = c;
@@ -65,7 +71,9 @@ void LayOutGrid(const std::vector<const IconInfo*>& kinds, float bottom,
                 std::vector<TextureLayer>& out) {
     if (kinds.empty()) return;
     const int n = static_cast<int>(kinds.size());
-    const int columns = std::min(kColumns, n);
+    // Four to a row, and more once there would be more than two rows, so a machine with many
+    // kinds keeps cells tall enough to read.
+    const int columns = n <= 2 * kColumns ? std::min(kColumns, n) : std::min(6, (n + 2) / 3);
     const int rows = (n + columns - 1) / columns;
     const float cellW = (kW - 2 * kMargin) / static_cast<float>(columns);
     const float cellH = std::min(130.0f, (bottom - kGridTop) / static_cast<float>(rows));
@@ -83,7 +91,8 @@ void LayOutGrid(const std::vector<const IconInfo*>& kinds, float bottom,
         out.push_back(Text({textX, y + 8, textW, 24}, kind.Name, 20, kGold));
         const std::vector<std::string> pays = PayLines(kind);
         if (pays.empty()) {
-            out.push_back(Text({textX, y + 36, textW, 22}, "no pay", 18, kDim));
+            const float h = std::min(22.0f, cellH - 40);
+            out.push_back(Text({textX, y + 36, textW, h}, "no pay", std::min(18.0f, h), kDim));
             continue;
         }
         const float lineH = std::min(24.0f, (cellH - 38) / static_cast<float>(pays.size()));

@@ -157,7 +157,9 @@ TEST(ShippedScenes, DropMachineSettlesBelowHeightFiveAndSpins) {
     EXPECT_GE(m->CascadeSteps(), 1);
     for (const auto& column : m->reelInfo)
         for (const auto& slot : column.slotOrder)
-            if (auto* o = slot.sprite.get()) EXPECT_LT(o->Position().y, 5);
+            if (auto* o = slot.sprite.get()) {
+                EXPECT_LT(o->Position().y, 5);
+            }
 
     const float before = m->userData->coins;
     m->Spin(m->TotalBet());
