@@ -1,5 +1,7 @@
 #include "common/slot_machine.h"
 
+#include "platform/store.h"
+
 #include "common/user_data.h"
 #include "platform/engine.h"
 
@@ -26,6 +28,18 @@ platform::SoundOutput* SlotMachine::OwnSound() const {
 
 void SlotMachine::StoreBalance() {
     if (UserData* profile = userData.get()) engine().store().SetFloat("Coins", profile->coins);
+}
+
+void SlotMachine::TakeBet(UserData& user, float deduction) {
+    // One commit for the bet and its experience: a kill in between cannot keep one without the
+    // other. The bet leaves the store at once, so quitting after a losing spin does not give it
+    // back.
+    platform::SettingsStore::Transaction t(engine().store());
+    user.coins -= deduction;
+    user.fluxCoins = user.coins;
+    StoreBalance();
+    user.AddExperience(TotalBet());  // the total bet of the current settings, free spins too
+    t.Commit();
 }
 
 platform::ParticleEmitter::Emission* SlotMachine::Emission() {

@@ -146,6 +146,9 @@ class SlotMachine : public platform::Component {
     platform::SoundOutput* OwnSound() const;
     /// Writes the deducted balance to the store at once, so a bet is never given back by a quit.
     void StoreBalance();
+    /// A spin's bet: deducts it (the displayed balance drops at once), stores the balance and adds
+    /// the total bet as experience, all in one commit.
+    void TakeBet(UserData& user, float deduction);
 
     const platform::OperationTable& Operations() const override;
 

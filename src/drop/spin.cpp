@@ -19,12 +19,7 @@ platform::Routine DropSlots::Spin(float Deduction) {
     totalPayout = 0;
     dropping = true;
     DisableAllVisuals();
-    user->coins -= Deduction;
-    user->fluxCoins = user->coins;
-    // The bet leaves the store at once: quitting during the drop must not give it back.
-    StoreBalance();
-    // Experience follows the current settings, whatever was deducted (free spins earn it too).
-    user->AddExperience(TotalBet());
+    TakeBet(*user, Deduction);
     UpdateText();
     DarkenButtons();
     generatingSymbols = true;

@@ -196,6 +196,8 @@ bool Engine::LoadScene(const std::string& name) {
 void Engine::DoLoadScene() {
     SceneBuilder builder = std::move(*pendingScene_);
     pendingScene_.reset();
+    // The last draw list outlives the objects it was drawn from.
+    for (DrawItem& d : drawList_.scene) d.object = nullptr;
     for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_))
         if (!r->keepAcrossLoads_ && !r->removed_) RemoveTree(r.get());
     scheduler_->DropDead();
@@ -275,6 +277,18 @@ void Engine::FreeGarbage() {
 
 // --- drawing -----------------------------------------------------------------------------------
 
+static GuiAlign ToGuiAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::UpperLeft: return GuiAlign::UpperLeft;
+        case TextAlign::UpperCenter: return GuiAlign::UpperCenter;
+        case TextAlign::MiddleLeft: return GuiAlign::MiddleLeft;
+        case TextAlign::MiddleRight: return GuiAlign::MiddleRight;
+        case TextAlign::LowerCenter: return GuiAlign::LowerCenter;
+        case TextAlign::MiddleCenter: break;
+    }
+    return GuiAlign::MiddleCenter;
+}
+
 void Engine::BuildDrawList() {
     drawList_.scene.clear();
     drawList_.gui = gui_.TakeCommands();
@@ -347,6 +361,7 @@ void Engine::BuildDrawList() {
                 d.fontSize = tl->fontSize * ppu * std::abs(o.LossyScale().y);
                 d.color = tl->color;
                 d.font = tl->font;
+                d.textAlign = ToGuiAlign(tl->alignment);
                 d.object = &o;
                 add(p.z - 0.01f, 1000, std::move(d));
                 break;

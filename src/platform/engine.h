@@ -44,7 +44,8 @@ struct DrawItem {
     std::string text;
     float fontSize = 16;  ///< pixels
     FontRef font;
-    const SceneObject* object = nullptr;  ///< valid during the frame only
+    GuiAlign textAlign = GuiAlign::MiddleCenter;  ///< how text stands on its point
+    const SceneObject* object = nullptr;  ///< valid until the next frame; empty after a scene load
 };
 struct DrawList {
     Color clearColor{0.05f, 0.05f, 0.1f, 1};

@@ -29,11 +29,7 @@ void VegasSlots::Spin(float Deduction) {
         }
     }
 
-    user->coins -= Deduction;
-    user->fluxCoins = user->coins;
-    // Stored at once: quitting after a losing spin must not give the bet back.
-    StoreBalance();
-    user->AddExperience(TotalBet());  // free spins earn experience too
+    TakeBet(*user, Deduction);
 
     GenerateNewReels();
     CalculatePayout();

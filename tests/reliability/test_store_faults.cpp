@@ -151,7 +151,10 @@ TEST_F(GameOnStore, AStoreLockedByAnotherProgramStopsTheGameUntilItLetsGo) {
     sqlite3_close(other);
 
     EXPECT_EQ(f.code, 1) << f.output;
-    const std::string last = f.output.substr(f.output.rfind('\n', f.output.size() - 2) + 1);
+    // The one line that says why (log lines from the run may follow it).
+    const size_t at = f.output.find("slots play: ");
+    ASSERT_NE(at, std::string::npos) << f.output;
+    const std::string last = f.output.substr(at, f.output.find('\n', at) - at);
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
     EXPECT_NE(last.find("locked"), std::string::npos) << f.output;
     EXPECT_NE(last.find("close the other"), std::string::npos) << f.output;
@@ -169,7 +172,10 @@ TEST_F(GameOnStore, AFullDiskStopsTheGameWithTheLastCommittedBalanceOnDisk) {
     const Finished f = Bot(600, limited);
 
     EXPECT_EQ(f.code, 1) << f.output;
-    const std::string last = f.output.substr(f.output.rfind('\n', f.output.size() - 2) + 1);
+    // The one line that says why (log lines from the run may follow it).
+    const size_t at = f.output.find("slots play: ");
+    ASSERT_NE(at, std::string::npos) << f.output;
+    const std::string last = f.output.substr(at, f.output.find('\n', at) - at);
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
     EXPECT_TRUE(last.find("disk") != std::string::npos || last.find("full") != std::string::npos)
         << f.output;
@@ -200,7 +206,10 @@ TEST_F(GameOnStore, TheDesktopGameStopsOnAFullDiskWithOneLine) {
     if (f.code == 2) GTEST_SKIP() << "no desktop window here: " << f.output;
 
     EXPECT_EQ(f.code, 1) << f.output;
-    const std::string last = f.output.substr(f.output.rfind('\n', f.output.size() - 2) + 1);
+    // The one line that says why (log lines from the run may follow it).
+    const size_t at = f.output.find("slots play: ");
+    ASSERT_NE(at, std::string::npos) << f.output;
+    const std::string last = f.output.substr(at, f.output.find('\n', at) - at);
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
     EXPECT_NE(last.find("the game stopped"), std::string::npos) << f.output;
     auto store = platform::SettingsStore::OpenFile(file);

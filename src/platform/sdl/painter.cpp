@@ -427,8 +427,8 @@ void Painter::Line(const DrawItem& d) {
 void Painter::SceneText(const DrawItem& d, float scale) {
     int em = static_cast<int>(std::lround(d.fontSize / kLineHeightPerEm));
     if (em <= 0) return;
-    Text(d.text, Rect{d.center.x, d.center.y, 0, 0}, GuiAlign::MiddleCenter, em, d.color, true,
-         scale, d.font.get());
+    Text(d.text, Rect{d.center.x, d.center.y, 0, 0}, d.textAlign, em, d.color, true, scale,
+         d.font.get());
 }
 
 // --- the GUI -------------------------------------------------------------------------------------
