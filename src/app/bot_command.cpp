@@ -299,8 +299,14 @@ void PlayBot::Frame() {
 }
 
 bool PlayBot::StepUntilIdle(double maxSeconds) {
-    const double until = h_->Time() + maxSeconds;
+    // The bound is per spin: a long run of free spins is many spins, each with its own bound.
+    double until = h_->Time() + maxSeconds;
+    int freeSpinsLeft = Machine() ? Machine()->scattersLeft : 0;
     while (!Idle()) {
+        if (common::SlotMachine* m = Machine(); m && m->scattersLeft != freeSpinsLeft) {
+            freeSpinsLeft = m->scattersLeft;
+            until = h_->Time() + maxSeconds;
+        }
         if (h_->Time() >= until) return false;
         Frame();
     }

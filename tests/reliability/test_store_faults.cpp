@@ -151,8 +151,8 @@ TEST_F(GameOnStore, AStoreLockedByAnotherProgramStopsTheGameUntilItLetsGo) {
     sqlite3_close(other);
 
     EXPECT_EQ(f.code, 1) << f.output;
-    // The one line that says why (log lines from the run may follow it).
-    const size_t at = f.output.find("slots play: ");
+    // The one line that says why (log lines from the run may come before or after it).
+    const size_t at = f.output.find("settings store");
     ASSERT_NE(at, std::string::npos) << f.output;
     const std::string last = f.output.substr(at, f.output.find('\n', at) - at);
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
@@ -172,8 +172,8 @@ TEST_F(GameOnStore, AFullDiskStopsTheGameWithTheLastCommittedBalanceOnDisk) {
     const Finished f = Bot(600, limited);
 
     EXPECT_EQ(f.code, 1) << f.output;
-    // The one line that says why (log lines from the run may follow it).
-    const size_t at = f.output.find("slots play: ");
+    // The one line that says why (log lines from the run may come before or after it).
+    const size_t at = f.output.find("settings store");
     ASSERT_NE(at, std::string::npos) << f.output;
     const std::string last = f.output.substr(at, f.output.find('\n', at) - at);
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
@@ -206,8 +206,8 @@ TEST_F(GameOnStore, TheDesktopGameStopsOnAFullDiskWithOneLine) {
     if (f.code == 2) GTEST_SKIP() << "no desktop window here: " << f.output;
 
     EXPECT_EQ(f.code, 1) << f.output;
-    // The one line that says why (log lines from the run may follow it).
-    const size_t at = f.output.find("slots play: ");
+    // The one line that says why (log lines from the run may come before or after it).
+    const size_t at = f.output.find("settings store");
     ASSERT_NE(at, std::string::npos) << f.output;
     const std::string last = f.output.substr(at, f.output.find('\n', at) - at);
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
