@@ -27,18 +27,24 @@ void RemoveStore(const fs::path& file) {
         fs::remove(file.string() + suffix);
 }
 
-void BM_StoreSetIntWalFull(benchmark::State& state) {
+// One key on a WAL file: an ordinary key (synchronous=NORMAL) and the balance (FULL).
+void BM_StoreWriteOneKey(benchmark::State& state) {
     const fs::path file = BenchDir() / "store.db";
     RemoveStore(file);
+    const bool balance = state.range(0) == 1;
     {
         auto store = platform::SettingsStore::OpenFile(file);
         int i = 0;
-        for (auto _ : state)
-            store->SetInt("Level", ++i);
+        for (auto _ : state) {
+            if (balance)
+                store->SetFloat("Coins", static_cast<float>(++i));
+            else
+                store->SetInt("Level", ++i);
+        }
     }
     RemoveStore(file);
 }
-BENCHMARK(BM_StoreSetIntWalFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreWriteOneKey)->ArgName("balance")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreSetIntMemory(benchmark::State& state) {
     auto store = platform::SettingsStore::OpenMemory();
