@@ -28,6 +28,7 @@ Engine::~Engine() {
     for (auto& r : roots) RemoveTree(r.get());
     components_.clear();
     drawables_.clear();
+    views_.clear();
     all_.clear();
     garbage_.clear();
     roots_.clear();
@@ -55,6 +56,7 @@ void Engine::Attached(Component* c) {
     else if (dynamic_cast<TextLabel*>(c)) c->drawKind_ = Component::DrawKind::Text;
     else if (dynamic_cast<ParticleEmitter*>(c)) c->drawKind_ = Component::DrawKind::Particles;
     if (c->drawKind_ != Component::DrawKind::None) drawables_.push_back(c);
+    if (auto* v = dynamic_cast<SceneView*>(c)) views_.push_back(v);
     if (batchDepth_ > 0) {
         pendingSetUp_.push_back(c);
     } else {
@@ -149,9 +151,8 @@ std::vector<SceneObject*> Engine::AllObjects() const {
 
 SceneView* Engine::MainView() const {
     SceneView* best = nullptr;
-    for (Component* c : components_) {
-        auto* v = dynamic_cast<SceneView*>(c);
-        if (!v || v->IsRemoved() || !v->enabled || !v->drawsScene) continue;
+    for (SceneView* v : views_) {
+        if (v->IsRemoved() || !v->enabled || !v->drawsScene) continue;
         if (!v->object().ActiveInHierarchy()) continue;
         if (!best || v->depth < best->depth) best = v;
     }
@@ -264,6 +265,7 @@ void Engine::FreeGarbage() {
     auto dead = [](auto* p) { return p->IsRemoved(); };
     components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
     drawables_.erase(std::remove_if(drawables_.begin(), drawables_.end(), dead), drawables_.end());
+    views_.erase(std::remove_if(views_.begin(), views_.end(), dead), views_.end());
     pendingSetUp_.erase(std::remove_if(pendingSetUp_.begin(), pendingSetUp_.end(), dead),
                         pendingSetUp_.end());
     all_.erase(std::remove_if(all_.begin(), all_.end(), dead), all_.end());

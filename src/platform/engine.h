@@ -179,6 +179,7 @@ private:
     std::vector<SceneObject*> all_;  // creation order; removed entries are dropped at frame end
     std::vector<Component*> components_;
     std::vector<Component*> drawables_;  // sprites, lines, texts, particles, in creation order
+    std::vector<SceneView*> views_;
     std::vector<Component*> pendingSetUp_;
     struct DrawKey {
         float z;
