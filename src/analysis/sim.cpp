@@ -278,10 +278,15 @@ class DropRun {
     void RefillPass(const drop::StepMarks& marks) {
         for (int c = 0; c < drop::kColumns; ++c) {
             drop::ColumnCells column;
+            bool untouched = true;
             for (int sl = 0; sl < drop::kSlots; ++sl) {
                 column.filled[sl] = !marks.cells[drop::CellOf(c, sl)];
                 column.kind[sl] = kinds_[c][sl];
+                untouched = untouched && column.filled[sl];
             }
+            // A full column keeps its symbols: the kinds the game draws there go unused, and
+            // since cells are independent, leaving them undrawn changes no odds.
+            if (untouched) continue;
             for (int n = 0; n < drop::kSlots; ++n) {
                 const std::array<int, 3> drawn{m_.draw.Sample(rng_), m_.draw.Sample(rng_),
                                                m_.draw.Sample(rng_)};
