@@ -471,9 +471,10 @@ TEST_F(MixerAudioTest, VoicesReplaceTheirOwnSoundOneShotsPlayOverThem) {
     EXPECT_EQ(audio.PlayingChannels(), 3);
     audio.Submit(Event(K::Stop, 1, "sounds/spin_start.wav"));
     EXPECT_EQ(audio.ChannelOf(1), -1);
-    EXPECT_GE(audio.ChannelOf(2), 0) << "a stop silences only its own voice";
+    EXPECT_GE(audio.ChannelOf(2), 0) << "a stop silences only its own output";
+    EXPECT_EQ(audio.PlayingChannels(), 1) << "and the one-shots that output was playing";
     audio.Submit(Event(K::Stop, 7, "sounds/spin_start.wav"));  // a voice that never played
-    EXPECT_EQ(audio.PlayingChannels(), 2);
+    EXPECT_EQ(audio.PlayingChannels(), 1);
 
     audio.SetMuted(true);
     EXPECT_TRUE(audio.Muted());

@@ -70,8 +70,10 @@ int MixerAudio::Start(const SoundEvent& e, int loops) {
     int ch = Mix_PlayChannel(-1, chunk, loops);
     if (ch < 0) return -1;  // every channel busy: this sound is dropped
     Mix_Volume(ch, Level(e.volume));
-    channels_[ch] =
-        Channel{0, SDL_GetTicks(), static_cast<Uint32>(std::lround(e.clip->length * 1000))};
+    Channel c;
+    c.startedAt = SDL_GetTicks();
+    c.lengthMs = static_cast<Uint32>(std::lround(e.clip->length * 1000));
+    channels_[ch] = c;
     return ch;
 }
 
@@ -90,11 +92,16 @@ void MixerAudio::Submit(const SoundEvent& e) {
             break;
         }
         case SoundEvent::PlayOneShot:
-            Start(e, 0);
+            if (int ch = Start(e, 0); ch >= 0) channels_[ch].oneShotOf = e.voice;
             break;
         case SoundEvent::Stop:
+            // An output's stop ends its own sound and the one-shots it is still playing.
             if (int ch = ChannelOf(e.voice); ch >= 0) Mix_HaltChannel(ch);
             voiceChannel_.erase(e.voice);
+            for (size_t ch = 0; ch < channels_.size(); ++ch)
+                if (channels_[ch].oneShotOf == e.voice && e.voice > 0 &&
+                    Mix_Playing(static_cast<int>(ch)))
+                    Mix_HaltChannel(static_cast<int>(ch));
             break;
         case SoundEvent::Volume:
             if (int ch = ChannelOf(e.voice); ch >= 0) Mix_Volume(ch, Level(e.volume));

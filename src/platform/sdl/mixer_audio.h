@@ -36,7 +36,8 @@ class MixerAudio : public AudioSink {
     static int Level(float volume);
 
     struct Channel {
-        int voice = 0;           // 0: a one-shot
+        int voice = 0;           // the output's own sound; 0 for a one-shot
+        int oneShotOf = 0;       // a one-shot: the output that played it
         uint32_t startedAt = 0;  // SDL ticks
         uint32_t lengthMs = 0;
     };
