@@ -118,12 +118,13 @@ class ReelRun {
         const unsigned features = NewWindow();
         s.pick = 0;
         s.picks = -1;
-        if (table_.Usable()) {
-            if ((features & 0xFu) < 3 && (features >> 4) < 3) {
-                s.lines = table_.Sum(window_);
-                s.freeSpins = 0;
-                return;
-            }
+        if (table_.Usable() && (features >> 4) < 3) {
+            // No pick game possible: the lines come from the table and the scatters decide the
+            // free spins by the shared rule.
+            s.lines = table_.Sum(window_);
+            const int scatters = static_cast<int>(features & 0xFu);
+            s.freeSpins = scatters >= 3 ? common::FreeSpinsForScatters(scatters) : 0;
+            return;
         }
         common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
                                MachineKind::Reel, out_);
