@@ -2,39 +2,20 @@
 
 #include <memory>
 
-#include "common/user_data.h"
 #include "platform/audio.h"
-#include "platform/drawing.h"
+#include "support/test_machine.h"
 
 namespace support {
 
+// The shared player template, with a looping count-up sound as the shipped player has.
 platform::ObjectTemplate PlayerObjectTemplate() {
-    return [](platform::Engine& engine) {
-        platform::ObjectRef player = engine.CreateObject("Player");
-        player->tag = "Player";
-
-        auto label = [&](const char* name) {
-            platform::ObjectRef child = engine.CreateObject(name);
-            child->SetParent(player.get(), false);
-            auto& text = child->AddComponent<platform::TextLabel>();
-            return text.RefTo(&text);
-        };
-        platform::ObjectRef bar = engine.CreateObject("ExpBar");
-        bar->SetParent(player.get(), false);
-        auto& barView = bar->AddComponent<platform::SpriteView>();
-
-        auto& sound = player->AddComponent<platform::SoundOutput>();
-        sound.loop = true;
-        auto clip = std::make_shared<platform::AudioClip>();
-        clip->name = "CoinCount";
-        clip->length = 0.5;
-
-        auto& profile = player->AddComponent<common::UserData>();
-        profile.coinText = label("CoinText");
-        profile.levelText = label("LevelText");
-        profile.expText = label("ExpText");
-        profile.expBar = barView.RefTo(&barView);
-        profile.audioInfo.push_back({clip->name, 0.8f, clip});
+    auto clip = std::make_shared<platform::AudioClip>();
+    clip->name = "CoinCount";
+    clip->length = 0.5;
+    platform::ObjectTemplate base = PlayerTemplate({{clip->name, 0.8f, clip}});
+    return [base](platform::Engine& engine) {
+        platform::ObjectRef player = base(engine);
+        player->GetComponent<platform::SoundOutput>()->loop = true;
         return player;
     };
 }
