@@ -29,9 +29,17 @@ std::string Joined(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-SceneMachine LoadSceneMachine(const std::filesystem::path& file, const SceneLoadOptions& options) {
-    const std::string shown = file.string();
+SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoadOptions& options) {
+    std::filesystem::path file = given;
     std::error_code ec;
+    // A bare scene name ("VegasReels") means the shipped scene file of that name.
+    if (!std::filesystem::is_regular_file(file, ec) && !file.has_parent_path() &&
+        file.extension().empty()) {
+        std::filesystem::path named =
+            platform::DefaultAssetsRoot() / "scenes" / (file.string() + ".json");
+        if (std::filesystem::is_regular_file(named, ec)) file = named;
+    }
+    const std::string shown = file.string();
     if (!std::filesystem::is_regular_file(file, ec))
         throw AnalysisError("scene file not found: " + shown);
 

@@ -29,7 +29,8 @@ struct SceneLoadOptions {
     std::function<void(platform::Engine&)> beforeLoad;
 };
 
-/// Loads a scene file and finds its machine. Throws AnalysisError with one line naming the
+/// Loads a scene file (or the shipped scene of a bare name such as "VegasReels") and finds its
+/// machine. Throws AnalysisError with one line naming the
 /// problem: a missing file, a file the scene loader refuses (its message names the field), a
 /// scene without a VegasSlots or DropSlots component, or a machine that refuses its
 /// configuration at set-up.

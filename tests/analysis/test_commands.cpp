@@ -77,6 +77,16 @@ TEST(Commands, ParWritesOnlyJsonWithItsFields) {
     EXPECT_NE(j["notes"].dump().find("uniform"), std::string::npos);
 }
 
+TEST(Commands, AShippedSceneCanBeNamedWithoutItsPath) {
+    const Result byName = Slots({"par", "VegasReels", "--json"});
+    const Result byFile = Slots({"par", Scene("VegasReels.json"), "--json"});
+    ASSERT_EQ(byName.status, 0) << byName.err;
+    EXPECT_EQ(nlohmann::json::parse(byName.out)["rtp"], nlohmann::json::parse(byFile.out)["rtp"]);
+    const Result unknown = Slots({"par", "NoSuchMachine"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(LastLine(unknown.err).find("NoSuchMachine"), std::string::npos) << unknown.err;
+}
+
 TEST(Commands, ParOfADropMachineSendsTheDesignerToSim) {
     const Result r = Slots({"par", Scene("GemDrop.json")});
     EXPECT_EQ(r.status, 0) << r.err;
