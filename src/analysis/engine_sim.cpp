@@ -227,15 +227,8 @@ SimReport SimulateGame(const std::filesystem::path& scene, const EngineSimOption
     sm.machine->currentBet = kDefaultBetIndex;
     sm.machine->lineCount = model.lineCount;
 
-    SimReport report;
-    report.name = model.name;
+    SimReport report = SimReport::Of(model, options.seed);
     report.engine = "game";
-    report.kind = model.kind;
-    report.seed = options.seed;
-    report.lineCount = model.lineCount;
-    report.lineBet = model.lineBet;
-    report.totalBet = model.totalBet;
-    report.carriesWindow = model.CarriesWindow();
     const auto start = std::chrono::steady_clock::now();
     Bot bot(sm, options.seed + 1);
     report.tally = bot.Play(options.spins, model.totalBet, options.progress);

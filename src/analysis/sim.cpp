@@ -48,6 +48,18 @@ void Tally::Add(const Tally& o) {
         buckets[i] += o.buckets[i];
 }
 
+SimReport SimReport::Of(const MachineModel& m, uint64_t seed) {
+    SimReport r;
+    r.name = m.name;
+    r.kind = m.kind;
+    r.seed = seed;
+    r.lineCount = m.lineCount;
+    r.lineBet = m.lineBet;
+    r.totalBet = m.totalBet;
+    r.carriesWindow = m.CarriesWindow();
+    return r;
+}
+
 double SimReport::Rtp() const {
     return Spins() ? tally.sum / double(Spins()) : 0;
 }
@@ -402,15 +414,8 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
                                 std::to_string(f) +
                                 " free spins on average (F >= 1); make Scatter symbols rarer");
     }
-    SimReport report;
-    report.name = m.name;
-    report.kind = m.kind;
+    SimReport report = SimReport::Of(m, options.seed);
     report.threads = options.threads;
-    report.seed = options.seed;
-    report.lineCount = m.lineCount;
-    report.lineBet = m.lineBet;
-    report.totalBet = m.totalBet;
-    report.carriesWindow = m.CarriesWindow();
 
     const auto start = std::chrono::steady_clock::now();
     const LineTable table(m);

@@ -83,6 +83,9 @@ struct SimReport {
     double PickRtp() const;
     double FreeSpinsRtp() const;
     double SpinsPerSecond() const { return seconds > 0 ? double(Spins()) / seconds : 0; }
+
+    /// A report on a machine, before any spin: what it is and how it is bet.
+    static SimReport Of(const MachineModel& m, uint64_t seed);
 };
 
 /// Free spins in one paid spin's chain beyond which the run is abandoned as never ending.

@@ -13,15 +13,25 @@
 
 namespace platform {
 
-enum class GuiAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                      LowerLeft, LowerCenter, LowerRight };
+/// Row by row, upper to lower and left to right (the desktop painter relies on the order).
+enum class GuiAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct GuiStyle {
     std::string name;
     int fontSize = 0;  ///< 0: the skin's default size
     GuiAlign alignment = GuiAlign::UpperLeft;
     Color textColor = Color::White();
-    TextureRef background;  ///< drawn stretched behind the content; empty draws nothing
+    TextureRef background;              ///< drawn stretched behind the content; empty draws nothing
     Color backgroundColor{0, 0, 0, 0};  ///< plain fill when there is no background picture
 };
 
@@ -40,18 +50,18 @@ using GuiSkinRef = std::shared_ptr<GuiSkin>;
 
 struct GuiCommand {
     enum Kind { Label, Button, Texture, Box, BeginGroup, EndGroup } kind = Label;
-    Rect rect;      ///< absolute screen rectangle (GUI coordinates, origin top left)
-    Rect clip;      ///< visible part; empty width/height when fully clipped
+    Rect rect;  ///< absolute screen rectangle (GUI coordinates, origin top left)
+    Rect clip;  ///< visible part; empty width/height when fully clipped
     std::string text;
     TextureRef texture;
-    Color color;    ///< GUI colour at the time of the call
+    Color color;  ///< GUI colour at the time of the call
     GuiStyle style;
     int fontSize = 0;  ///< resolved size in pixels
     bool pressed = false;
 };
 
 class Gui {
-public:
+  public:
     // --- state read and set by components during their GUI pass ----------------------------
     Color color = Color::White();
     GuiSkinRef skin = std::make_shared<GuiSkin>();
@@ -78,12 +88,14 @@ public:
     std::vector<GuiCommand> TakeCommands() { return std::move(commands_); }
     Vec2 ScreenSize() const { return screen_; }
 
-private:
+  private:
     Rect Place(Rect r, Rect* clipOut) const;
     bool Hit(const Rect& clip) const;
     GuiCommand Make(GuiCommand::Kind k, Rect r, const GuiStyle& style);
 
-    struct Group { Rect rect, clip; };
+    struct Group {
+        Rect rect, clip;
+    };
     std::vector<Group> groups_;
     std::vector<GuiCommand> commands_;
     Vec2 screen_{1280, 720};

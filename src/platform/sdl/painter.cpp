@@ -37,36 +37,9 @@ bool IsSvg(const std::filesystem::path& p) {
 
 // Where a w x h box sits inside r for an alignment.
 Vec2 Place(const Rect& r, float w, float h, GuiAlign align) {
-    int col = 0, row = 0;
-    switch (align) {
-        case GuiAlign::UpperLeft:
-            col = 0, row = 0;
-            break;
-        case GuiAlign::UpperCenter:
-            col = 1, row = 0;
-            break;
-        case GuiAlign::UpperRight:
-            col = 2, row = 0;
-            break;
-        case GuiAlign::MiddleLeft:
-            col = 0, row = 1;
-            break;
-        case GuiAlign::MiddleCenter:
-            col = 1, row = 1;
-            break;
-        case GuiAlign::MiddleRight:
-            col = 2, row = 1;
-            break;
-        case GuiAlign::LowerLeft:
-            col = 0, row = 2;
-            break;
-        case GuiAlign::LowerCenter:
-            col = 1, row = 2;
-            break;
-        case GuiAlign::LowerRight:
-            col = 2, row = 2;
-            break;
-    }
+    // GuiAlign lists its nine places row by row: upper, middle, lower; left, centre, right.
+    const int place = static_cast<int>(align);
+    const int col = place % 3, row = place / 3;
     float x = r.x + (r.w - w) * 0.5f * static_cast<float>(col);
     float y = r.y + (r.h - h) * 0.5f * static_cast<float>(row);
     return {std::round(x), std::round(y)};
