@@ -103,6 +103,12 @@ class JournallingStore final : public platform::SettingsStore {
     void DeleteKey(const std::string& k) override {
         Write(k, "-", [&] { inner_->DeleteKey(k); });
     }
+    void AppendRecord(const std::string& l, const std::string& t, int keep) override {
+        inner_->AppendRecord(l, t, keep);
+    }
+    std::vector<std::string> Records(const std::string& l, int n) override {
+        return inner_->Records(l, n);
+    }
     fs::path File() const override { return inner_->File(); }
     std::string WriteFailure() const override {
         const std::string own = SettingsStore::WriteFailure();

@@ -28,6 +28,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The store's own tables, the one place they are listed. A file that holds any other table is
+// another program's. "records" is made on first use (see AppendRecord).
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kCreateRecords =
+    "CREATE TABLE IF NOT EXISTS records (log TEXT NOT NULL, seq INTEGER NOT NULL, "
+    "text TEXT NOT NULL, PRIMARY KEY (log, seq)) WITHOUT ROWID";
+constexpr const char* kOwnTables[] = {"settings", "records"};
+
+bool IsOwnTable(const std::string& name) {
+    for (const char* own : kOwnTables)
+        if (name == own) return true;
+    return false;
+}
+
 // Long enough to ride out another copy of the game committing a write, short enough that a stuck
 // copy gives the player an answer.
 constexpr int kBusyTimeoutMs = 2000;
@@ -208,6 +223,50 @@ class SqliteStore final : public SettingsStore {
         Write("deleting '" + key + "'", delete_, [&] { delete_.bind(1, key); });
     }
 
+    void AppendRecord(const std::string& log, const std::string& text, int keep) override {
+        // The append and the trim go together, and with the caller's transaction if there is
+        // one. The table is made here, on first use: a store that never kept a record is left
+        // as older versions of the game wrote it.
+        Transaction t(*this);
+        Write("adding a record to '" + log + "'", [&] {
+            db_->exec(kCreateRecords);
+            SQLite::Statement add(*db_,
+                                  "INSERT INTO records (log, seq, text) VALUES (?1, "
+                                  "COALESCE((SELECT MAX(seq) FROM records WHERE log = ?1), 0) + "
+                                  "1, ?2)");
+            add.bind(1, log);
+            add.bind(2, text);
+            add.exec();
+            SQLite::Statement trim(*db_,
+                                   "DELETE FROM records WHERE log = ?1 AND seq <= "
+                                   "(SELECT MAX(seq) FROM records WHERE log = ?1) - ?2");
+            trim.bind(1, log);
+            trim.bind(2, static_cast<int64_t>(keep < 0 ? 0 : keep));
+            trim.exec();
+        });
+        t.Commit();
+    }
+
+    std::vector<std::string> Records(const std::string& log, int count) override {
+        std::vector<std::string> out;
+        if (count <= 0) return out;
+        try {
+            if (!db_->tableExists("records")) return out;
+            SQLite::Statement read(*db_,
+                                   "SELECT text FROM records WHERE log = ?1 ORDER BY seq DESC "
+                                   "LIMIT ?2");
+            read.bind(1, log);
+            read.bind(2, static_cast<int64_t>(count));
+            while (read.executeStep()) {
+                const SQLite::Column c = read.getColumn(0);
+                out.push_back(c.getType() == SQLite::TEXT ? c.getString() : std::string());
+            }
+        } catch (const SQLite::Exception& e) {
+            FailSqlite(file_, "reading the records of '" + log + "'", e);
+        }
+        return out;
+    }
+
     fs::path File() const override { return file_; }
 
   protected:
@@ -299,6 +358,15 @@ class SqliteStore final : public SettingsStore {
         }
     }
 
+    template <typename Statements>
+    void Write(const std::string& action, Statements run) {
+        try {
+            run();
+        } catch (const SQLite::Exception& e) {
+            Failed([&] { FailSqlite(file_, action, e); });
+        }
+    }
+
     template <typename Bind>
     void Write(const std::string& action, SQLite::Statement& statement, Bind bind) {
         try {
@@ -320,9 +388,6 @@ class SqliteStore final : public SettingsStore {
     bool full_ = true;  // the mode the database was opened in
 };
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
-
 // Reads the schema and runs a quick integrity check; all of it is read-only. Returns whether the
 // settings table is already there. Another program's database is refused rather than extended.
 bool CheckExisting(SQLite::Database& db, const fs::path& file) {
@@ -332,9 +397,10 @@ bool CheckExisting(SQLite::Database& db, const fs::path& file) {
         SQLite::Statement schema(db, "SELECT type, name FROM sqlite_master");
         while (schema.executeStep()) {
             const std::string name = schema.getColumn(1).getString();
-            if (name == "settings" && schema.getColumn(0).getString() == "table") {
+            const bool table = schema.getColumn(0).getString() == "table";
+            if (name == "settings" && table) {
                 hasSettings = true;
-            } else if (name.rfind("sqlite_", 0) != 0) {
+            } else if (!(table && IsOwnTable(name)) && name.rfind("sqlite_", 0) != 0) {
                 ++otherObjects;
             }
         }

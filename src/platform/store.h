@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -39,6 +40,15 @@ class SettingsStore {
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
+
+    /// Records: short texts kept in order under a log name, for what the game keeps a list of
+    /// (its last plays). AppendRecord adds one and drops the oldest beyond the newest `keep`;
+    /// like any write it commits at once, or with the Transaction it is part of, and throws
+    /// StoreError when it cannot. The records table is made by the first append, so a store that
+    /// never held one stays exactly as it was (and reads as empty).
+    virtual void AppendRecord(const std::string& log, const std::string& text, int keep) = 0;
+    /// The newest `count` records of `log`, newest first; none for a log never written.
+    virtual std::vector<std::string> Records(const std::string& log, int count) = 0;
 
     /// The file behind the store, empty for an in-memory store.
     virtual std::filesystem::path File() const = 0;

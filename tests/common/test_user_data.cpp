@@ -245,6 +245,12 @@ class FailingStore : public platform::SettingsStore {
         Write(), inner->SetString(k, v);
     }
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
+    void AppendRecord(const std::string& l, const std::string& t, int keep) override {
+        inner->AppendRecord(l, t, keep);
+    }
+    std::vector<std::string> Records(const std::string& l, int n) override {
+        return inner->Records(l, n);
+    }
     std::filesystem::path File() const override { return {}; }
 
   protected:

@@ -274,6 +274,68 @@ TEST_F(StoreFile, FolderThatCannotBeCreatedIsNamed) {
     EXPECT_EQ(ReadBytes(dir_ / "plain"), "a file where a folder should be");
 }
 
+// --- records -----------------------------------------------------------------------------------
+
+TEST(StoreRecords, NewestFirstTheOldestDropOffAndLogsAreApart) {
+    auto store = SettingsStore::OpenMemory();
+    EXPECT_TRUE(store->Records("plays", 10).empty()) << "a log never written reads as empty";
+    for (int i = 1; i <= 7; ++i)
+        store->AppendRecord("plays", "p" + std::to_string(i), 5);
+    store->AppendRecord("other", "o1", 5);
+    EXPECT_EQ(store->Records("plays", 10),
+              (std::vector<std::string>{"p7", "p6", "p5", "p4", "p3"}));
+    EXPECT_EQ(store->Records("plays", 2), (std::vector<std::string>{"p7", "p6"}));
+    EXPECT_EQ(store->Records("other", 10), (std::vector<std::string>{"o1"}));
+    EXPECT_TRUE(store->Records("plays", 0).empty());
+}
+
+TEST(StoreRecords, ARecordIsKeptOrTakenBackWithItsTransaction) {
+    auto store = SettingsStore::OpenMemory();
+    store->AppendRecord("plays", "kept", 100);
+    {
+        SettingsStore::Transaction t(*store);
+        store->SetFloat("Coins", 5);
+        store->AppendRecord("plays", "dropped", 100);
+    }  // no Commit: both writes are taken back
+    EXPECT_FALSE(store->HasKey("Coins"));
+    EXPECT_EQ(store->Records("plays", 10), (std::vector<std::string>{"kept"}));
+    {
+        SettingsStore::Transaction t(*store);
+        store->SetFloat("Coins", 6);
+        store->AppendRecord("plays", "with coins", 100);
+        t.Commit();
+    }
+    EXPECT_EQ(store->Records("plays", 10), (std::vector<std::string>{"with coins", "kept"}));
+}
+
+TEST_F(StoreFile, OpeningLeavesAStoreWithoutRecordsAsItWasAndRecordsSurviveAReopen) {
+    { SettingsStore::OpenFile(file_)->SetFloat("Coins", 10); }
+    auto tables = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        std::string names;
+        sqlite3_exec(
+            db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+            [](void* out, int, char** v, char**) {
+                *static_cast<std::string*>(out) += std::string(v[0]) + " ";
+                return 0;
+            },
+            &names, nullptr);
+        sqlite3_close(db);
+        return names;
+    };
+    {
+        auto store = SettingsStore::OpenFile(file_);
+        EXPECT_TRUE(store->Records("plays", 5).empty());
+    }
+    EXPECT_EQ(tables(), "settings ") << "reading made the records table";
+    { SettingsStore::OpenFile(file_)->AppendRecord("plays", "one", 100); }
+    EXPECT_EQ(tables(), "records settings ");
+    auto store = SettingsStore::OpenFile(file_);  // its own table is no foreign object
+    EXPECT_EQ(store->Records("plays", 5), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(store->GetFloat("Coins"), 10.0f);
+}
+
 TEST_F(StoreFile, ForeignFilesAreRefusedAndLeftUntouched) {
     std::string headerThenGarbage =
         std::string("SQLite format 3\0", 16) + std::string(4000, '\x7f');

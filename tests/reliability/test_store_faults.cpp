@@ -247,6 +247,12 @@ class FailingStore final : public platform::SettingsStore {
         inner->SetString(k, v);
     }
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
+    void AppendRecord(const std::string& l, const std::string& t, int keep) override {
+        inner->AppendRecord(l, t, keep);
+    }
+    std::vector<std::string> Records(const std::string& l, int n) override {
+        return inner->Records(l, n);
+    }
     fs::path File() const override { return "test.db"; }
 
   protected:
