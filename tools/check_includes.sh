@@ -20,5 +20,14 @@ if [ -n "$hits" ]; then
   echo "$hits"
   status=1
 fi
+# A component's header needs the object model (platform/object.h), not the whole engine with
+# every service behind it; the engine is for the .cpp files that call it.
+hits=$(grep -rnE '#include *"platform/engine.h"' "${game_dirs[@]/#/$root/src/}" --include='*.h' \
+  2>/dev/null | grep -v "^$root/src/app/" || true)
+if [ -n "$hits" ]; then
+  echo "a game header includes platform/engine.h (include it in the .cpp file instead):"
+  echo "$hits"
+  status=1
+fi
 [ $status -eq 0 ] && echo "includes: game folders use only platform/ interfaces"
 exit $status

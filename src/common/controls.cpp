@@ -10,6 +10,9 @@
 
 namespace common {
 
+using platform::Vec2;
+using platform::Vec3;
+
 namespace {
 
 // Longest reach of a tap ray into the scene, in scene units.

@@ -7,6 +7,10 @@
 
 namespace common {
 
+using platform::ObjectRef;
+using platform::Vec2;
+using platform::Vec3;
+
 namespace {
 
 // The lead-in strip leaves the box half a unit toward the reels; the tail runs 5 units past the

@@ -8,6 +8,8 @@
 
 namespace common {
 
+using platform::Color;
+
 namespace {
 
 using platform::Color;

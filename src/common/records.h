@@ -21,12 +21,6 @@ class Component;
 
 namespace common {
 
-using platform::Color;
-using platform::ObjectRef;
-using platform::Ref;
-using platform::Vec2;
-using platform::Vec3;
-
 struct IconInfo {
     enum class IconType { Normal = 0, Bonus = 1, Scatter = 2, Wild = 3 };
     enum class Frequency { MostCommon = 0, Common = 1, LessCommon = 2, Rare = 3 };
@@ -44,15 +38,15 @@ using Frequency = IconInfo::Frequency;
 
 struct SlotInfo {
     int ID = 0;
-    ObjectRef sprite;
-    Vec2 size;
+    platform::ObjectRef sprite;
+    platform::Vec2 size;
     bool canAnimate = false;
     bool animating = false;
     bool collided = false;
 };
 
 struct ReelInfo {
-    ObjectRef reel;
+    platform::ObjectRef reel;
     std::vector<SlotInfo> slotOrder;
     bool spinning = false;
     float targetPosition = 0;
@@ -75,12 +69,12 @@ struct LineNumbersInfo {
 
 struct LineInfo {
     LineNumbersInfo LineNumbers;
-    Vec3 lineBoxPosition;
-    ObjectRef lineParent;
-    Color thisColor;
+    platform::Vec3 lineBoxPosition;
+    platform::ObjectRef lineParent;
+    platform::Color thisColor;
     float winningValue = 0;
     bool winner = false;
-    std::vector<Vec3> anchorPositions;
+    std::vector<platform::Vec3> anchorPositions;
     std::vector<int> lineNumbers;
     int winningIconID = 0;
     std::vector<int> winningIconIDs;
@@ -88,7 +82,7 @@ struct LineInfo {
 
 struct LinesInfo {
     platform::TextureRef lineBlock;
-    Vec2 lineBoxSize;
+    platform::Vec2 lineBoxSize;
     float lineNumberSize = 0;
     platform::ShaderRef lineShader;
     float lineWidth = 0;
@@ -100,13 +94,13 @@ struct ButtonInfo {
         Spin = 0, DecreaseLines, IncreaseLines, DecreaseBet, IncreaseBet, PayTable, MaxBet,
         Settings, Lobby, EarnCredits
     };
-    ObjectRef sprite;
+    platform::ObjectRef sprite;
     FunctionType functionType = FunctionType::Spin;
 };
 
 struct DisplayInfo {
     enum class FunctionType { LineCount = 0, BetAmount, TotalBet, TotalWin };
-    Ref<platform::TextLabel> textObject;
+    platform::Ref<platform::TextLabel> textObject;
     FunctionType functionType = FunctionType::LineCount;
 };
 
@@ -117,19 +111,19 @@ struct AudioInfo {
 };
 
 struct BonusItemInfo {
-    ObjectRef object;
+    platform::ObjectRef object;
     float valueOpacity = 0;
 };
 
 struct BonusInfo {
-    ObjectRef bonusText;
-    ObjectRef bonusBackground;
-    ObjectRef bonusInfoParent;
-    Ref<platform::TextLabel> bonusAmountText;
-    Ref<platform::SceneView> bonusCamera;
+    platform::ObjectRef bonusText;
+    platform::ObjectRef bonusBackground;
+    platform::ObjectRef bonusInfoParent;
+    platform::Ref<platform::TextLabel> bonusAmountText;
+    platform::Ref<platform::SceneView> bonusCamera;
     std::vector<BonusItemInfo> bonusItemInfo;
     std::vector<float> winningAmounts;
-    std::vector<Ref<platform::SpriteView>> fadeObjects;
+    std::vector<platform::Ref<platform::SpriteView>> fadeObjects;
 };
 
 struct LevelInfo {

@@ -23,10 +23,10 @@ class SlotMachine : public platform::Component {
     SlotMachine();
 
     // --- configured in the scene ---------------------------------------------------------------
-    Ref<platform::ParticleEmitter> coinShower;
-    Ref<platform::SoundOutput> specialAudio;
-    ObjectRef scatterObject;
-    Ref<platform::TextLabel> scatterCountObject;
+    platform::Ref<platform::ParticleEmitter> coinShower;
+    platform::Ref<platform::SoundOutput> specialAudio;
+    platform::ObjectRef scatterObject;
+    platform::Ref<platform::TextLabel> scatterCountObject;
     platform::TextureRef payTableImage;
     PayoutOrder payoutOrder = PayoutOrder::fromLeft;
     float iconSize = 0;
@@ -38,15 +38,15 @@ class SlotMachine : public platform::Component {
     LinesInfo linesInfo;
     std::vector<ButtonInfo> buttonInfo;
     std::vector<DisplayInfo> displayInfo;
-    ObjectRef lines;
+    platform::ObjectRef lines;
     std::vector<ReelInfo> reelInfo;
 
     // --- run-time ------------------------------------------------------------------------------
     int tempScatter = 0;
     bool spinning = false;
     bool adRewardEarned = false;
-    Ref<UserData> userData;
-    std::vector<Vec3> linePositions = std::vector<Vec3>(15);
+    platform::Ref<UserData> userData;
+    std::vector<platform::Vec3> linePositions = std::vector<platform::Vec3>(15);
     bool displayWinningEffects = false;
     bool generatingLine = false;
     bool showPayTable = false;
@@ -77,7 +77,7 @@ class SlotMachine : public platform::Component {
     virtual void CalculatePayout();
 
     // --- controls and displays -----------------------------------------------------------------
-    virtual void Click(Vec3 position);
+    virtual void Click(platform::Vec3 position);
     virtual void IncreaseBet();
     virtual void DecreaseBet();
     virtual void IncreaseLines();
@@ -132,7 +132,7 @@ class SlotMachine : public platform::Component {
     /// The spin request of the spin button, MaxBet and free spins.
     virtual void RequestSpin(float deduction) = 0;
     /// A routed press (pointer or touch). Default: Click.
-    virtual void OnPress(Vec3 position) { Click(position); }
+    virtual void OnPress(platform::Vec3 position) { Click(position); }
     /// Anchor points of the pay lines (reel: resting symbols; drop: elbow positions).
     virtual void ComputeLineAnchors() = 0;
 

@@ -12,6 +12,8 @@
 
 namespace common {
 
+using platform::Ref;
+
 Ref<UserData> UserData::userInstance;
 
 namespace {

@@ -18,10 +18,10 @@ namespace common {
 
 class UserData : public platform::Component {
   public:
-    Ref<platform::TextLabel> coinText;
-    Ref<platform::TextLabel> levelText;
-    Ref<platform::TextLabel> expText;
-    Ref<platform::SpriteView> expBar;
+    platform::Ref<platform::TextLabel> coinText;
+    platform::Ref<platform::TextLabel> levelText;
+    platform::Ref<platform::TextLabel> expText;
+    platform::Ref<platform::SpriteView> expBar;
     std::vector<AudioInfo> audioInfo;
     float coins = 0;
     float fluxCoins = 0;
@@ -31,7 +31,7 @@ class UserData : public platform::Component {
     float experienceToLevel = 0;
     int32_t incrementMuliplier = 0;
     /// The one live profile; empty once its object is removed.
-    static Ref<UserData> userInstance;
+    static platform::Ref<UserData> userInstance;
 
     /// Horizontal scale of a full experience bar.
     static constexpr float kFullBarScale = 148.5f;

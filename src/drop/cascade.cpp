@@ -8,6 +8,8 @@
 
 namespace drop {
 
+using platform::Vec3;
+
 using common::SlotInfo;
 using platform::NextFrame;
 using platform::Seconds;

@@ -19,15 +19,9 @@
 #include "common/symbol_draw.h"
 #include "drop/cascade_rule.h"
 #include "platform/drawing.h"
-#include "platform/engine.h"
 #include "platform/routine.h"
 
 namespace drop {
-
-using common::ObjectRef;
-using common::Ref;
-using common::Vec2;
-using common::Vec3;
 
 class DropSlots : public common::SlotMachine {
   public:
@@ -37,13 +31,14 @@ class DropSlots : public common::SlotMachine {
     /// Copied at each exploding symbol; the copy removes itself (its own DelayDestroy).
     platform::ObjectTemplate explosionParticle;
     /// The floors of the columns, door 0 on the left. Door 0's height also fixes the spawn height.
-    std::vector<Ref<platform::SpriteView>> trapDoors;
+    std::vector<platform::Ref<platform::SpriteView>> trapDoors;
     /// Anchor points of the pay-line drawing, entry i for cell i.
-    std::vector<Vec2> elbowPositions;
+    std::vector<platform::Vec2> elbowPositions;
 
     // --- run-time ------------------------------------------------------------------------------
     bool dropping = false;
-    ObjectRef currentSymbolBundle;  ///< "Symbols": parent of every symbol of the current fill
+    platform::ObjectRef
+        currentSymbolBundle;  ///< "Symbols": parent of every symbol of the current fill
     bool generatingSymbols = false;
 
     /// Configuration errors, each naming its field; empty when the machine can run.

@@ -8,6 +8,9 @@
 
 namespace drop {
 
+using platform::ObjectRef;
+using platform::Ref;
+
 using platform::Seconds;
 
 platform::Routine DropSlots::Spin(float Deduction) {

@@ -4,6 +4,7 @@
 
 #include "common/text_format.h"
 #include "common/user_data.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
 

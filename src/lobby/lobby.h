@@ -8,7 +8,6 @@
 #include "common/records.h"
 #include "platform/assets.h"
 #include "platform/clock.h"
-#include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/math.h"
 #include "platform/object.h"

@@ -25,11 +25,6 @@ class Physics;
 class Scheduler;
 class SceneView;
 
-/// Builds an object tree and returns its root (a template of an object, such as the player).
-using ObjectTemplate = std::function<ObjectRef(Engine&)>;
-/// Fills the engine with a scene's objects.
-using SceneBuilder = std::function<void(Engine&)>;
-
 /// What the engine draws in one frame, in order; backends render it, headless keeps it.
 struct DrawItem {
     enum Kind { Sprite, Line, Text, Particle } kind = Sprite;

@@ -17,6 +17,13 @@ class Engine;
 class Component;
 class Routine;
 
+/// Builds an object tree in the engine and returns its root (a template of an object, such as the
+/// player). Kept here rather than in engine.h so that a component can hold one without pulling in
+/// the whole engine.
+using ObjectTemplate = std::function<ObjectRef(Engine&)>;
+/// Fills the engine with a scene's objects.
+using SceneBuilder = std::function<void(Engine&)>;
+
 /// A table of a component class's named operations (name -> call). Buttons, displays, delayed
 /// calls and named messages reach operations through it; a name the class lacks does nothing.
 class OperationTable {

@@ -12,6 +12,8 @@
 
 namespace reels {
 
+using platform::Vec3;
+
 using platform::Routine;
 using platform::SceneObject;
 using platform::Seconds;

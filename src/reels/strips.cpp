@@ -8,6 +8,8 @@
 
 namespace reels {
 
+using platform::Vec3;
+
 using platform::SceneObject;
 
 void VegasSlots::GenerateNewReels() {

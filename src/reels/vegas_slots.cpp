@@ -11,6 +11,8 @@
 
 namespace reels {
 
+using platform::Vec3;
+
 using platform::SceneObject;
 
 VegasSlots::VegasSlots() = default;

@@ -15,8 +15,6 @@
 
 namespace reels {
 
-using common::Vec3;
-
 class VegasSlots : public common::SlotMachine {
   public:
     VegasSlots();
@@ -76,7 +74,7 @@ class VegasSlots : public common::SlotMachine {
     // --- pick game (pick_game.cpp) ------------------------------------------------------------
     virtual platform::Routine BonusFade();
     virtual void RandomArrangement(std::vector<float>& values);
-    virtual void ClickBonus(Vec3 position);
+    virtual void ClickBonus(platform::Vec3 position);
     virtual platform::Routine CheckPicks();
     virtual platform::Routine EndBonusGame();
     /// The prize labels of the GUI pass, while the pick game is open.
@@ -92,7 +90,7 @@ class VegasSlots : public common::SlotMachine {
     /// Also while the closing pick game still owes its winnings (the second between the end of
     /// the game and the credit): leaving then would drop them.
     bool LobbyBlocked() const override { return SlotMachine::LobbyBlocked() || bonusWinnings > 0; }
-    void OnPress(Vec3 position) override;
+    void OnPress(platform::Vec3 position) override;
     void ComputeLineAnchors() override;
 
     const platform::OperationTable& Operations() const override;

@@ -17,7 +17,6 @@
 
 #include "common/records.h"
 #include "platform/assets.h"
-#include "platform/engine.h"
 #include "platform/math.h"
 #include "scenes/scene_desc.h"
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/engine.h"
 #include "scenes/reader_registry.h"
 
 namespace scenes {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
 #include "scenes/fields.h"
 #include "scenes/scene_desc.h"
 

@@ -8,6 +8,9 @@
 namespace {
 
 using namespace common;
+using platform::Color;
+using platform::Vec2;
+using platform::Vec3;
 
 TEST(Records, NewRecordsAreEmpty) {
     const IconInfo icon;

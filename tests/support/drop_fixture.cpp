@@ -75,7 +75,7 @@ IconInfo Kind(Engine& e, const char* name, const char* picture, IconType type, F
     return k;
 }
 
-common::LineInfo Line(std::array<Slot, 5> rows, Vec3 box, common::Color color) {
+common::LineInfo Line(std::array<Slot, 5> rows, Vec3 box, platform::Color color) {
     common::LineInfo line;
     line.LineNumbers = {rows[0], rows[1], rows[2], rows[3], rows[4]};
     line.lineBoxPosition = box;
@@ -184,7 +184,7 @@ DropFixture::DropFixture(DropOptions options)
     e.BeginBatch();
 
     if (options.withPlayer) {
-        common::ObjectRef player = e.CreateObject("Player");
+        platform::ObjectRef player = e.CreateObject("Player");
         player->tag = "Player";
         player->AddComponent<platform::SoundOutput>();
         auto& profile = player->AddComponent<common::UserData>();
@@ -192,7 +192,7 @@ DropFixture::DropFixture(DropOptions options)
         user_ = profile.RefTo(&profile);
     }
 
-    common::ObjectRef machineObject = e.CreateObject("DropMachine");
+    platform::ObjectRef machineObject = e.CreateObject("DropMachine");
     machineObject->SetPosition({kViewX, 0, -10});
     auto& view = machineObject->AddComponent<platform::SceneView>();
     view.orthographicSize = 5;
@@ -215,7 +215,7 @@ DropFixture::DropFixture(DropOptions options)
     // Trap doors: one floor per column, 1.6 wide and 0.4 high.
     const platform::TextureRef door = Picture(e, "pictures/ui/trap_door.svg", 256, 32);
     for (int t = 0; t < 5; ++t) {
-        common::ObjectRef d = e.CreateObject("TrapDoor " + std::to_string(t));
+        platform::ObjectRef d = e.CreateObject("TrapDoor " + std::to_string(t));
         d->SetPosition({ColumnX(t), kDoorY, 0});
         d->SetLocalScale({kSymbol / 2.56f, 0.4f / 0.32f, 1});
         auto& sv = d->AddComponent<platform::SpriteView>();
@@ -244,17 +244,18 @@ DropFixture::DropFixture(DropOptions options)
                                                    {Bo, Bo, M, T, T},
                                                    {M, T, T, T, M},
                                                    {M, Bo, Bo, Bo, M}}};
-    common::ObjectRef manager = e.CreateObject("Lines");
+    platform::ObjectRef manager = e.CreateObject("Lines");
     m.lines = manager;
     for (int i = 0; i < 9; ++i) {
         const bool left = i < 5;
         const Vec3 box{left ? -6.6f : 3.9f, 2.0f - 0.9f * static_cast<float>(left ? i : i - 5), 0};
-        const common::Color color{0.2f + 0.08f * static_cast<float>(i), 0.9f - 0.07f * i, 0.4f, 1};
+        const platform::Color color{0.2f + 0.08f * static_cast<float>(i), 0.9f - 0.07f * i, 0.4f,
+                                    1};
         common::LineInfo line = Line(rows[i], box, color);
-        common::ObjectRef lineObject = e.CreateObject("Line " + std::to_string(i + 1));
+        platform::ObjectRef lineObject = e.CreateObject("Line " + std::to_string(i + 1));
         lineObject->AddComponent<platform::LineStrip>();
         for (int s = 0; s < 5; ++s) {
-            common::ObjectRef seg = e.CreateObject("Segment " + std::to_string(s));
+            platform::ObjectRef seg = e.CreateObject("Segment " + std::to_string(s));
             seg->AddComponent<platform::LineStrip>();
             seg->SetParent(lineObject.get(), false);
         }
@@ -277,7 +278,7 @@ DropFixture::DropFixture(DropOptions options)
         {ButtonInfo::FunctionType::EarnCredits, "earn_credits"}};
     float x = kViewX - 6.75f;
     for (const auto& [type, picture] : buttons) {
-        common::ObjectRef b = e.CreateObject(std::string("Button ") + picture);
+        platform::ObjectRef b = e.CreateObject(std::string("Button ") + picture);
         b->SetPosition({x, -4.3f, 0});
         x += 1.5f;
         auto& sv = b->AddComponent<platform::SpriteView>();
@@ -292,7 +293,7 @@ DropFixture::DropFixture(DropOptions options)
         common::DisplayInfo::FunctionType::TotalBet, common::DisplayInfo::FunctionType::TotalWin};
     x = kViewX - 5;
     for (auto type : displays) {
-        common::ObjectRef d = e.CreateObject("Display " + std::string(common::Name(type)));
+        platform::ObjectRef d = e.CreateObject("Display " + std::string(common::Name(type)));
         d->SetPosition({x, 4.3f, 0});
         x += 3.3f;
         auto& label = d->AddComponent<platform::TextLabel>();
@@ -300,17 +301,17 @@ DropFixture::DropFixture(DropOptions options)
     }
 
     // The free-spin panel with its counter, the coin shower, the free-spin sound output.
-    common::ObjectRef panel = e.CreateObject("FreeSpinPanel");
+    platform::ObjectRef panel = e.CreateObject("FreeSpinPanel");
     panel->SetPosition({kViewX + 6.5f, 3.3f, 0});
     panel->AddComponent<platform::SpriteView>().sprite =
         Picture(e, "pictures/ui/panel.svg", 400, 120);
-    common::ObjectRef count = e.CreateObject("FreeSpinCount");
+    platform::ObjectRef count = e.CreateObject("FreeSpinCount");
     auto& countLabel = count->AddComponent<platform::TextLabel>();
     count->SetParent(panel.get(), false);
     m.scatterObject = panel;
     m.scatterCountObject = countLabel.RefTo(&countLabel);
 
-    common::ObjectRef shower = e.CreateObject("CoinShower");
+    platform::ObjectRef shower = e.CreateObject("CoinShower");
     shower->SetPosition({kViewX, 5.5f, 0});
     auto& emitter = shower->AddComponent<platform::ParticleEmitter>();
     emitter.sprite = Picture(e, "pictures/ui/coin.svg", 64, 64);
@@ -318,7 +319,7 @@ DropFixture::DropFixture(DropOptions options)
     emitter.rate = 40;
     m.coinShower = emitter.RefTo(&emitter);
 
-    common::ObjectRef special = e.CreateObject("SpecialAudio");
+    platform::ObjectRef special = e.CreateObject("SpecialAudio");
     auto& specialOut = special->AddComponent<platform::SoundOutput>();
     m.specialAudio = specialOut.RefTo(&specialOut);
 
@@ -327,7 +328,7 @@ DropFixture::DropFixture(DropOptions options)
     if (options.withExplosion) {
         const platform::TextureRef spark = Picture(e, "pictures/ui/spark.svg", 64, 64);
         m.explosionParticle = [spark](Engine& en) {
-            common::ObjectRef o = en.CreateObject("Explosion");
+            platform::ObjectRef o = en.CreateObject("Explosion");
             auto& burst = o->AddComponent<platform::ParticleEmitter>();
             burst.sprite = spark;
             burst.burst = 12;

@@ -94,9 +94,9 @@ class DropFixture {
 
   private:
     ProbeDropSlots* machine_ = nullptr;
-    common::Ref<common::UserData> user_;
-    std::array<common::ObjectRef, 5> doors_;
-    std::vector<std::pair<common::ButtonInfo::FunctionType, common::ObjectRef>> buttons_;
+    platform::Ref<common::UserData> user_;
+    std::array<platform::ObjectRef, 5> doors_;
+    std::vector<std::pair<common::ButtonInfo::FunctionType, platform::ObjectRef>> buttons_;
 };
 
 }  // namespace support
