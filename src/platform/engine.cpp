@@ -23,15 +23,23 @@ Engine::Engine(EngineServices s) : services_(std::move(s)), random_(services_.se
 }
 
 Engine::~Engine() {
-    scheduler_->Clear();
-    auto roots = roots_;
-    for (auto& r : roots) RemoveTree(r.get());
-    components_.clear();
-    drawables_.clear();
-    views_.clear();
-    all_.clear();
-    garbage_.clear();
-    roots_.clear();
+    // An exception leaving a destructor ends the program, with the store and the other services
+    // never closed. A component that fails as it lets go (OnRemove) is logged, and the rest of
+    // the shutdown goes on.
+    shuttingDown_ = true;
+    try {
+        scheduler_->Clear();
+        auto roots = roots_;
+        for (auto& r : roots) RemoveTree(r.get());
+        components_.clear();
+        drawables_.clear();
+        views_.clear();
+        all_.clear();
+        garbage_.clear();
+        roots_.clear();
+    } catch (...) {
+        // Only a failure outside the components' own code gets here (out of memory).
+    }
 }
 
 // --- objects -----------------------------------------------------------------------------------
@@ -103,7 +111,21 @@ void Engine::RemoveTree(SceneObject* o) {
         for (auto& c : tree[i]->children_) tree.push_back(c.get());
     for (SceneObject* t : tree) t->removed_ = true;
     for (SceneObject* t : tree)
-        for (auto& c : t->components_) c->OnRemove();
+        for (auto& c : t->components_) {
+            if (!shuttingDown_) {
+                c->OnRemove();
+                continue;
+            }
+            try {
+                c->OnRemove();
+            } catch (const std::exception& e) {
+                log::Error("while the engine shut down, a component of \"" + t->name +
+                           "\" failed to let go: " + e.what());
+            } catch (...) {
+                log::Error("while the engine shut down, a component of \"" + t->name +
+                           "\" failed to let go");
+            }
+        }
     std::shared_ptr<SceneObject> self = o->shared_from_this();
     auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
@@ -244,6 +266,7 @@ void Engine::RunFrame(const FrameInput& in) {
     scheduler_->RunDue();
 
     std::optional<Vec2> press;
+    gui_.EndFrame();
     if (in.pointerPressed) press = Vec2{in.pointer.x, screen_.y - in.pointer.y};
     for (const Touch& t : in.touches)
         if (t.phase == TouchPhase::Began && !press) press = Vec2{t.position.x, screen_.y - t.position.y};

@@ -200,3 +200,4 @@ private:
 };
 
 }  // namespace platform
+    bool shuttingDown_ = false;

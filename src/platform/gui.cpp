@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/debug_check.h"
+
 namespace platform {
 
 GuiSkin::GuiSkin() {
@@ -32,6 +34,7 @@ void Gui::BeginFrame(Vec2 screen, Vec2 pointer, std::optional<Vec2> press) {
     groups_.clear();
     commands_.clear();
     color = Color::White();
+    inPass_ = true;
 }
 
 static Rect Intersect(Rect a, Rect b) {
@@ -55,6 +58,11 @@ Rect Gui::Place(Rect r, Rect* clipOut) const {
 bool Gui::Hit(const Rect& clip) const { return press_ && clip.w > 0 && clip.Contains(*press_); }
 
 GuiCommand Gui::Make(GuiCommand::Kind k, Rect r, const GuiStyle& style) {
+    // Outside the pass a command would be wiped by the next BeginFrame, or land in the wrong
+    // frame's draw list, and a button would answer last frame's press.
+    SLOTS_DEBUG_CHECK(inPass_,
+                      "a Gui drawing call is valid only in the GUI pass: call it from the "
+                      "component's GuiPass(), not from SetUp, Start, FrameUpdate or a routine");
     GuiCommand c;
     c.kind = k;
     c.rect = Place(r, &c.clip);
@@ -109,6 +117,9 @@ void Gui::BeginGroup(Rect r, const std::string& title, const GuiStyle& style) {
 }
 
 void Gui::EndGroup() {
+    SLOTS_DEBUG_CHECK(inPass_,
+                      "Gui::EndGroup is valid only in the GUI pass, in the GuiPass() that opened "
+                      "the group");
     if (groups_.empty()) return;  // an unmatched EndGroup is ignored rather than corrupting state
     groups_.pop_back();
     GuiCommand c;

@@ -104,3 +104,9 @@ class Gui {
 };
 
 }  // namespace platform
+    /// Closes the GUI pass; drawing calls are a misuse until the next BeginFrame.
+    void EndFrame() { inPass_ = false; }
+    /// Between BeginFrame and EndFrame.
+    bool InPass() const { return inPass_; }
+    /// The commands of the current pass so far, in call order.
+    bool inPass_ = false;

@@ -1,8 +1,12 @@
 // The engine's object model, frame order, routines, delayed calls and messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
+#include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/scheduler.h"
 
@@ -226,4 +230,43 @@ TEST(SceneLoading, ALoadAskedForDuringAFrameTakesEffectWhenTheFrameEnds) {
     EXPECT_TRUE(seenAfterAsk);
     EXPECT_NE(h->Find("next"), nullptr);
     EXPECT_EQ(h->Find("loader"), nullptr);
+}
+
+namespace {
+
+struct FailsToLetGo : Component {
+    std::function<void()> fail;
+    void OnRemove() override { fail(); }
+};
+struct LetsGo : Component {
+    int* removed = nullptr;
+    void OnRemove() override { ++*removed; }
+};
+
+}  // namespace
+
+TEST(EngineShutdown, AComponentThatThrowsAsItGoesIsLoggedAndTheOthersStillLetGo) {
+    LogCapture log;
+    int removed = 0;
+    {
+        Engine e;
+        e.CreateObject("Store writer")->AddComponent<FailsToLetGo>().fail = [] {
+            throw std::runtime_error("disk full");
+        };
+        e.CreateObject("Odd thrower")->AddComponent<FailsToLetGo>().fail = [] { throw 7; };
+        e.CreateObject("Sound")->AddComponent<LetsGo>().removed = &removed;
+    }  // without the guard, the first throw ends the program here
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Store writer\" failed to let go: disk full"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Odd thrower\" failed to let go"));
+}
+
+TEST(EngineShutdown, ARemovalWhileTheGameRunsPassesTheFailureToWhoeverRemoved) {
+    Engine e;
+    auto o = e.CreateObject("Store writer");
+    auto& c = o->AddComponent<FailsToLetGo>();
+    c.fail = [] { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(e.Remove(o), std::runtime_error);
+    EXPECT_FALSE(o);
+    c.fail = [] {};
 }
