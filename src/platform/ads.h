@@ -16,14 +16,19 @@ struct AdContent {
     double durationSeconds = 5;
 };
 
+/// The client of an ad network, as the ad components use it. Every call is made on the game's
+/// thread; none of them throws.
 class AdNetwork {
 public:
     virtual ~AdNetwork() = default;
+    /// Starts the network for a game id; call before asking for placements.
     virtual void Initialize(const std::string& gameId, bool testMode) = 0;
+    /// Whether the placement has content to show now.
     virtual bool IsReady(const std::string& placementId) = 0;
     /// The placement's content, or nullptr when it has none to show.
     virtual std::shared_ptr<AdContent> GetPlacementContent(const std::string& placementId) = 0;
-    /// Shows the content; `handler` (may be empty) is called once with the outcome.
+    /// Shows the content; `handler` (may be empty) is called once with the outcome, never from
+    /// inside Show itself unless the network is scripted to (see LocalAdOptions::resolveAtOnce).
     virtual void Show(const std::shared_ptr<AdContent>& content,
                       std::function<void(ShowResult)> handler) = 0;
     /// Advances load times and a showing video; called by the engine once per frame.

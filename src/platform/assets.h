@@ -36,6 +36,7 @@ struct Texture {
     /// For a picture composed in code (no file): what to draw into it, in order. Backends
     /// render it once into a texture of width x height.
     std::vector<TextureLayer> layers;
+    /// Size in scene units: pixels / pixelsPerUnit (which must not be 0).
     Vec2 SizeInUnits() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
 };
 using TextureRef = std::shared_ptr<const Texture>;
@@ -73,23 +74,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Loads assets by their path relative to the assets folder, once each.
+/// Loads assets by their path relative to the assets folder, once each: a second load of the same
+/// path returns the same asset without reading the file again.
 class Assets {
 public:
+    /// Reads nothing yet; the folder need not exist until the first load.
     explicit Assets(std::filesystem::path root);
 
+    /// The assets folder, as given.
     const std::filesystem::path& Root() const { return root_; }
 
-    /// Throws AssetError when the path leaves the assets folder, or the file is missing or unreadable.
+    /// Each throws AssetError, naming the path, when the path is empty, absolute or leaves the
+    /// assets folder, or the file is missing or not what its kind needs (an SVG or PNG picture
+    /// with a size; a PCM WAV sound with data). A failed load keeps nothing.
     TextureRef LoadTexture(const std::string& relativePath);
     AudioClipRef LoadClip(const std::string& relativePath);
     FontRef LoadFont(const std::string& relativePath);
+    /// A shader is only a name (no file is read); never throws.
     ShaderRef LoadShader(const std::string& name);
 
-    /// Resolves a relative path inside the assets folder; throws AssetError if it would leave it.
+    /// Resolves a relative path inside the assets folder (symbolic links followed); throws
+    /// AssetError if it is empty, absolute, or would leave the folder. The file need not exist.
     std::filesystem::path Resolve(const std::string& relativePath) const;
 
-    /// A picture made in code (e.g. the pay table), registered under a name.
+    /// A picture made in code (e.g. the pay table), registered under a name; a second picture of
+    /// the same name replaces the first for later lookups (holders of the first keep it).
     TextureRef AddGenerated(const std::string& name, int width, int height,
                             std::vector<TextureLayer> layers = {});
 
@@ -101,7 +110,8 @@ private:
     std::map<std::string, ShaderRef> shaders_;
 };
 
-/// The assets folder of this checkout (SLOTS_ASSETS env var overrides the built-in path).
+/// The assets folder of this checkout (a non-empty SLOTS_ASSETS environment variable overrides
+/// the built-in path). Does not check that the folder exists.
 std::filesystem::path DefaultAssetsRoot();
 
 }  // namespace platform

@@ -12,6 +12,8 @@ namespace platform {
 
 enum class RollOff { Logarithmic, Linear };
 
+/// A sound output on an object. Its calls need it to be on an object (after AddComponent); each
+/// becomes a command for the engine's audio sink at once.
 class SoundOutput : public Component {
 public:
     AudioClipRef clip;
@@ -23,10 +25,12 @@ public:
     bool playOnStart = false;
 
     /// Plays `clip` from its start (replacing the output's own sound; one-shots keep going).
+    /// Without a clip it plays nothing and IsPlaying stays false.
     void Play();
-    /// Plays `c` once over whatever this output already plays, at the current volume.
+    /// Plays `c` once over whatever this output already plays, at the current volume; a null
+    /// clip sends the command but counts as nothing playing.
     void PlayOneShot(const AudioClipRef& c);
-    /// Stops the output's own sound and its one-shots.
+    /// Stops the output's own sound and its one-shots; nothing playing sends nothing.
     void Stop();
     /// Something is playing on the output: its own sound (looping, or within its length) or a
     /// one-shot within its length.
@@ -34,8 +38,11 @@ public:
     /// Changes the volume, also of the sound already playing.
     void SetVolume(float v);
 
+    /// Plays the clip when playOnStart is set.
     void Start() override;
+    /// Sends changes of `volume` and `loop` made directly on the fields to the sound that plays.
     void FrameUpdate() override;
+    /// Stops a sound still playing.
     void OnRemove() override;
 
 private:
@@ -61,7 +68,10 @@ struct SoundEvent {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
+    /// Takes one command, in the order the game sends them; must not throw (a sink that cannot
+    /// play stays silent).
     virtual void Submit(const SoundEvent& e) = 0;
+    /// Silences (or restores) everything; commands keep coming and keep counting.
     virtual void SetMuted(bool) {}
 };
 

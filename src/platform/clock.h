@@ -19,22 +19,20 @@ constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
 
 enum class DateTimeKind { Unspecified, Utc, Local };
 
+/// A moment: ticks plus the reckoning they count in.
 struct DateTime {
     int64_t ticks = 0;  ///< 100 ns since 0001-01-01 00:00:00 in the kind's reckoning
     DateTimeKind kind = DateTimeKind::Local;
     friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
-/// A signed span of ticks, with the components the lobby's countdown reads.
+/// A signed span of ticks.
 struct Duration {
     int64_t ticks = 0;
+    /// The span in hours, fractions included (the lobby compares it with the gift period).
     double TotalHours() const { return static_cast<double>(ticks) / (3600.0 * kTicksPerSecond); }
-    double TotalSeconds() const { return static_cast<double>(ticks) / kTicksPerSecond; }
-    /// Components as a clock shows them (truncated toward zero, so negative spans give negatives).
-    int Hours() const { return static_cast<int>((ticks / (3600 * kTicksPerSecond)) % 24); }
-    int Minutes() const { return static_cast<int>((ticks / (60 * kTicksPerSecond)) % 60); }
-    int Seconds() const { return static_cast<int>((ticks / kTicksPerSecond) % 60); }
 };
+/// The span from b to a, by their ticks alone: both must be of the same kind.
 inline Duration operator-(const DateTime& a, const DateTime& b) { return {a.ticks - b.ticks}; }
 
 /// Where the local time and the time-zone rules come from.
@@ -53,13 +51,18 @@ std::unique_ptr<LocalClock> SystemClock();
 /// A clock that stands still until moved; fixed UTC offset. For tests and headless runs.
 class FakeClock : public LocalClock {
 public:
+    /// Stands at `localTicks` of local time (default: a fixed day in November 2023), `offsetTicks`
+    /// ahead of UTC.
     explicit FakeClock(int64_t localTicks = kUnixEpochTicks + 1'700'000'000LL * kTicksPerSecond,
                        int64_t offsetTicks = 0)
         : now_(localTicks), offset_(offsetTicks) {}
+    /// Where the clock stands, as local time.
     DateTime Now() const override { return {now_, DateTimeKind::Local}; }
+    /// The one fixed offset, whatever the moment.
     int64_t UtcOffsetAt(int64_t) const override { return offset_; }
-    void Advance(double seconds) { now_ += static_cast<int64_t>(seconds * kTicksPerSecond); }
+    /// Moves the clock to a local tick count (back or forward).
     void SetLocalTicks(int64_t t) { now_ = t; }
+    /// The offset of local time from UTC, in ticks, from now on.
     void SetOffset(int64_t o) { offset_ = o; }
 
 private:
@@ -77,7 +80,9 @@ std::optional<int64_t> ParseStoredMoment(const std::string& text);
 struct CivilTime {
     int year, month, day, hour, minute, second;
 };
+/// The calendar fields of a tick count (sub-second ticks dropped).
 CivilTime ToCivil(int64_t ticks);
+/// The tick count of calendar fields; the fields must form a real date and time.
 int64_t FromCivil(const CivilTime& c);
 
 }  // namespace platform

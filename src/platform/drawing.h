@@ -19,7 +19,8 @@ public:
     int sortingOrder = 0;  ///< among sprites at the same depth, higher draws on top
     bool flipX = false;
 
-    /// Half-extents of the drawn picture in scene units (sprite size times world scale).
+    /// Half-extents of the drawn picture in scene units (sprite size times world scale, never
+    /// negative); 0 without a sprite. Needs the component to be on an object.
     Vec2 BoundsExtents() const;
     /// Drawn size in scene units: twice the half-extents.
     Vec2 DrawnSize() const { Vec2 e = BoundsExtents(); return {2 * e.x, 2 * e.y}; }
@@ -32,14 +33,16 @@ public:
     float startWidth = 0.1f, endWidth = 0.1f;
     MaterialRef material;  ///< colour comes from the material; no material draws white
 
+    /// Sets point `index`, growing the strip to index + 1 points when needed; a negative index
+    /// does nothing.
     void SetPosition(int index, Vec3 p) {
         if (index >= 0) {
             if (static_cast<size_t>(index) >= points.size()) points.resize(index + 1);
             points[index] = p;
         }
     }
+    /// Point `index`, for 0 <= index < points.size(); throws std::out_of_range otherwise.
     Vec3 GetPosition(int index) const { return points.at(index); }
-    int PositionCount() const { return static_cast<int>(points.size()); }
 };
 
 enum class TextAlign { UpperLeft, UpperCenter, MiddleLeft, MiddleCenter, MiddleRight, LowerCenter };
@@ -78,9 +81,14 @@ public:
     int maxParticles = 500;
     Emission emission;
 
+    /// Ages and moves the particles, drops the dead ones, emits `rate` per second while on.
     void FrameUpdate() override;
+    /// Spawns `burst` particles.
     void Start() override;
+    /// The live particles, in spawn order.
     const std::vector<Particle>& Particles() const { return particles_; }
+    /// Spawns up to `count` particles at the object's position (never more than maxParticles
+    /// alive), drawing from the engine's effects generator so the game's draws stay the same.
     void Burst(int count);
 
 private:
@@ -101,14 +109,19 @@ struct AnimationClip {
     std::vector<AnimationKey> opacity;  ///< sets the sprite view's tint alpha
 };
 
+/// Plays one clip at a time on its object; the clip's last pose stays when it ends.
 class Animator : public Component {
 public:
     std::map<std::string, AnimationClip> clips;
 
+    /// A clip of that name exists.
     bool HasClip(const std::string& name) const { return clips.count(name) != 0; }
-    /// Plays the named clip from its start; a name without a clip does nothing.
+    /// Plays the named clip from its start (replacing one that plays) and shows its first pose
+    /// at once; a name without a clip does nothing. Needs the component to be on an object.
     void Play(const std::string& name);
+    /// A clip is playing (not yet past its length).
     bool IsPlaying() const { return playing_ != nullptr; }
+    /// Poses the object at the clip's time and advances it by the frame time.
     void FrameUpdate() override;
 
 private:
@@ -118,6 +131,7 @@ private:
 };
 
 /// Linear interpolation of a key track at time t (clamped at both ends). Empty tracks give `none`.
+/// The keys must be in increasing time.
 float SampleTrack(const std::vector<AnimationKey>& keys, float t, float none);
 
 }  // namespace platform

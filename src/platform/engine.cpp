@@ -18,7 +18,7 @@ Engine::Engine(EngineServices s) : services_(std::move(s)), random_(services_.se
     if (!services_.audio) services_.audio = std::make_unique<RecordingAudio>();
     assets_ = std::make_unique<Assets>(services_.assetsRoot.empty() ? DefaultAssetsRoot()
                                                                      : services_.assetsRoot);
-    physics_ = std::make_unique<Physics>(*this);
+    physics_ = std::make_unique<Physics>();
     scheduler_ = std::make_unique<Scheduler>(*this);
 }
 
@@ -156,13 +156,6 @@ SceneObject* Engine::Find(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<SceneObject*> Engine::Roots() const {
-    std::vector<SceneObject*> r;
-    for (auto& o : roots_)
-        if (!o->removed_) r.push_back(o.get());
-    return r;
-}
-
 std::vector<SceneObject*> Engine::AllObjects() const {
     std::vector<SceneObject*> r;
     r.reserve(all_.size());
@@ -266,7 +259,6 @@ void Engine::RunFrame(const FrameInput& in) {
     scheduler_->RunDue();
 
     std::optional<Vec2> press;
-    gui_.EndFrame();
     if (in.pointerPressed) press = Vec2{in.pointer.x, screen_.y - in.pointer.y};
     for (const Touch& t : in.touches)
         if (t.phase == TouchPhase::Began && !press) press = Vec2{t.position.x, screen_.y - t.position.y};
@@ -274,6 +266,7 @@ void Engine::RunFrame(const FrameInput& in) {
     snapshot = components_;
     for (Component* c : snapshot)
         if (c->started_ && Live(c)) c->GuiPass();
+    gui_.EndFrame();
 
     if (drawing_) BuildDrawList();
     inFrame_ = false;

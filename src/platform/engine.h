@@ -42,12 +42,15 @@ struct DrawItem {
     GuiAlign textAlign = GuiAlign::MiddleCenter;  ///< how text stands on its point
     const SceneObject* object = nullptr;  ///< valid until the next frame; empty after a scene load
 };
+/// One frame's drawing: the scene items in drawing order, then the GUI commands of the GUI pass.
 struct DrawList {
     Color clearColor{0.05f, 0.05f, 0.1f, 1};
     std::vector<DrawItem> scene;
     std::vector<GuiCommand> gui;
 };
 
+/// The services an engine is made with; every one left empty gets the default named beside it.
+/// The engine owns them from then on.
 struct EngineServices {
     std::unique_ptr<SettingsStore> store;  ///< default: in memory
     std::unique_ptr<LocalClock> clock;     ///< default: a FakeClock
@@ -57,9 +60,14 @@ struct EngineServices {
     uint64_t seed = 0x5eed5107ULL;
 };
 
+/// Owns the objects of the scene and the services; one thread, one engine per game.
 class Engine {
 public:
+    /// Fills in every service left empty; throws nothing of its own (a service's constructor may).
     explicit Engine(EngineServices services = {});
+    /// Removes every object (each component's OnRemove runs) and ends every routine. Lets no
+    /// exception escape: a component that throws while it is removed is logged as an error and the
+    /// shutdown goes on.
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -78,66 +86,94 @@ public:
     ///  7. draw list built from the scene views;
     ///  8. a scene load asked for during the frame takes effect; removed objects are freed.
     void RunFrame(const FrameInput& input);
+    /// The draw list of the last frame (empty before the first); valid until the next RunFrame.
     const DrawList& LastDrawList() const { return drawList_; }
     /// Headless simulation can skip building draw lists (the GUI pass still runs).
     void SetDrawing(bool on) { drawing_ = on; }
+    /// Frames run so far; the first RunFrame makes it 1.
     uint64_t FrameCount() const { return frame_; }
 
     // --- time ----------------------------------------------------------------------------------
+    /// The current (or last) frame's duration in seconds; 0 before the first frame.
     float DeltaTime() const { return static_cast<float>(dt_); }
     /// Seconds since the engine started (sum of frame times).
     double Time() const { return time_; }
 
     // --- objects -------------------------------------------------------------------------------
-    /// A new empty root object at the scene origin.
+    /// A new empty, active root object at the scene origin. Valid at any time, also during a frame
+    /// (its components start in the next frame).
     ObjectRef CreateObject(const std::string& name);
-    /// Builds an object tree from a template at a position and rotation; SetUp of its components
-    /// runs after the whole tree is built.
+    /// Builds an object tree from a template at a world position and rotation and returns its
+    /// root; SetUp of its components runs after the whole tree is built. An empty template gives
+    /// an empty handle; an exception from the template propagates, and what it built so far stays.
     ObjectRef Instantiate(const ObjectTemplate& tmpl, Vec3 position = {}, Vec3 rotation = {});
-    /// Removes an object with its children and components at once; handles to them turn empty.
+    /// Removes an object with its children and components at once (OnRemove runs for each);
+    /// handles to them turn empty. Null or an object already removed does nothing.
     void Remove(SceneObject* object);
+    /// The same through a handle; an empty handle does nothing.
     void Remove(const ObjectRef& object) { if (auto* o = object.get()) Remove(o); }
+    /// The first object (in creation order) with this tag that is active in the hierarchy, or
+    /// nullptr. Inactive and removed objects are never found. The pointer is valid until the
+    /// object is removed; keep a handle (ref()) across frames.
     SceneObject* FindWithTag(const std::string& tag) const;
+    /// Every object with this tag that is active in the hierarchy, in creation order.
     std::vector<SceneObject*> FindAllWithTag(const std::string& tag) const;
+    /// The first object (in creation order) with this name that is active in the hierarchy, or
+    /// nullptr. For an inactive object, walk from its parent with SceneObject::FindChild.
     SceneObject* Find(const std::string& name) const;
-    /// Every live root object, in creation order.
-    std::vector<SceneObject*> Roots() const;
-    /// Every live object, in creation order.
+    /// Every object not removed, active or not, in creation order.
     std::vector<SceneObject*> AllObjects() const;
 
     /// While a batch is open, SetUp of new components waits until the batch closes (scene loads
-    /// and templates: every object exists and is configured before anyone's SetUp runs).
+    /// and templates: every object exists and is configured before anyone's SetUp runs). Batches
+    /// nest; the outermost EndBatch runs the waiting SetUps, in the order the components were
+    /// added. An EndBatch without a BeginBatch does nothing.
     void BeginBatch();
     void EndBatch();
 
     // --- scenes --------------------------------------------------------------------------------
+    /// Makes `name` loadable; a second registration of a name replaces the first.
     void RegisterScene(const std::string& name, SceneBuilder builder);
-    /// Finds builders for names nobody registered (the scene files).
+    /// Finds builders for names nobody registered (the scene files). The resolver returns nothing
+    /// for a name it does not know and may throw to refuse a broken file (the load then fails with
+    /// its message).
     void SetSceneResolver(std::function<std::optional<SceneBuilder>(const std::string&)> r);
     /// Loads at the end of the current frame (at once when called outside a frame). Objects kept
     /// across loads stay; all others are removed. Returns false for an unknown scene.
     bool LoadScene(const std::string& name);
+    /// The name of the last scene loaded (empty before the first load).
     const std::string& CurrentScene() const { return sceneName_; }
     /// The last scene load failure (unknown name, or the builder threw), empty if none.
     const std::string& LastSceneError() const { return sceneError_; }
 
     // --- services ------------------------------------------------------------------------------
+    // Each returns a service that lives as long as the engine (a Set* below replaces it: do not
+    // keep a reference to a service across a replacement).
+
+    /// This frame's input, as the backend gave it to RunFrame.
     Input& input() { return input_; }
+    /// The immediate-mode GUI; its drawing calls are valid only inside a GuiPass.
     Gui& gui() { return gui_; }
     SettingsStore& store() { return *services_.store; }
     LocalClock& clock() { return *services_.clock; }
+    /// The generator of everything the rules draw (symbols, prizes), seeded from the services.
     Random& random() { return random_; }
     /// The generator of visual effects (particles): kept apart from random(), so that how many
     /// particles fly never changes which symbols a seeded game draws.
     Random& effectsRandom() { return effectsRandom_; }
+    /// The ad network, or nullptr when the engine has none (components then skip their ads).
     AdNetwork* ads() { return services_.ads.get(); }
     AudioSink& audio() { return *services_.audio; }
     Assets& assets() { return *assets_; }
+    /// Engine side (platform sources only include physics_internal.h, which defines it).
     Physics& physics() { return *physics_; }
+    /// Engine side: game code waits with Routine and calls later with Component::Invoke.
     Scheduler& scheduler() { return *scheduler_; }
+    /// The display size in logical pixels; RunFrame takes it from FrameInput::screenSize.
     Vec2 ScreenSize() const { return screen_; }
+    /// Sets the display size until the next RunFrame (for projections before the first frame).
     void SetScreenSize(Vec2 s) { screen_ = s; }
-    /// Replaces a service (tests).
+    /// Replace a service (tests); the old one is destroyed at once, so nobody may still hold it.
     void SetStore(std::unique_ptr<SettingsStore> s) { services_.store = std::move(s); }
     void SetAds(std::unique_ptr<AdNetwork> a) { services_.ads = std::move(a); }
     void SetClock(std::unique_ptr<LocalClock> c) { services_.clock = std::move(c); }
@@ -145,8 +181,9 @@ public:
     /// The scene view that draws the scene (lowest depth), or nullptr.
     SceneView* MainView() const;
 
-    /// Asks the run to end (the desktop loop and headless drivers honour it).
+    /// Asks the run to end (the desktop loop and headless drivers honour it); cannot be undone.
     void RequestQuit() { quitRequested_ = true; }
+    /// Whether anyone asked the run to end.
     bool QuitRequested() const { return quitRequested_; }
 
 private:
@@ -197,7 +234,7 @@ private:
     uint64_t frame_ = 0;
     bool quitRequested_ = false;
     bool drawing_ = true;
+    bool shuttingDown_ = false;
 };
 
 }  // namespace platform
-    bool shuttingDown_ = false;

@@ -26,6 +26,7 @@ enum class GuiAlign {
     LowerRight
 };
 
+/// How a label, button or group looks.
 struct GuiStyle {
     std::string name;
     int fontSize = 0;  ///< 0: the skin's default size
@@ -35,19 +36,23 @@ struct GuiStyle {
     Color backgroundColor{0, 0, 0, 0};  ///< plain fill when there is no background picture
 };
 
+/// A named set of styles (the menu's, the pay table's) and the default font.
 struct GuiSkin {
     std::string name = "default";
     int defaultFontSize = 18;
     FontRef font;
     std::map<std::string, GuiStyle> styles;  ///< "Box", "button", "label" and the skin's own
 
+    /// A skin with the three standard styles "Box", "button" and "label".
     GuiSkin();
-    /// The named style; an unknown name gives the "label" style.
+    /// The named style; an unknown name gives the "label" style (which the skin must keep). The
+    /// reference lives until the skin's styles change.
     GuiStyle& Style(const std::string& name);
     const GuiStyle& Style(const std::string& name) const;
 };
 using GuiSkinRef = std::shared_ptr<GuiSkin>;
 
+/// One GUI call as the frame's draw list keeps it.
 struct GuiCommand {
     enum Kind { Label, Button, Texture, Box, BeginGroup, EndGroup } kind = Label;
     Rect rect;  ///< absolute screen rectangle (GUI coordinates, origin top left)
@@ -60,32 +65,54 @@ struct GuiCommand {
     bool pressed = false;
 };
 
+/// The immediate-mode GUI of one engine. The drawing calls (Label, Button, DrawTexture,
+/// BeginGroup, EndGroup) are valid only inside a component's GuiPass; a call anywhere else is a
+/// misuse that a debug check stops. Rectangles are in GUI coordinates (origin top left) and
+/// relative to the innermost open group.
 class Gui {
   public:
     // --- state read and set by components during their GUI pass ----------------------------
+    /// Tint of the calls that follow; reset to white at the start of every GUI pass.
     Color color = Color::White();
+    /// The skin whose styles the short forms use; never null.
     GuiSkinRef skin = std::make_shared<GuiSkin>();
-    /// Pointer position in GUI coordinates (origin top left).
+    /// Pointer position in GUI coordinates (origin top left), as of this frame.
     Vec2 PointerPosition() const { return pointer_; }
 
+    /// Text in a rectangle, in a style (the short form: the skin's "label" style).
     void Label(Rect r, const std::string& text, const GuiStyle& style);
     void Label(Rect r, const std::string& text) { Label(r, text, skin->Style("label")); }
+    /// A picture in a rectangle, in a style.
     void Label(Rect r, const TextureRef& tex, const GuiStyle& style);
+    /// A button with a text or a picture (short forms: the skin's "button" style). Returns true
+    /// in the frame whose press (pointer press or first touch) lies inside its visible, unclipped
+    /// part; a fully clipped button is never pressed.
     bool Button(Rect r, const std::string& text, const GuiStyle& style);
     bool Button(Rect r, const std::string& text) { return Button(r, text, skin->Style("button")); }
     bool Button(Rect r, const TextureRef& tex, const GuiStyle& style);
     bool Button(Rect r, const TextureRef& tex) { return Button(r, tex, skin->Style("button")); }
     /// A picture stretched into the rectangle, tinted by `color`.
     void DrawTexture(Rect r, const TextureRef& tex);
-    /// A clipping group: later rectangles are relative to its top-left corner and clipped to it.
+    /// A clipping group: later rectangles are relative to its top-left corner and clipped to it
+    /// (and to every enclosing group). Close each with EndGroup in the same GuiPass.
     void BeginGroup(Rect r, const std::string& title, const GuiStyle& style);
     void BeginGroup(Rect r) { BeginGroup(r, "", GuiStyle{}); }
+    /// Closes the innermost group; one without an open group is ignored.
     void EndGroup();
 
     // --- engine side -------------------------------------------------------------------------
+    /// Opens the GUI pass of a frame: forgets last pass's commands and groups, resets `color`,
+    /// takes the screen size, pointer and press (GUI coordinates) of this frame.
     void BeginFrame(Vec2 screenSize, Vec2 pointer, std::optional<Vec2> press);
+    /// Closes the GUI pass; drawing calls are a misuse until the next BeginFrame.
+    void EndFrame() { inPass_ = false; }
+    /// Between BeginFrame and EndFrame.
+    bool InPass() const { return inPass_; }
+    /// The commands of the current pass so far, in call order.
     const std::vector<GuiCommand>& Commands() const { return commands_; }
+    /// Hands over the pass's commands (for the draw list) and leaves none.
     std::vector<GuiCommand> TakeCommands() { return std::move(commands_); }
+    /// The screen size of the current pass, in pixels.
     Vec2 ScreenSize() const { return screen_; }
 
   private:
@@ -101,12 +128,7 @@ class Gui {
     Vec2 screen_{1280, 720};
     Vec2 pointer_;
     std::optional<Vec2> press_;
+    bool inPass_ = false;
 };
 
 }  // namespace platform
-    /// Closes the GUI pass; drawing calls are a misuse until the next BeginFrame.
-    void EndFrame() { inPass_ = false; }
-    /// Between BeginFrame and EndFrame.
-    bool InPass() const { return inPass_; }
-    /// The commands of the current pass so far, in call order.
-    bool inPass_ = false;

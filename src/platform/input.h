@@ -7,6 +7,7 @@
 namespace platform {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+/// One finger on a touchscreen in this frame.
 struct Touch {
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -15,6 +16,7 @@ struct Touch {
 
 enum class Key { Space, Left, Right, Up, Down, P, M, F11, Escape, Other };
 
+/// Everything a backend (or a headless script) tells the engine about one frame.
 struct FrameInput {
     double dt = 1.0 / 60.0;       ///< the frame's duration in seconds
     Vec2 screenSize{1280, 720};   ///< logical pixels
@@ -24,19 +26,27 @@ struct FrameInput {
     std::vector<Key> keysPressed;
 };
 
-/// The input of the current frame, as components read it.
+/// The input of the current frame, as components read it. Valid from the frame's start to its
+/// end; between frames it still holds the last frame's input.
 class Input {
 public:
+    /// The primary button went down in this frame (a touchscreen tap does not count here).
     bool GetMouseButtonDown() const { return frame_.pointerPressed; }
+    /// The pointer in screen pixels, origin bottom left, z = 0.
     Vec3 MousePosition() const { return {frame_.pointer.x, frame_.pointer.y, 0}; }
+    /// Fingers on the screen in this frame.
     int TouchCount() const { return static_cast<int>(frame_.touches.size()); }
+    /// Touch i, for 0 <= i < TouchCount(); throws std::out_of_range for any other index.
     const Touch& GetTouch(int i) const { return frame_.touches.at(i); }
+    /// The key went down in this frame.
     bool KeyPressed(Key k) const {
         for (Key p : frame_.keysPressed)
             if (p == k) return true;
         return false;
     }
+    /// The whole frame input.
     const FrameInput& Frame() const { return frame_; }
+    /// Engine side: takes the input of a new frame.
     void Set(FrameInput f) { frame_ = std::move(f); }
 
 private:

@@ -15,6 +15,7 @@ public:
     /// in one line. Throws nothing.
     static std::unique_ptr<InstanceLock> Acquire(const std::filesystem::path& folder,
                                                  std::string& error);
+    /// Lets the lock go (closes the lock file; the file itself stays).
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

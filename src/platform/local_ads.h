@@ -48,6 +48,7 @@ class LocalAdNetwork : public AdNetwork {
     static constexpr const char* kInterstitialPlacement = "video";
     static constexpr const char* kRewardedPlacement = "rewardedVideo";
 
+    /// Nothing loads before Initialize.
     explicit LocalAdNetwork(LocalAdOptions options = {});
 
     // --- the client side, as the game uses it ---------------------------------------------------
@@ -63,9 +64,12 @@ class LocalAdNetwork : public AdNetwork {
     /// (reported at the next Update). The handler, if any, hears the outcome exactly once.
     void Show(const std::shared_ptr<AdContent>& content,
               std::function<void(ShowResult)> handler) override;
+    /// Moves the network to scene time `now` (never backward): placements finish loading, a
+    /// card whose countdown ran out finishes, and outcomes held back since Show are reported.
     void Update(double now) override;
 
     // --- the card, for backends ------------------------------------------------------------------
+    /// A card is on screen.
     bool Showing() const { return showing_.has_value(); }
     /// Seconds left on the card's countdown; 0 when nothing shows.
     double RemainingSeconds() const;
@@ -79,9 +83,12 @@ class LocalAdNetwork : public AdNetwork {
     bool Fail();
 
     // --- state, for tests and tools ------------------------------------------------------------
+    /// Initialize has been called.
     bool Initialized() const { return initialized_; }
+    /// The game id of the first Initialize; empty before it.
     const std::string& GameId() const { return gameId_; }
     bool TestMode() const { return testMode_; }
+    /// The options, changeable between shows (a change of load time counts from the next load).
     LocalAdOptions& Options() { return options_; }
 
     struct ShowRecord {

@@ -30,7 +30,7 @@ PhysicsBody::~PhysicsBody() {
     if (body) physics.world_.DestroyBody(body);
 }
 
-Physics::Physics(Engine& engine) : engine_(engine), world_(b2Vec2(0, -9.81f)) {}
+Physics::Physics() : world_(b2Vec2(0, -9.81f)) {}
 Physics::~Physics() = default;
 
 void Physics::Enqueue(Component& c) { pending_.push_back(Ref<Component>(c.shared_from_this())); }

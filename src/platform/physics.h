@@ -14,17 +14,24 @@ struct PhysicsBody;  // the engine's side of a body (owns the Box2D body)
 /// boxes of other objects. Its position is written back to the object after every step.
 class RigidBody2D : public Component {
 public:
+    /// Fields may be set until the next physics step builds the body.
     RigidBody2D();
     float gravityScale = 1;
     bool freezeRotation = false;
 
+    /// Scene units per second; before the body is built, the velocity it will start with.
     Vec2 Velocity() const;
+    /// Sets the velocity at once, or the starting one of a body not yet built.
     void SetVelocity(Vec2 v);
 
+    /// Queues the body for the next physics step.
     void SetUp() override;
+    /// Takes the body (and the boxes on it) out of the world.
     void OnRemove() override;
     ~RigidBody2D() override;
+    /// Engine side (the physics step): makes the body and moves the object's boxes onto it.
     void Build();
+    /// Engine side: the body, or nullptr until the next physics step has built it.
     PhysicsBody* body() const { return body_.get(); }
 
 private:
@@ -38,13 +45,18 @@ private:
 /// A hidden object's colliders leave the world until it is shown again.
 class BoxCollider2D : public Component {
 public:
+    /// Fields may be set until the next physics step builds the box.
     BoxCollider2D();
     Vec2 size;
     Vec2 offset;
 
+    /// Queues the box for the next physics step (so fields set after AddComponent count).
     void SetUp() override;
+    /// Takes a static box out of the world.
     void OnRemove() override;
     ~BoxCollider2D() override;
+    /// Engine side (the physics step): puts the box on the object's body, or on a static body of
+    /// its own; a second call does nothing.
     void Build();
 
 private:
@@ -60,7 +72,9 @@ class BoxCollider3D : public Component {
 public:
     Vec3 size;
     Vec3 center;
-    /// World-space box: centre and full size (scaled by the object's world scale).
+    /// World-space box: centre and full size (scaled by the object's world scale). Without a
+    /// size and a sprite the box is the object's world scale in x and y, 0.2 deep. Needs the
+    /// component to be on an object.
     void WorldBox(Vec3& centre, Vec3& fullSize) const;
 };
 

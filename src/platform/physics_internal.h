@@ -10,11 +10,13 @@
 
 namespace platform {
 
-class Engine;
 class SceneObject;
 
+/// One Box2D body for an object, registered with the physics while it lives.
 struct PhysicsBody {
+    /// Creates the body at the object's position (dynamic, or static for boxes alone).
     PhysicsBody(class Physics& p, SceneObject& o, bool dynamic);
+    /// Destroys the body and its fixtures and leaves the physics' list.
     ~PhysicsBody();
     class Physics& physics;
     SceneObject* object;
@@ -24,23 +26,24 @@ struct PhysicsBody {
     Vec3 lastPosition;  // where the body last put the object; a difference means code moved it
 };
 
+/// The Box2D world of one engine (gravity 9.81 down).
 class Physics {
 public:
-    explicit Physics(Engine& engine);
+    Physics();
+    /// Every body must be gone before (the engine removes its objects first).
     ~Physics();
 
     /// Brings bodies in line with their objects (shown/hidden, moved by code), steps the world,
     /// and writes the dynamic bodies' positions back to their objects.
     void Step(double dt);
 
+    /// The Box2D world, for the bodies' own code.
     b2World& world() { return world_; }
     /// Bodies and boxes are built at the next step, so fields set right after AddComponent count.
     void Enqueue(Component& c);
-    Vec2 Gravity() const { return {world_.GetGravity().x, world_.GetGravity().y}; }
 
 private:
     friend struct PhysicsBody;
-    Engine& engine_;
     b2World world_;
     std::vector<PhysicsBody*> bodies_;
     std::vector<Ref<Component>> pending_;

@@ -10,6 +10,7 @@ public:
     /// A fixed default seed keeps headless runs reproducible; the desktop game seeds from the clock.
     explicit Random(uint64_t seed = 0x5eed5107ULL, uint64_t stream = 0x0da1ULL) : gen_(seed, stream) {}
 
+    /// Restarts the sequence: the same seed and stream give the same draws.
     void Seed(uint64_t seed, uint64_t stream = 0x0da1ULL) { gen_.seed(seed, stream); }
 
     /// Uniform integer in [min, max) — the upper bound is excluded. Returns min when max <= min.
@@ -22,15 +23,11 @@ public:
     /// Uniform float in [0, 1): 24 random bits, so every value is exact in a float.
     float Value() { return static_cast<float>(gen_() >> 8) * (1.0f / 16777216.0f); }
 
-    /// Uniform double in [0, 1), for the analysis tools.
-    double Value64() {
-        uint64_t v = (static_cast<uint64_t>(gen_()) << 21) ^ (gen_() >> 11);
-        return static_cast<double>(v & ((1ULL << 53) - 1)) * (1.0 / 9007199254740992.0);
-    }
-
+    /// The next raw 32 bits.
     uint32_t Next() { return gen_(); }
 
     /// Uniform integer in [0, span) without modulo bias (Lemire's multiply-shift with rejection).
+    /// `span` must be at least 1 (0 gives 0 and still draws).
     uint32_t Bounded(uint32_t span) {
         uint64_t m = static_cast<uint64_t>(gen_()) * span;
         uint32_t low = static_cast<uint32_t>(m);

@@ -11,9 +11,12 @@ class SceneObject;
 template <class T>
 class Ref {
 public:
+    /// An empty handle.
     Ref() = default;
     Ref(std::nullptr_t) {}
+    /// A handle to what `p` owns; it does not keep it alive.
     Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
+    /// A handle to a derived type's target, seen as a T.
     template <class U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : ptr_(other.weak()) {}
@@ -24,11 +27,15 @@ public:
         T* raw = ptr_.lock().get();
         return (raw && !raw->IsRemoved()) ? raw : nullptr;
     }
+    /// Access to the target; the handle must not be empty (test it first, or use get()).
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
+    /// The target is alive and not removed.
     explicit operator bool() const { return get() != nullptr; }
+    /// Empties the handle.
     void reset() { ptr_.reset(); }
 
+    /// The underlying weak pointer (it does not know about removal: prefer get()).
     const std::weak_ptr<T>& weak() const { return ptr_; }
     /// Identity comparison: two handles are equal when they name the same live target.
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }

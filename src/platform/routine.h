@@ -23,8 +23,13 @@ struct RoutineState {
     bool done = false;
 };
 
+/// The handle a timed routine returns. Dropping it does not end the routine; the routine ends
+/// when it returns, or when its component's object is removed (it is then destroyed at its wait,
+/// and the code after that wait never runs). An exception thrown inside a routine ends it and is
+/// logged as an error; it does not reach the caller.
 class Routine {
 public:
+    /// Engine side: the coroutine machinery (C++ calls these, game code never does).
     struct promise_type {
         std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
         ObjectRef owner;
@@ -37,10 +42,13 @@ public:
         promise_type(C& self, A&&...) {
             Bind(static_cast<Component&>(self));
         }
+        /// A routine that is not a member of a component registers with Scheduler::Current().
         promise_type();
         ~promise_type() { state->done = true; }
 
+        /// Ties the routine to the component's object (it ends with it) and engine.
         void Bind(Component& self);
+        /// The coroutine protocol: runs at once, never parks at its end, logs what it throws.
         Routine get_return_object() { return Routine(state); }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_never final_suspend() noexcept { return {}; }
@@ -48,6 +56,7 @@ public:
         void unhandled_exception();
     };
 
+    /// A handle to no routine.
     Routine() = default;
     /// The routine has finished, or was ended with its object. A default handle counts as done.
     bool Done() const { return !state_ || state_->done; }
@@ -59,9 +68,12 @@ private:
 
 using RoutineHandle = std::coroutine_handle<Routine::promise_type>;
 
-/// Waits `value` seconds of scene time; 0 waits until the next frame.
+/// Waits `value` seconds of scene time; 0 (or less) waits until the next frame. A routine that is
+/// not a member of a component needs Scheduler::Current() set when it starts, else the wait stops
+/// the program with a message saying so.
 struct Seconds {
     float value = 0;
+    /// The awaiter protocol (called by co_await): parks the routine with its scheduler.
     bool await_ready() const noexcept { return false; }
     void await_suspend(RoutineHandle h) const;
     void await_resume() const noexcept {}
@@ -69,14 +81,17 @@ struct Seconds {
 
 /// Waits until the next frame.
 struct NextFrame {
+    /// The awaiter protocol (called by co_await).
     bool await_ready() const noexcept { return false; }
     void await_suspend(RoutineHandle h) const;
     void await_resume() const noexcept {}
 };
 
-/// Waits until the predicate holds; tested once per frame from the next frame on.
+/// Waits until the predicate holds; tested once per frame from the next frame on (so at least one
+/// frame passes). The predicate must stay callable while the routine waits.
 struct Until {
     std::function<bool()> predicate;
+    /// The awaiter protocol (called by co_await).
     bool await_ready() const noexcept { return false; }
     void await_suspend(RoutineHandle h) const;
     void await_resume() const noexcept {}

@@ -10,13 +10,21 @@
 
 namespace platform {
 
+/// One per engine, owned by it.
 class Scheduler {
 public:
+    /// Reads the engine's time and frame count; the engine must outlive it.
     explicit Scheduler(Engine& engine) : engine_(engine) {}
+    /// Ends every waiting routine (as Clear).
     ~Scheduler();
 
+    /// Parks a suspended routine until `seconds` of scene time have passed, and at least until
+    /// the next frame.
     void WaitSeconds(RoutineHandle h, double seconds);
+    /// Parks a suspended routine until the predicate holds, tested from the next frame on.
     void WaitUntil(RoutineHandle h, std::function<bool()> predicate);
+    /// Queues a call of `target`'s named operation `seconds` from now; skipped if the target is
+    /// gone by then. The target must be on an object.
     void Invoke(Component& target, std::string operation, double seconds);
 
     /// Resumes every routine that is due and runs every delayed call that is due. Called once per
@@ -27,8 +35,8 @@ public:
     /// Ends every waiting routine and forgets every delayed call (engine shutdown).
     void Clear();
 
+    /// Routines parked at a wait (for tests).
     size_t WaitingRoutines() const { return waiting_.size(); }
-    size_t PendingCalls() const { return calls_.size(); }
 
     /// The scheduler that free-function routines (not members of a component) register with.
     static Scheduler*& Current();

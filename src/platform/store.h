@@ -23,7 +23,7 @@ class SettingsStore {
     /// StoreError, naming the file, when the file is not a settings database, is corrupt, or the
     /// folder or file cannot be written; the file is then left exactly as it was.
     static std::unique_ptr<SettingsStore> OpenFile(const std::filesystem::path& file);
-    /// A private in-memory store (tests, simulation).
+    /// A private in-memory store (tests, simulation); gone with the object. Never throws.
     static std::unique_ptr<SettingsStore> OpenMemory();
 
     virtual ~SettingsStore() = default;
@@ -32,6 +32,7 @@ class SettingsStore {
     virtual int GetInt(const std::string& key, int fallback = 0) = 0;
     virtual float GetFloat(const std::string& key, float fallback = 0) = 0;
     virtual std::string GetString(const std::string& key, const std::string& fallback = "") = 0;
+    /// A value of any type is stored under the key.
     virtual bool HasKey(const std::string& key) = 0;
 
     /// Writes and commits (inside a Transaction: writes, to be committed with it). Throws
@@ -39,6 +40,7 @@ class SettingsStore {
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
+    /// Removes the key, whatever its type; a missing key does nothing. Throws as the writes do.
     virtual void DeleteKey(const std::string& key) = 0;
 
     /// Records: short texts kept in order under a log name, for what the game keeps a list of
@@ -64,10 +66,14 @@ class SettingsStore {
     /// Transactions nest; only the outermost commits to disk. One store, one thread.
     class Transaction {
       public:
+        /// Opens a transaction (a nested one inside an open one); the store must outlive it.
         explicit Transaction(SettingsStore& store);
+        /// Takes the writes back unless Commit ran; throws nothing.
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
+        /// Commits (an inner one: hands its writes to the outer one); a second call throws
+        /// std::logic_error.
         void Commit();
 
       private:

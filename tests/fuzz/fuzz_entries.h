@@ -142,7 +142,6 @@ inline int StoredMoment(const uint8_t* data, size_t size) {
     (void)platform::ToCivil(local.ticks);
     const platform::Duration elapsed = fixed.Now() - local;
     (void)elapsed.TotalHours();
-    (void)elapsed.Hours();
     const bool utcForm = (static_cast<uint64_t>(stored) >> 62) == 2;
     if (utcForm) {
         // What the lobby stores it reads back: the moment survives a trip through the store.

@@ -9,33 +9,44 @@
 
 namespace platform {
 
+/// An engine with a fixed frame time and scripted input. The input queued before a Step goes into
+/// that Step's first frame only.
 class Headless {
 public:
+    /// framesPerSecond must be above 0. Without an audio sink in `services`, a RecordingAudio.
     explicit Headless(EngineServices services = {}, double framesPerSecond = 60);
 
+    /// The engine, for the headless object's lifetime.
     Engine& engine() { return *engine_; }
     Engine* operator->() { return engine_.get(); }
-    /// The recorder of sound commands (when the services did not bring their own sink).
+    /// The recorder of sound commands, or nullptr when the services brought their own sink.
     RecordingAudio* audio() { return audio_; }
 
-    /// Runs frames; input queued with Tap/Touch/Key goes into the first of them.
+    /// Runs frames; input queued with Tap/Touch/Key goes into the first of them. Between taps the
+    /// pointer stays where it was.
     void Step(int frames = 1);
-    /// Runs frames until at least `seconds` of scene time have passed.
+    /// Runs frames until at least `seconds` of scene time have passed (none for 0 or less).
     void StepSeconds(double seconds);
-    /// Runs frames until the predicate holds or `maxSeconds` pass; returns whether it held.
+    /// Runs frames until the predicate holds or `maxSeconds` pass; returns whether it held. The
+    /// predicate is tested before the first frame too.
     bool StepUntil(const std::function<bool()>& predicate, double maxSeconds);
 
     /// A primary-button press at a screen point (pixels, origin bottom left) in the next frame.
     void Tap(Vec2 screen);
-    /// A touch that begins at a screen point in the next frame.
+    /// A touch that begins at a screen point in the next frame; further fingers (touchCount > 1)
+    /// rest at the same point.
     void TouchBegin(Vec2 screen, int touchCount = 1);
+    /// A key press in the next frame (several may be queued).
     void Key(platform::Key k);
-    /// Taps the centre of the GUI button drawn last frame with this text; false if none.
+    /// Taps the centre of the visible part of the first GUI button drawn last frame with this
+    /// text; false if none is visible.
     bool PressGuiButton(const std::string& text);
     /// The GUI commands of the last frame whose text is `text`.
     std::vector<GuiCommand> GuiWithText(const std::string& text) const;
 
+    /// The duration of every frame, seconds; may be changed between steps.
     double frameTime = 1.0 / 60.0;
+    /// The display size every frame reports.
     Vec2 screenSize{1280, 720};
 
 private:

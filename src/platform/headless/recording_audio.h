@@ -9,8 +9,9 @@ namespace platform {
 
 class RecordingAudio : public AudioSink {
 public:
+    /// Keeps the command; never throws but for lack of memory.
     void Submit(const SoundEvent& e) override { events.push_back(e); }
-    /// Plays and one-shots of a clip (by clip name), in order.
+    /// How many plays and one-shots of a clip (by clip name) were recorded.
     size_t CountPlays(const std::string& clipName) const {
         size_t n = 0;
         for (auto& e : events)

@@ -401,9 +401,6 @@ Vec2 Desktop::OutputSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-size_t Desktop::CachedTextures() const {
-    return impl_->textures->Size();
-}
 size_t Desktop::CachedTexts() const {
     return impl_->text->Size();
 }

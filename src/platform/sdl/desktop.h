@@ -21,7 +21,9 @@ struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 
+    /// The pixel at column x, row y (from the top); both must lie inside the image.
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    /// No pixels (a capture or a read that failed).
     bool Empty() const { return pixels.empty(); }
 };
 
@@ -85,8 +87,7 @@ class Desktop {
     /// Asks the window to close, as the window manager's close button does.
     void PushClose();
 
-    /// Textures and text pictures held by the caches (for tests of their bounds).
-    size_t CachedTextures() const;
+    /// Text pictures held by the text cache (for tests of its bound).
     size_t CachedTexts() const;
 
     struct Impl;

@@ -20,9 +20,13 @@ class MixerAudio : public AudioSink {
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
+    /// Plays, stops or changes a voice; silent (and never throwing) without a device or with a
+    /// clip it cannot load.
     void Submit(const SoundEvent& e) override;
+    /// Mutes every channel, now and for sounds started later.
     void SetMuted(bool muted) override;
 
+    /// The audio device opened.
     bool Open() const { return open_; }
     bool Muted() const { return muted_; }
     /// The channel a voice plays on, or -1 when its sound is not playing.

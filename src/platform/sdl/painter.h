@@ -34,7 +34,6 @@ class TextureCache {
     /// (`turned`: at an angle); nullptr for a picture that cannot be loaded (warned once), or
     /// that has neither a file nor layers to compose it from.
     SDL_Texture* Get(const Texture& texture, float outW, float outH, bool turned = false);
-    size_t Size() const { return entries_.size(); }
 
   private:
     struct Entry {
@@ -58,6 +57,8 @@ class TextureCache {
 /// string every frame.
 class TextCache {
   public:
+    /// Fonts open on first use; `regular` and `bold` serve texts that name no font of their own.
+    /// The renderer must outlive the cache.
     TextCache(SDL_Renderer* renderer, std::filesystem::path regular, std::filesystem::path bold);
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -92,14 +93,17 @@ class TextCache {
 /// pixels per logical pixel, which sizes the rasterised pictures and text.
 class Painter {
   public:
+    /// The renderer and both caches must outlive the painter.
     Painter(SDL_Renderer* renderer, TextureCache& textures, TextCache& text)
         : renderer_(renderer), textures_(textures), text_(text) {}
 
+    /// Clears to the list's colour and draws its scene items in order.
     void Scene(const DrawList& list, float scale);
     /// `pointer`: logical pixels, origin top left, for the hover highlight of buttons.
     void Gui(const std::vector<GuiCommand>& commands, Vec2 logicalSize, Vec2 pointer, float scale);
 
     // --- pieces the ad card reuses -------------------------------------------------------------
+    /// A filled rectangle, and the outline of one `width` logical pixels thick.
     void FillRect(const Rect& r, Color c);
     void OutlineRect(const Rect& r, Color c, float width);
     /// Text placed in a rectangle by an alignment, `pixelSize` logical pixels high.
@@ -108,6 +112,7 @@ class Painter {
     /// A picture stretched into a rectangle (or fitted into it keeping its proportions).
     void Picture(const Texture& tex, const Rect& r, Color tint, bool keepAspect, GuiAlign align,
                  float scale);
+    /// Clips what follows to a logical rectangle; nullptr lifts the clip.
     void SetClip(const Rect* clip);
 
   private:
