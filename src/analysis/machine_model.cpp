@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drop/drop_slots.h"
+#include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
 
 namespace analysis {
@@ -17,8 +18,7 @@ bool MachineModel::CarriesWindow() const {
 }
 
 int MachineModel::CarriedRows(int reel) const {
-    const int fresh = std::clamp(stripLength[reel] - kRows, 0, kRows);
-    return kRows - fresh;
+    return reels::CarriedRows(stripLength[reel]);
 }
 
 double MachineModel::TypeChance(IconType type) const {
@@ -37,18 +37,11 @@ namespace {
 std::vector<common::LineCells> LineCellsOf(const MachineConfig& config) {
     std::vector<common::LineCells> cells;
     for (size_t j = 0; j < config.lines.size(); ++j) {
-        const common::LineInfo& line = config.lines[j];
         common::LineCells c;
-        if (line.lineNumbers.empty()) {
-            c.cells = common::BuildLineNumbers(line.LineNumbers);
-            for (int r = 0; r < kReels; ++r)
-                c.rows[r] = line.LineNumbers.Row(r);
-        } else {
-            try {
-                c = common::BuildLineCells(line);
-            } catch (const std::invalid_argument& e) {
-                Refuse(config, "linesInfo.lineInfo[" + std::to_string(j) + "]: " + e.what());
-            }
+        try {
+            c = common::BuildLineCells(config.lines[j]);
+        } catch (const std::invalid_argument& e) {
+            Refuse(config, "linesInfo.lineInfo[" + std::to_string(j) + "]: " + e.what());
         }
         for (int r = 0; r < kReels; ++r) {
             if (c.cells[r] < 0 || c.cells[r] >= kWindowCells)
@@ -74,15 +67,10 @@ MachineModel BuildModel(const MachineConfig& config) {
     m.rules = common::BuildKindRules(m.iconInfo);
     m.draw = common::SymbolDraw(m.iconInfo);
 
-    // A candidate among all kinds but the last is kept with chance 1 / (frequency + 1), so kind k
-    // comes out in proportion to that chance.
-    const size_t drawable = m.iconInfo.size() - 1;
-    double weights = 0;
-    for (size_t k = 0; k < drawable; ++k)
-        weights += 1.0 / (static_cast<int>(m.iconInfo[k].frequency) + 1);
+    // The game's own odds, from the integer bounds its draw compares against.
     m.drawChance.assign(m.iconInfo.size(), 0.0);
-    for (size_t k = 0; k < drawable; ++k)
-        m.drawChance[k] = 1.0 / (static_cast<int>(m.iconInfo[k].frequency) + 1) / weights;
+    for (size_t k = 0; k < m.iconInfo.size(); ++k)
+        m.drawChance[k] = m.draw.Probability(static_cast<int>(k));
 
     if (config.lines.empty()) Refuse(config, "linesInfo.lineInfo: no pay lines configured");
     m.lines = LineCellsOf(config);

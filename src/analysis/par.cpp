@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "reels/reel_rules.h"
+
 namespace analysis {
 
 using common::IconType;
@@ -116,11 +118,11 @@ std::vector<double> PickCountChance(const MachineModel& m, double bonusChance) {
             window[c] = bonus ? bonusKind : otherKind;
             bonuses += bonus;
         }
-        if (bonuses < 3) continue;
+        if (bonuses < common::kBonusesForPickGame) continue;
         common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet,
                                MachineKind::Reel, out);
         if (out.bonusState <= 0) continue;
-        const int picks = std::min(out.bonusState, m.pickItems);
+        const int picks = reels::PicksOf(out.bonusState, m.pickItems);
         if (static_cast<size_t>(picks) >= chance.size()) chance.resize(picks + 1, 0.0);
         chance[picks] +=
             std::pow(bonusChance, bonuses) * std::pow(1 - bonusChance, kWindowCells - bonuses);
@@ -261,7 +263,7 @@ class HitWalk {
 double FreeSpinsPerSpin(const MachineModel& model) {
     const double q = model.TypeChance(IconType::Scatter);
     double f = 0;
-    for (int n = 3; n <= kWindowCells; ++n)
+    for (int n = common::kScattersForFreeSpins; n <= kWindowCells; ++n)
         f += Binomial(kWindowCells, n, q) * common::FreeSpinsForScatters(n);
     return f;
 }
@@ -299,7 +301,8 @@ ParReport ParFigures(const MachineModel& m) {
     r.scatterCountChance.resize(kWindowCells + 1);
     for (int n = 0; n <= kWindowCells; ++n) {
         r.scatterCountChance[n] = Binomial(kWindowCells, n, r.scatterChancePerCell);
-        if (n >= 3) r.freeSpinAwardProbability += r.scatterCountChance[n];
+        if (common::FreeSpinsForScatters(n) >= 0)
+            r.freeSpinAwardProbability += r.scatterCountChance[n];
     }
     r.freeSpinsPerSpin = FreeSpinsPerSpin(m);
     r.freeSpinsPerAward =

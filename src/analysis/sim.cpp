@@ -10,6 +10,7 @@
 #include "common/shuffle.h"
 #include "drop/cascade_rule.h"
 #include "platform/random.h"
+#include "reels/reel_rules.h"
 
 namespace analysis {
 
@@ -116,8 +117,6 @@ class ReelRun {
                                                      (k.iconType == common::IconType::Bonus) << 4));
         for (int i = 0; i < items_; ++i)
             order_.push_back(i);
-        for (int r = 0; r < kReels; ++r)
-            shift_[r] = kRows - m.CarriedRows(r);
         carries_ = m.CarriesWindow();
         // The window the machine opens on: every symbol drawn.
         for (int& c : window_)
@@ -130,12 +129,12 @@ class ReelRun {
         const unsigned features = NewWindow();
         s.pick = 0;
         s.picks = -1;
-        if (table_.Usable() && (features >> 4) < 3) {
+        if (table_.Usable() && (features >> 4) < common::kBonusesForPickGame) {
             // No pick game possible: the lines come from the table and the scatters decide the
             // free spins by the shared rule.
             s.lines = table_.Sum(window_);
             const int scatters = static_cast<int>(features & 0xFu);
-            s.freeSpins = scatters >= 3 ? common::FreeSpinsForScatters(scatters) : 0;
+            s.freeSpins = std::max(0, common::FreeSpinsForScatters(scatters));
             return;
         }
         common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
@@ -146,7 +145,7 @@ class ReelRun {
             sum += v > 0 ? v : 0;
         }
         s.lines = sum;
-        s.freeSpins = out_.scatterCount >= 3 ? out_.freeSpins : 0;
+        s.freeSpins = std::max(0, out_.freeSpins);
         if (out_.bonusState > 0) PickGame(s);
     }
 
@@ -169,16 +168,10 @@ class ReelRun {
             rng_ = rng;
             return features;
         }
-        // A rebuilt strip starts with the old window, so a short strip stops with the old rows
-        // moved down by (length - 3) and only the rows above them new.
-        for (int r = 0; r < kReels; ++r) {
-            int* col = &window_[kRows * r];
-            const int shift = shift_[r];
-            for (int k = kRows - 1; k >= shift; --k)
-                col[k] = col[k - shift];
-            for (int k = 0; k < shift; ++k)
-                col[k] = draw_.Draw(rng_);
-        }
+        // A short strip shows part of the old window again.
+        const std::array<int, kWindowCells> previous = window_;
+        reels::NextWindow(
+            previous, m_.stripLength, [this] { return draw_.Draw(rng_); }, window_);
         for (int c : window_)
             features += features_[c];
         return features;
@@ -187,7 +180,7 @@ class ReelRun {
     // The game caps the picks at the items there are, shuffles the whole prize list in place (and
     // keeps it), and the player picks distinct items at random.
     void PickGame(SpinResult& s) {
-        const int picks = std::min(out_.bonusState, items_);
+        const int picks = reels::PicksOf(out_.bonusState, items_);
         common::RandomArrangement(std::span<float>(amounts_), rng_);
         float won = 0;
         for (int j = 0; j < picks; ++j) {
@@ -208,7 +201,6 @@ class ReelRun {
     std::vector<float> amounts_;
     std::vector<int> order_;
     int items_;
-    std::array<int, kReels> shift_{};
     bool carries_ = false;
     PayoutOutcome out_;
 };
@@ -277,7 +269,7 @@ class DropRun {
             // evaluation would leave nothing to mark or credit.
             bool paid = false;
             table_.Sum<true>(window_, &paid);
-            nothingPaid_ = scatters < 3 && !paid;
+            nothingPaid_ = scatters < common::kScattersForFreeSpins && !paid;
             if (nothingPaid_) return;
         }
         nothingPaid_ = false;
@@ -301,8 +293,8 @@ class DropRun {
             // since cells are independent, leaving them undrawn changes no odds.
             if (untouched) continue;
             for (int n = 0; n < drop::kSlots; ++n) {
-                const std::array<int, 3> drawn{m_.draw.Sample(rng_), m_.draw.Sample(rng_),
-                                               m_.draw.Sample(rng_)};
+                const std::array<int, 3> drawn =
+                    drop::DrawRefillKinds([this] { return m_.draw.Sample(rng_); });
                 const drop::RefillAction act = drop::RefillStep(n, drawn, column);
                 if (act.next == drop::RefillAction::Next::ColumnAtOnce ||
                     act.next == drop::RefillAction::Next::ColumnEnd)

@@ -29,17 +29,6 @@ void PlaceStrip(platform::LineStrip& strip, Vec3 from, Vec3 to, float width) {
     strip.endWidth = width;
 }
 
-// A line's cells for the evaluation. A reel-machine line without a line object is skipped at
-// set-up and keeps its configured lineNumbers, which may be empty: it is read by its rows then.
-LineCells CellsOf(const LineInfo& line) {
-    if (line.lineNumbers.size() == 5) return BuildLineCells(line);
-    LineCells cells;
-    cells.cells = BuildLineNumbers(line.LineNumbers);
-    for (int r = 0; r < 5; ++r)
-        cells.rows[r] = line.LineNumbers.Row(r);
-    return cells;
-}
-
 }  // namespace
 
 void SlotMachine::GenerateLineInfo() {
@@ -169,7 +158,9 @@ void SlotMachine::CalculatePayout() {
     kindRules_ = BuildKindRules(iconInfo);
     lineCells_.resize(linesInfo.lineInfo.size());
     for (size_t j = 0; j < linesInfo.lineInfo.size(); ++j) {
-        lineCells_[j] = CellsOf(linesInfo.lineInfo[j]);
+        // A reel-machine line without a line object is skipped at set-up and keeps its
+        // configured lineNumbers (checked by the machine's Validate).
+        lineCells_[j] = BuildLineCells(linesInfo.lineInfo[j]);
     }
     int evaluated = lineCount < 0 ? 0 : lineCount;
     if (static_cast<size_t>(evaluated) > lineCells_.size()) {

@@ -33,13 +33,16 @@ std::array<int, 5> BuildLineNumbers(const LineNumbersInfo& rows) {
 }
 
 LineCells BuildLineCells(const LineInfo& line) {
-    if (line.lineNumbers.size() != 5) {
-        throw std::invalid_argument("pay line has " + std::to_string(line.lineNumbers.size()) +
-                                    " cell indices in lineNumbers, expected 5");
+    const size_t given = line.lineNumbers.size();
+    if (given != 0 && given != 5) {
+        throw std::invalid_argument("pay line has " + std::to_string(given) +
+                                    " cell indices in lineNumbers, expected 5 (or none, to read "
+                                    "the line by its rows)");
     }
     LineCells out;
+    if (given == 0) out.cells = BuildLineNumbers(line.LineNumbers);
     for (int r = 0; r < 5; ++r) {
-        out.cells[r] = line.lineNumbers[r];
+        if (given == 5) out.cells[r] = line.lineNumbers[r];
         out.rows[r] = line.LineNumbers.Row(r);
     }
     return out;
@@ -174,7 +177,7 @@ int EvaluateLines(const int* window, const uint8_t* cellType, size_t windowSize,
 
         // Sum of the Bonus nibbles, gathered in nibble 4 by the multiplication (at most 5).
         const int bonusCount = kReel ? static_cast<int>(((bonus * kNibbles) >> 16) & 0xFu) : 0;
-        const bool bonusLine = kReel && bonusCount >= 3;
+        const bool bonusLine = kReel && bonusCount >= kBonusesForPickGame;
         bonusState = bonusLine ? bonusCount : bonusState;
 
         result.winningValue = paid ? value : 0.0f;
@@ -240,7 +243,7 @@ void ApplyPayout(const PayoutOutcome& outcome, LinesInfo& linesInfo, int& tempSc
             line.winningIconIDs.assign(result.rows.begin(), result.rows.begin() + result.runLength);
         }
     }
-    if (outcome.scatterCount >= 3) tempScatter = outcome.freeSpins;
+    if (outcome.scatterCount >= kScattersForFreeSpins) tempScatter = outcome.freeSpins;
     if (tempBonusState) *tempBonusState = outcome.bonusState;
 }
 

@@ -37,8 +37,10 @@ struct LineCells {
 /// lineNumbers[r] = 3 * r + the row of reel r.
 std::array<int, 5> BuildLineNumbers(const LineNumbersInfo& rows);
 
-/// A line's cells from its `lineNumbers` and rows from its `LineNumbers`. Throws
-/// std::invalid_argument when `lineNumbers` does not hold five entries.
+/// A line's cells and rows: the cells are its five `lineNumbers`, or, when it gives none, those of
+/// its rows (`LineNumbers`); the rows always come from `LineNumbers`. The one rule for a line's
+/// cells, in the machines and the tools alike. Throws std::invalid_argument for any other number
+/// of `lineNumbers` (1 to 4, or more than 5): a partial line is an error, never read by its rows.
 LineCells BuildLineCells(const LineInfo& line);
 std::vector<LineCells> BuildLineCells(std::span<const LineInfo> lines);
 
@@ -60,9 +62,14 @@ struct PayoutOutcome {
     int bonusState = 0;              ///< reel machine: Bonus count of the last bonus line, else 0
 };
 
+/// Scatter symbols anywhere in the window that win free spins.
+inline constexpr int kScattersForFreeSpins = 3;
+/// Bonus symbols on one line of the reel machine that open the pick game.
+inline constexpr int kBonusesForPickGame = 3;
+
 /// Free spins won by n Scatter symbols: n * (n - 2) from three on, -1 (nothing won) below.
 constexpr int FreeSpinsForScatters(int n) {
-    return n >= 3 ? n * (n - 2) : -1;
+    return n >= kScattersForFreeSpins ? n * (n - 2) : -1;
 }
 
 /// The largest window the evaluation takes (the machines have 15 cells).

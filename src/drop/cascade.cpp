@@ -52,9 +52,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
             std::vector<SlotInfo>& slots = reelInfo[l].slotOrder;
             slots[n].canAnimate = false;
             slots[n].animating = false;
-            std::array<int, 3> drawn{};
-            for (int& k : drawn)
-                k = GenerateNewID();
+            const std::array<int, 3> drawn = DrawRefillKinds([this] { return GenerateNewID(); });
 
             ColumnCells cells;
             for (int s = 0; s < kSlots; ++s) {

@@ -9,8 +9,6 @@
 
 #include "common/payout.h"
 #include "common/records.h"
-#include "common/symbol_draw.h"
-#include "platform/random.h"
 
 namespace drop {
 
@@ -65,11 +63,13 @@ struct RefillAction {
 /// slot 0, b for slot 1, c for slot 2). Updates `column` and says what to do with the bodies.
 RefillAction RefillStep(int step, const std::array<int, 3>& drawn, ColumnCells& column);
 
-/// The three kinds a refill step draws, in the game's order.
-inline std::array<int, 3> DrawRefillKinds(const common::SymbolDraw& draw, platform::Random& rng) {
+/// The three kinds a refill step draws (for slots 0, 1 and 2, used or not), in the game's order;
+/// `draw()` gives one kind.
+template <class Draw>
+std::array<int, 3> DrawRefillKinds(Draw&& draw) {
     std::array<int, 3> k{};
     for (int& v : k)
-        v = draw.Draw(rng);
+        v = draw();
     return k;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/user_data.h"
 #include "platform/engine.h"
+#include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
 
 namespace reels {
@@ -87,11 +88,10 @@ void VegasSlots::StopReel(int key) {
     if (tempScatter > 0) AwardFreeSpins(tempBonusState == 0);
 
     if (tempBonusState > 0) {
-        // More picks than items could never end the game: cap them at what can be picked.
         int pickable = 0;
         for (const common::BonusItemInfo& item : bonusInfo.bonusItemInfo)
             if (item.object) ++pickable;
-        picks = std::min(tempBonusState, pickable);
+        picks = PicksOf(tempBonusState, pickable);
         BonusFade();
     }
 

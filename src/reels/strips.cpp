@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
+#include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
 
 namespace reels {
@@ -65,9 +66,9 @@ void VegasSlots::UpdateIconsPerReel() {
                 // One draw per slot even where the old window overrides it: the number of draws
                 // per spin must not depend on what the window showed.
                 const int drawn = common::DrawSymbol(iconInfo, engine().random());
-                if (iconsSet && s < 3) {
-                    // Slot 0 takes the old bottom row, slot 2 the old top row.
-                    const size_t prev = static_cast<size_t>(3 * r + 2 - s);
+                const int carried = iconsSet ? CarriedCell(r, s) : -1;
+                if (carried >= 0) {
+                    const size_t prev = static_cast<size_t>(carried);
                     slot.ID = prev < prevFaceIcons.size() ? prevFaceIcons[prev] : drawn;
                 } else {
                     slot.ID = drawn;
@@ -92,8 +93,10 @@ void VegasSlots::PopulateFaceIcons() {
     for (size_t r = 0; r < reelInfo.size(); ++r) {
         const auto& strip = reelInfo[r].slotOrder;
         const int len = static_cast<int>(strip.size());
-        for (int k = 0; k < 3; ++k)
-            faceIcons[3 * r + k] = len - 1 - k >= 0 ? strip[len - 1 - k].ID : 0;
+        for (int k = 0; k < 3; ++k) {
+            const int slot = SlotOfRow(len, k);
+            faceIcons[3 * r + k] = slot >= 0 ? strip[slot].ID : 0;
+        }
     }
 }
 

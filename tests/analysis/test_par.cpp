@@ -10,6 +10,7 @@
 #include "analysis/par.h"
 #include "analysis_fixture.h"
 #include "common/payout.h"
+#include "common/symbol_draw.h"
 
 namespace analysis_test {
 namespace {
@@ -27,14 +28,12 @@ struct Brute {
     std::map<int, double> picks;
 };
 
-// Draw chances straight from the frequencies: 1 / (f + 1), normalised over all kinds but the last.
+// The game's draw chances (the draw's own integer bounds).
 std::vector<double> Chances(const std::vector<IconInfo>& kinds) {
+    const common::SymbolDraw draw(kinds);
     std::vector<double> w(kinds.size(), 0.0);
-    for (size_t k = 0; k + 1 < kinds.size(); ++k)
-        w[k] = 1.0 / (static_cast<int>(kinds[k].frequency) + 1);
-    const double sum = std::accumulate(w.begin(), w.end(), 0.0);
-    for (double& v : w)
-        v /= sum;
+    for (size_t k = 0; k < kinds.size(); ++k)
+        w[k] = draw.Probability(static_cast<int>(k));
     return w;
 }
 
@@ -153,15 +152,21 @@ INSTANTIATE_TEST_SUITE_P(TinyMachines, ParAgainstBruteForce,
                                           testing::Values(PayoutOrder::fromLeft,
                                                           PayoutOrder::fromRight)));
 
-TEST(Par, DrawChancesFollowTheFrequencies) {
+TEST(Par, DrawChancesAreTheGameDrawsOwn) {
     const analysis::MachineConfig config = ReelConfig(
         {Kind("a", T::Normal, F::MostCommon), Kind("b", T::Normal, F::Common),
          Kind("c", T::Normal, F::LessCommon), Kind("d", T::Normal, F::Rare), NeverDrawn()},
         PayoutOrder::fromLeft);
     const MachineModel m = BuildModel(config);
-    const double expected[] = {12.0 / 25, 6.0 / 25, 4.0 / 25, 3.0 / 25, 0};
-    for (int k = 0; k < 5; ++k)
-        EXPECT_NEAR(m.drawChance[k], expected[k], 1e-12) << k;
+    const common::SymbolDraw draw(config.iconInfo);
+    // 1 / (f + 1) normalised, up to the draw's 24-bit bounds (1/3 is not exact in them).
+    const double ideal[] = {12.0 / 25, 6.0 / 25, 4.0 / 25, 3.0 / 25, 0};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(m.drawChance[k], draw.Probability(k)) << k;
+        EXPECT_NEAR(m.drawChance[k], ideal[k], 1e-6) << k;
+    }
+    // LessCommon is where the bounds and the ideal fraction part.
+    EXPECT_NE(m.drawChance[2], ideal[2]);
 }
 
 TEST(Par, LargestLineWinAndSharesOfAKnownMachine) {
@@ -233,6 +238,11 @@ TEST(Model, RefusesUnusableConfigurations) {
          "betAmounts"},
         {"a zero bet", [](analysis::MachineConfig& c) { c.betAmounts[3] = 0; }, "betAmounts[3]"},
         {"a strip of two", [](analysis::MachineConfig& c) { c.iconsPerReel = 2; }, "iconsPerReel"},
+        {"a line of three cell numbers",
+         [](analysis::MachineConfig& c) {
+             c.lines[1].lineNumbers = {0, 3, 6};
+         },
+         "linesInfo.lineInfo[1]: pay line has 3 cell indices"},
         {"fewer prizes than items",
          [](analysis::MachineConfig& c) {
              c.winningAmounts = {1, 2};

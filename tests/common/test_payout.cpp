@@ -571,6 +571,38 @@ TEST(PayoutErrors, ALineWithoutFiveCells) {
     }
 }
 
+// The one rule for a line's cells: its five numbers, or its rows when it gives none; a partial
+// or overlong list is an error, never read by its rows.
+TEST(LineCells, FiveNumbersOrNoneAreALineAnythingElseIsRefused) {
+    common::LineInfo line =
+        MakeLine({Slot::Top, Slot::Middle, Slot::Bottom, Slot::Middle, Slot::Top});
+    const std::array<int, 5> byRows = {0, 4, 8, 10, 12};
+    const std::array<int, 5> rows = {0, 1, 2, 1, 0};
+    struct Case {
+        std::vector<int> numbers;
+        bool accepted;
+        std::array<int, 5> cells;
+    };
+    const Case cases[] = {
+        {{}, true, byRows},
+        {{2, 5, 8, 11, 14}, true, {2, 5, 8, 11, 14}},
+        {{0}, false, {}},
+        {{0, 3, 6, 9}, false, {}},
+        {{0, 3, 6, 9, 12, 12}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.numbers));
+        line.lineNumbers = c.numbers;
+        if (!c.accepted) {
+            EXPECT_THROW(common::BuildLineCells(line), std::invalid_argument);
+            continue;
+        }
+        const common::LineCells cells = common::BuildLineCells(line);
+        EXPECT_EQ(cells.cells, c.cells);
+        EXPECT_EQ(cells.rows, rows);  // the reported rows always come from the rows
+    }
+}
+
 TEST(PayoutErrors, AnOutcomeForOtherLines) {
     Machine m;
     m.AddLine({Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle});

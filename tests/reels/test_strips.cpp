@@ -2,6 +2,9 @@
 // old window repeated at the bottom of every rebuilt strip.
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "reels/reel_rules.h"
 #include "support/reel_fixture.h"
 
 namespace {
@@ -120,6 +123,39 @@ TEST(Strips, RebuiltStripStartsOnThePreviousWindow) {
             EXPECT_FALSE(oldReels[r]) << "reel " << r;
         }
         ASSERT_TRUE(f.h.StepUntil([&] { return !m.spinning; }, 10));
+    }
+}
+
+// Short strips show part of the old window again; the machine's window is the shared rule's, which
+// the simulator uses too. Strips of 3 to 7 cover a frozen reel, partial carry-overs and none.
+TEST(Strips, ShortStripsStopOnTheWindowOfTheSharedRule) {
+    ReelOptions o;
+    o.iconsPerReel = 3;
+    o.iconsPerReelDifference = 1;
+    ReelFixture f(o);
+    auto& m = f.machine();
+    const std::array<int, 5> lengths = {3, 4, 5, 6, 7};
+    EXPECT_EQ(reels::CarriedRows(3), 3);
+    EXPECT_EQ(reels::CarriedRows(5), 1);
+    EXPECT_EQ(reels::CarriedRows(6), 0);
+    for (int spin = 0; spin < 4; ++spin) {
+        std::array<int, 15> before{};
+        std::copy(m.faceIcons.begin(), m.faceIcons.end(), before.begin());
+        ASSERT_TRUE(f.SpinAndStop(0));
+        // Cells the rule draws are marked -1; every other cell must be the old window's.
+        std::array<int, 15> expected{};
+        reels::NextWindow(
+            before, lengths, [] { return -1; }, expected);
+        int fresh = 0;
+        for (int c = 0; c < 15; ++c) {
+            if (expected[c] < 0) {
+                ++fresh;
+                continue;
+            }
+            EXPECT_EQ(m.faceIcons[c], expected[c]) << "cell " << c << ", spin " << spin;
+        }
+        EXPECT_EQ(fresh, 0 + 1 + 2 + 3 + 3);
+        ASSERT_TRUE(f.StepUntilIdle(60));
     }
 }
 
