@@ -286,14 +286,6 @@ int RunGnuplot(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// gnuplot's single-quoted strings double their quotes.
-std::string Quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
-
 }  // namespace
 
 void PlotHistogram(const SimReport& s, const std::filesystem::path& png) {
@@ -303,13 +295,13 @@ void PlotHistogram(const SimReport& s, const std::filesystem::path& png) {
             "gnuplot-nox); --histogram writes the same figures as CSV");
     const bool cairo = RunGnuplot({"-e", "set terminal pngcairo"}) == 0;
     const double n = static_cast<double>(s.Spins());
+    // The script is the program's own text only. The output file and the title (which holds the
+    // scene's name) reach gnuplot as the arguments of `gnuplot -c`, read as the string variables
+    // ARG1 and ARG2, so nothing a user or a scene file names is ever read as a command.
     std::ostringstream script;
     script << "set terminal " << (cairo ? "pngcairo" : "png") << " size 960,540\n";
-    script << "set output " << Quoted(png.string()) << "\n";
-    script << "set title "
-           << Quoted("win multiples of " + s.name + " (" + std::to_string(s.Spins()) +
-                     " paid spins)")
-           << " noenhanced\n";
+    script << "set output ARG1\n";
+    script << "set title ARG2 noenhanced\n";
     script << "set xlabel 'win of a paid spin, in total bets'\n"
               "set ylabel 'share of paid spins'\n"
               "set logscale y\nset style fill solid 0.8\nset boxwidth 0.8\n"
@@ -326,10 +318,15 @@ void PlotHistogram(const SimReport& s, const std::filesystem::path& png) {
     const std::string text = script.str();
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
-    const int rc = written ? RunGnuplot({name}) : -1;
+    const std::string title =
+        "win multiples of " + s.name + " (" + std::to_string(s.Spins()) + " paid spins)";
+    const int rc = written ? RunGnuplot({"-c", name, png.string(), title}) : -1;
     ::unlink(name);
+    std::string shown = png.string();
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';  // the message stays one line
     if (rc != 0)
-        throw AnalysisError("gnuplot could not render " + png.string() +
+        throw AnalysisError("gnuplot could not render " + shown +
                             (rc < 0 ? std::string(" (it did not run)")
                                     : " (exit status " + std::to_string(rc) + ")"));
 }

@@ -245,7 +245,11 @@ class DropRun {
             const bool destroy = marks.AnyMarked();
             RefillPass(marks);
             if (!destroy) break;
-            ++steps;
+            if (++steps > kMaxCascadeSteps)
+                throw AnalysisError(m_.name + ": a cascade ran past " +
+                                    std::to_string(kMaxCascadeSteps) +
+                                    " steps without settling: every refill makes a new win "
+                                    "(give the machine more kinds that do not pay together)");
             Evaluate();
         }
         s.lines = coins;
@@ -397,8 +401,10 @@ Tally SimulateShare(const MachineModel& m, uint64_t spins, uint64_t seed,
 }
 
 SimReport Simulate(const MachineModel& m, const SimOptions& options) {
-    if (options.threads < 1)
-        throw AnalysisError("--threads must be 1 or more, got " + std::to_string(options.threads));
+    if (options.threads < 1 || options.threads > kMaxThreads)
+        throw AnalysisError("--threads must be a whole number from 1 to " +
+                            std::to_string(kMaxThreads) + ", got " +
+                            std::to_string(options.threads));
     if (m.IsReel()) {
         const double f = FreeSpinsPerSpin(m);
         if (f >= 1)

@@ -52,6 +52,11 @@ struct Tally {
     void Add(const Tally& other);
 };
 
+/// Most threads a simulation runs on (beyond the cores there is nothing to gain).
+constexpr int kMaxThreads = 256;
+/// Most paid spins one run plays.
+constexpr uint64_t kMaxSpins = 1'000'000'000'000;
+
 struct SimOptions {
     uint64_t spins = 1'000'000;
     int threads = 1;
@@ -91,8 +96,12 @@ struct SimReport {
 /// Free spins in one paid spin's chain beyond which the run is abandoned as never ending.
 constexpr uint64_t kMaxFreeSpinChain = 10'000'000;
 
-/// Runs the simulation. Throws AnalysisError when free spins never end (a reel machine with
-/// F >= 1, or a chain longer than kMaxFreeSpinChain) or the options are unusable.
+/// Paying steps of one cascade beyond which the drop machine counts as never settling.
+constexpr int kMaxCascadeSteps = 10'000;
+
+/// Runs the simulation. Throws AnalysisError naming the machine when free spins never end (a
+/// reel machine with F >= 1, or a chain longer than kMaxFreeSpinChain) or a cascade runs past
+/// kMaxCascadeSteps, and when the options are unusable.
 SimReport Simulate(const MachineModel& model, const SimOptions& options);
 
 class LineTable;

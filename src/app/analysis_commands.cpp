@@ -15,6 +15,7 @@
 #include "analysis/par.h"
 #include "analysis/report.h"
 #include "analysis/scene_machine.h"
+#include "app/number_options.h"
 
 namespace app {
 
@@ -27,9 +28,10 @@ struct ParArgs {
 
 struct SimArgs {
     std::string scene;
-    uint64_t spins = 0;
-    int threads = 1;
-    uint64_t seed = 1;
+    // Numbers as typed; checked by the command for a plain message.
+    std::string spins;
+    std::string threads = "1";
+    std::string seed = "1";
     bool json = false;
     std::string histogram;
     std::string plot;
@@ -112,24 +114,33 @@ void RunPar(const ParArgs& args) {
 }
 
 void RunSim(const SimArgs& args) {
+    uint64_t spins = 0, seed = 0;
+    int threads = 1;
+    try {
+        spins = ParseWhole("--spins", args.spins, 1, analysis::kMaxSpins);
+        threads = static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
+        seed = ParseWhole("--seed", args.seed, 0);
+    } catch (const OptionError& e) {
+        Fail("sim", e.what());
+    }
     try {
         std::atomic<uint64_t> done{0};
         analysis::SimReport report;
         if (args.engine == "game") {
             analysis::EngineSimOptions options;
-            options.spins = args.spins;
-            options.seed = args.seed;
+            options.spins = spins;
+            options.seed = seed;
             options.progress = &done;
-            ProgressLine progress(args.spins, done);
+            ProgressLine progress(spins, done);
             report = analysis::SimulateGame(args.scene, options);
         } else {
             const analysis::MachineModel model = analysis::LoadModel(args.scene);
             analysis::SimOptions options;
-            options.spins = args.spins;
-            options.threads = args.threads;
-            options.seed = args.seed;
+            options.spins = spins;
+            options.threads = threads;
+            options.seed = seed;
             options.progress = &done;
-            ProgressLine progress(args.spins, done);
+            ProgressLine progress(spins, done);
             report = analysis::Simulate(model, options);
         }
         if (!args.histogram.empty()) analysis::WriteHistogramCsv(report, args.histogram);
@@ -162,12 +173,11 @@ void AddAnalysisCommands(CLI::App& cli) {
         "cascades");
     simCmd->add_option("scene", sim->scene, "the machine's scene file (assets/scenes/*.json)")
         ->required();
-    simCmd->add_option("--spins", sim->spins, "paid spins to play")
-        ->required()
-        ->check(CLI::PositiveNumber);
-    simCmd->add_option("--threads", sim->threads, "threads, each with its own random stream")
-        ->check(CLI::PositiveNumber);
-    simCmd->add_option("--seed", sim->seed, "seed; thread t draws from seed + t");
+    simCmd->add_option("--spins", sim->spins, "paid spins to play (1 or more)")->required();
+    simCmd->add_option("--threads", sim->threads,
+                       "threads sharing the work (1 to " + std::to_string(analysis::kMaxThreads) +
+                           "); the figures do not depend on it");
+    simCmd->add_option("--seed", sim->seed, "seed of the random streams (a whole number)");
     simCmd->add_flag("--json", sim->json, "write only JSON to stdout");
     simCmd->add_option("--histogram", sim->histogram, "write win-multiple buckets as CSV");
     simCmd->add_option("--plot", sim->plot, "render the win-multiple distribution to a PNG");

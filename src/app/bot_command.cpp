@@ -12,6 +12,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/number_options.h"
 #include "app/play_command.h"
 #include "common/slot_machine.h"
 #include "common/user_data.h"
@@ -35,6 +36,8 @@ constexpr int kRewardValue = 10000;  // what the rewarded-video component writes
 // A spin, its features and the pause before the next free spin end well inside this; a machine
 // that stays busy longer is stuck.
 constexpr double kStuckSeconds = 120;
+// A week of game time: more than any test plays.
+constexpr double kMaxBotSeconds = 7 * 24 * 3600;
 
 // An append-only file of one-line records, each on disk before Append returns.
 class Journal {
@@ -395,8 +398,9 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
         }
         if (!bot.StartSpin()) throw BotFailure("the machine refused a spin it could afford");
         if (!bot.StepUntilIdle(kStuckSeconds))
-            throw BotFailure("the machine stayed busy for " +
-                             std::to_string(static_cast<int>(kStuckSeconds)) + " s");
+            throw BotFailure(o.scene + ": a spin ran past " +
+                             std::to_string(static_cast<int>(kStuckSeconds)) +
+                             " s of game time without ending (the machine is stuck)");
         ++steps;
         journal.Append("step " + std::to_string(steps) + " " + FloatText(bot.Profile()->coins));
     }
@@ -424,15 +428,23 @@ void AddBotCommand(CLI::App& cli) {
     auto* cmd = cli.add_subcommand("bot", "A bot plays the real game headless (crash tests)");
     cmd->group("");  // hidden from --help: a tool for the tests, not for players
     auto o = std::make_shared<BotOptions>();
-    auto seed = std::make_shared<uint64_t>(0);
+    auto seconds = std::make_shared<std::string>();
+    auto seed = std::make_shared<std::string>();
     cmd->add_option("--data-dir", o->dataDir, "Folder of the saved progress")->required();
     cmd->add_option("--journal", o->journal, "Append the committed profile writes here");
     cmd->add_option("--scene", o->scene, "The machine scene to play")->capture_default_str();
-    cmd->add_option("--seconds", o->seconds, "Game time to play")->check(CLI::PositiveNumber);
+    auto* secondsOpt = cmd->add_option("--seconds", *seconds, "Game time to play");
     auto* seedOpt = cmd->add_option("--seed", *seed, "Seed of the random source");
-    cmd->callback([o, seed, seedOpt] {
+    cmd->callback([o, seconds, secondsOpt, seed, seedOpt] {
         BotOptions run = *o;
-        if (seedOpt->count() > 0) run.seed = *seed;
+        try {
+            if (secondsOpt->count() > 0)
+                run.seconds = ParsePositive("--seconds", *seconds, kMaxBotSeconds);
+            if (seedOpt->count() > 0) run.seed = ParseWhole("--seed", *seed, 0);
+        } catch (const OptionError& e) {
+            std::cerr << "slots bot: " << e.what() << "\n";
+            throw CLI::RuntimeError(1);
+        }
         const int code = RunBot(run, std::cout, std::cerr);
         if (code != 0) throw CLI::RuntimeError(code);
     });

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/number_options.h"
 #include "common/slot_machine.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
@@ -35,6 +36,8 @@ constexpr const char* kHeadlessHint =
     "the headless commands work without one: slots validate, "
     "slots sim, slots par";
 constexpr double kFixedStep = 1.0 / 60.0;
+// A day of fixed frames: more than any scripted session runs.
+constexpr uint64_t kMaxFrames = 24 * 3600 * 60;
 constexpr const char* kPlayerTemplate = "templates/Player.json";
 
 double CpuSeconds(clockid_t clock) {
@@ -450,12 +453,13 @@ int RunPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 void AddPlayCommand(CLI::App& cli) {
     auto* cmd = cli.add_subcommand("play", "Play the game in a window");
     auto o = std::make_shared<PlayOptions>();
-    auto seed = std::make_shared<uint64_t>(0);
+    auto frames = std::make_shared<std::string>();
+    auto seed = std::make_shared<std::string>();
     cmd->add_option("--data-dir", o->dataDir,
                     "Folder of the saved progress (default: $XDG_DATA_HOME/golden-reels)");
     cmd->add_option("--scene", o->scene, "The scene to start in")->capture_default_str();
-    cmd->add_option("--frames", o->frames, "Run this many fixed 1/60 s frames, then exit")
-        ->check(CLI::PositiveNumber);
+    auto* framesOpt =
+        cmd->add_option("--frames", *frames, "Run this many fixed 1/60 s frames, then exit");
     cmd->add_option("--screenshot", o->screenshot, "Save the last frame as this PNG file");
     cmd->add_option("--script", o->script,
                     "Timed taps, keys and screenshots: lines \"<frame> tap <x> <y>\", \"<frame> "
@@ -464,12 +468,21 @@ void AddPlayCommand(CLI::App& cli) {
     cmd->add_flag("--stats", o->stats, "Print frame CPU time percentiles and peak memory at exit");
     auto* seedOpt =
         cmd->add_option("--seed", *seed, "Seed of the random source (default: the clock)");
-    cmd->callback([o, seed, seedOpt] {
+    cmd->callback([o, frames, framesOpt, seed, seedOpt] {
+        std::optional<uint64_t> seedValue;
+        try {
+            if (framesOpt->count() > 0)
+                o->frames = static_cast<int>(ParseWhole("--frames", *frames, 1, kMaxFrames));
+            if (seedOpt->count() > 0) seedValue = ParseWhole("--seed", *seed, 0);
+        } catch (const OptionError& e) {
+            std::cerr << "slots play: " << e.what() << "\n";
+            throw CLI::RuntimeError(1);
+        }
         if (!o->screenshot.empty() && o->frames <= 0 && o->script.empty())
             throw CLI::ValidationError("--screenshot",
                                        "needs --frames N or --script (when to save)");
         PlayOptions run = *o;
-        if (seedOpt->count() > 0) run.seed = *seed;
+        run.seed = seedValue;
         run.vsync = run.frames <= 0 && run.script.empty();
         int code = RunPlay(run, std::cout, std::cerr);
         if (code != 0) throw CLI::RuntimeError(code);

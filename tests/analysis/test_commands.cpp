@@ -136,6 +136,34 @@ TEST(Commands, SimWritesTheHistogramAndThePlot) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+// A file name or a scene name holding a newline and a gnuplot command: the command must not run,
+// whatever becomes of the picture.
+TEST(Commands, NamesReachingThePlotAreNeverRunAsCommands) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir / "");  // a marker touched by a command would land here
+    const std::string evil = "w\nsystem(\"touch pwned\")\nset output 'x";
+    fs::copy_file(Scene("GemDrop.json"), dir / (evil + ".json"));
+    struct Case {
+        const char* what;
+        std::string scene, plot;
+    };
+    const Case cases[] = {
+        {"the plot's file name", Scene("GemDrop.json"), (dir / (evil + ".png")).string()},
+        {"the scene's name", (dir / (evil + ".json")).string(), (dir / "plain.png").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Slots({"sim", c.scene, "--spins", "200", "--plot", c.plot});
+        EXPECT_FALSE(fs::exists(dir / "pwned")) << r.err;
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(dir / (evil + ".png")));
+    // The plain name was rendered, with the odd title as text.
+    EXPECT_TRUE(fs::exists(dir / "plain.png"));
+    fs::current_path(before);
+}
+
 TEST(Commands, PlotWithoutGnuplotSaysWhatIsMissing) {
     TempDir dir;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -145,6 +173,43 @@ TEST(Commands, PlotWithoutGnuplotSaysWhatIsMissing) {
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(LastLine(r.err).find("gnuplot"), std::string::npos) << r.err;
+}
+
+// Numbers on the command line: one line saying what is wanted, exit status 1, nothing run.
+TEST(Commands, NumericOptionsSayWhatTheyTake) {
+    const std::string reel = Scene("VegasReels.json");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string spins = "--spins must be a whole number from 1 to 1000000000000, got ";
+    const std::vector<Case> cases = {
+        {{"sim", reel, "--spins", "0"}, spins + "\"0\""},
+        {{"sim", reel, "--spins", "-1"}, spins + "\"-1\""},
+        {{"sim", reel, "--spins", "abc"}, spins + "\"abc\""},
+        {{"sim", reel, "--spins", "2.5"}, spins + "\"2.5\""},
+        {{"sim", reel, "--spins", "99999999999999999999999"}, spins},
+        {{"sim", reel, "--spins", "10", "--threads", "0"},
+         "--threads must be a whole number from 1 to 256, got \"0\""},
+        {{"sim", reel, "--spins", "10", "--threads", "100000"},
+         "--threads must be a whole number from 1 to 256, got \"100000\""},
+        {{"sim", reel, "--spins", "10", "--seed", "-3"},
+         "--seed must be a whole number of at least 0, got \"-3\""},
+        {{"play", "--frames", "0"}, "--frames must be a whole number from 1 to "},
+        {{"play", "--frames", "10", "--seed", "x"}, "--seed must be a whole number of at least 0"},
+        {{"bot", "--data-dir", "unused", "--seconds", "0"},
+         "--seconds must be a number above 0 and at most "},
+        {{"bot", "--data-dir", "unused", "--seconds", "nan"}, "--seconds must be a number above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Result r = Slots(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(r.err.rfind("slots " + c.args[0] + ": " + c.says, 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists("unused"));
 }
 
 TEST(Commands, RefusalsAreOneClearLine) {

@@ -116,6 +116,27 @@ TEST(Sim, RefusesFreeSpinsThatNeverEnd) {
     EXPECT_THROW(Sim(m, 10), analysis::AnalysisError);
 }
 
+// A drop machine whose every window wins (a wild and one plain kind): the cascade can never settle,
+// and the run stops with the machine named instead of spinning forever.
+TEST(Sim, ACascadeThatNeverSettlesIsStopped) {
+    analysis::MachineConfig config =
+        ReelConfig({Kind("W", IconType::Wild, Frequency::Rare, 0, 1, 2, 3),
+                    Kind("A", IconType::Normal, Frequency::Common, 0, 1), NeverDrawn()},
+                   PayoutOrder::fromLeft);
+    config.kind = common::MachineKind::Drop;
+    config.name = "EndlessDrop.json";
+    analysis::SimOptions o;
+    o.spins = 10;
+    try {
+        analysis::Simulate(BuildModel(config), o);
+        FAIL() << "the run ended";
+    } catch (const analysis::AnalysisError& e) {
+        EXPECT_EQ(
+            std::string(e.what()).rfind("EndlessDrop.json: a cascade ran past 10000 steps", 0), 0u)
+            << e.what();
+    }
+}
+
 TEST(Sim, DropLinesWorthNothingStillCascade) {
     // Runs of three pay 0 but are winners: their symbols explode and refill, and the spin goes on
     // until a window has no winning line, crediting nothing.
