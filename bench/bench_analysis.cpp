@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -97,19 +98,27 @@ void Report(benchmark::State& state, const analysis::MachineModel& m, double spi
     state.SetLabel(m.name);
 }
 
-// One share on one core: what each thread of the simulation runs.
-void BM_SimulateOneCore(benchmark::State& state, common::MachineKind kind) {
+// One chunk on one core: what each thread of the simulation runs. The reel machine runs twice,
+// with its windows drawn a column at a time (the simulator's way) and cell by cell (the way of
+// machines with too many kinds for the column table, and of the simulator before the column
+// table), side by side in one run.
+void BM_SimulateOneCore(benchmark::State& state, common::MachineKind kind, bool perCell) {
     const analysis::MachineModel& m = Machine(kind);
+    const analysis::SimTables tables(m);
     const uint64_t spins = static_cast<uint64_t>(state.range(0));
     uint64_t seed = 1;
     for (auto _ : state)
-        benchmark::DoNotOptimize(analysis::SimulateShare(m, spins, seed++));
+        benchmark::DoNotOptimize(
+            analysis::SimulateShare(m, tables, spins, seed++, nullptr, perCell));
     Report(state, m, static_cast<double>(spins));
 }
-BENCHMARK_CAPTURE(BM_SimulateOneCore, reel, common::MachineKind::Reel)
+BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_columns, common::MachineKind::Reel, false)
     ->Arg(1 << 22)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimulateOneCore, drop, common::MachineKind::Drop)
+BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_cells, common::MachineKind::Reel, true)
+    ->Arg(1 << 22)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulateOneCore, drop, common::MachineKind::Drop, false)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond);
 
@@ -141,8 +150,11 @@ void BM_SimulateThreads(benchmark::State& state) {
     state.counters["threads"] = options.threads;
 }
 BENCHMARK(BM_SimulateThreads)
-    ->DenseRange(1, 4)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->Arg(8)
+    ->Arg(14)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -153,6 +165,58 @@ void BM_Par(benchmark::State& state) {
     Report(state, m, 1);
 }
 BENCHMARK(BM_Par)->Unit(benchmark::kMillisecond);
+
+// Generated machines of the sizes designers use: kinds (the last never drawn) x lines. A tenth of
+// the drawn kinds are wilds, and one each Scatter and Bonus; lines are drawn at random (fixed).
+analysis::MachineModel Generated(int kinds, int lines) {
+    analysis::MachineConfig c;
+    c.kind = common::MachineKind::Reel;
+    c.name = std::to_string(kinds) + " kinds x " + std::to_string(lines) + " lines";
+    const Frequency f[4] = {Frequency::MostCommon, Frequency::Common, Frequency::LessCommon,
+                            Frequency::Rare};
+    const int drawn = kinds - 1;
+    const int wilds = std::max(1, drawn / 10);
+    for (int k = 0; k < drawn; ++k) {
+        const float v = static_cast<float>(1 + k % 7);
+        if (k < wilds)
+            c.iconInfo.push_back(Kind(IconType::Wild, Frequency::Rare, 0, 10 * v, 40 * v, 200 * v));
+        else if (k == wilds)
+            c.iconInfo.push_back(Kind(IconType::Scatter, Frequency::Rare, 0, 0, 0, 0));
+        else if (k == wilds + 1)
+            c.iconInfo.push_back(Kind(IconType::Bonus, Frequency::Rare, 0, 0, 0, 0));
+        else
+            c.iconInfo.push_back(
+                Kind(IconType::Normal, f[k % 4], k % 3 == 0 ? v : 0, 2 * v, 5 * v, 20 * v));
+    }
+    c.iconInfo.push_back(Kind(IconType::Normal, Frequency::MostCommon, 0, 0, 0, 0));
+    platform::Random random(static_cast<uint64_t>(kinds * 1000 + lines));
+    const Slot rows[3] = {Slot::Top, Slot::Middle, Slot::Bottom};
+    for (int j = 0; j < lines; ++j) {
+        common::LineInfo line;
+        line.LineNumbers = {rows[random.Range(0, 3)], rows[random.Range(0, 3)],
+                            rows[random.Range(0, 3)], rows[random.Range(0, 3)],
+                            rows[random.Range(0, 3)]};
+        c.lines.push_back(line);
+    }
+    c.iconsPerReel = 20;
+    c.pickItems = 6;
+    c.winningAmounts = {1, 2, 3, 5, 10, 20};
+    return analysis::BuildModel(c);
+}
+
+void BM_ParGenerated(benchmark::State& state) {
+    const analysis::MachineModel m =
+        Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    bool estimated = false;
+    for (auto _ : state)
+        estimated = analysis::ComputePar(m).hitFrequencyEstimated;
+    Report(state, m, 1);
+    state.counters["hit_estimated"] = estimated ? 1 : 0;
+}
+BENCHMARK(BM_ParGenerated)
+    ->ArgsProduct({{11, 22, 44}, {9, 20, 50}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A heavier sheet: twenty lines over ten drawn kinds.
 void BM_ParTwentyLines(benchmark::State& state) {

@@ -90,12 +90,7 @@ class Bot {
                 t.pickGames += ownGame ? 1 : 0;
                 t.pickGamesAll += games_ - gamesBefore;
             }
-            const double x = all / totalBet;
-            t.sum += x;
-            t.sumSquares += x * x;
-            t.maxWin = std::max(t.maxWin, x);
-            t.buckets[BucketOf(x)]++;
-            t.paidSpins++;
+            t.AddPaidSpin(all / totalBet);
             if (progress) progress->fetch_add(1);
         }
         t.picks = picksTaken_;

@@ -1,12 +1,17 @@
 #include "analysis/par.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/random.h"
 
 #include "reels/reel_rules.h"
 
@@ -41,49 +46,138 @@ struct LineDistribution {
     std::vector<double> meanByKind;  ///< coins per spin, by line symbol
     double max = 0;                  ///< coins
     int maxKind = -1, maxRun = 0;
+    /// Chance that the line is read for kind k with a run of n cells, by [k][n].
+    std::vector<std::array<double, 6>> runChance;
 };
 
-// Every assignment of kinds to the line's distinct cells, each evaluated by the shared rule on a
-// window where only those cells matter. Lines with the same pattern of repeated cells have the
-// same distribution (cells are independent and alike), so each pattern is enumerated once.
-LineDistribution EnumerateLine(const MachineModel& m, const LineCells& line) {
-    std::vector<int> distinct;
-    for (int c : line.cells)
-        if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
-    const std::vector<int> kinds = DrawableKinds(m);
-    const size_t K = kinds.size();
+// A line's result depends on its kinds only through a few facts, so the kinds fall into classes
+// and one representative of each class stands for all (the shared rule evaluates it):
+//  - a line read for the Normal kind s sees each cell as s itself, another Normal kind, some wild,
+//    a Scatter or a Bonus; which other Normal kind, which wild or which Scatter it is changes
+//    nothing once s is the line's symbol;
+//  - a line read for a wild w (a leading w with no Normal kind ahead of a Scatter, a Bonus or the
+//    end) sees its first cell as w and every other cell as some wild, some Normal kind, a Scatter
+//    or a Bonus;
+//  - a line read for a Scatter or Bonus kind never pays.
+// So a line takes (Normal kinds) x 5^cells + (wild kinds) x 4^cells evaluations, whatever the
+// number of kinds, and every assignment of kinds is counted in exactly one of them: the one whose
+// symbol it is read for.
+struct CellClass {
+    int kind;       ///< the representative
+    double chance;  ///< of the whole class
+};
 
-    LineDistribution d;
-    d.meanByKind.assign(m.iconInfo.size(), 0.0);
-    std::vector<int> window(kWindowCells, kinds[0]);
-    std::vector<size_t> digit(distinct.size(), 0);
-    const LineCells lines[1] = {line};
-    PayoutOutcome out;
-    for (;;) {
-        double p = 1;
-        for (size_t i = 0; i < distinct.size(); ++i) {
-            window[distinct[i]] = kinds[digit[i]];
-            p *= m.drawChance[kinds[digit[i]]];
-        }
-        common::EvaluatePayout(window, m.rules, lines, 1, m.order, m.lineBet, MachineKind::Reel,
-                               out);
-        const common::LineOutcome& r = out.lines[0];
-        if (r.winningValue > 0) {
-            d.mean += p * r.winningValue;
-            d.meanByKind[r.lineSymbol] += p * r.winningValue;
-            if (r.winningValue > d.max) {
-                d.max = r.winningValue;
-                d.maxKind = r.lineSymbol;
-                d.maxRun = r.runLength;
+class LineWalk {
+  public:
+    LineWalk(const MachineModel& m, const LineCells& line) : m_(m), line_(line) {
+        for (int c : line.cells)
+            if (std::find(distinct_.begin(), distinct_.end(), c) == distinct_.end())
+                distinct_.push_back(c);
+        const bool fromLeft = m.order == common::PayoutOrder::fromLeft;
+        firstCell_ = line.cells[fromLeft ? 0 : kReels - 1];
+        for (int k : DrawableKinds(m)) {
+            switch (m.iconInfo[k].iconType) {
+                case IconType::Normal:
+                    normals_.push_back(k);
+                    break;
+                case IconType::Wild:
+                    wilds_.push_back(k);
+                    break;
+                case IconType::Scatter:
+                    Join(scatter_, k);
+                    break;
+                case IconType::Bonus:
+                    Join(bonus_, k);
+                    break;
             }
         }
-        size_t i = 0;
-        while (i < digit.size() && ++digit[i] == K)
-            digit[i++] = 0;
-        if (i == digit.size()) break;
+        for (int w : wilds_)
+            Join(anyWild_, w);
+        for (int n : normals_)
+            Join(anyNormal_, n);
     }
-    return d;
-}
+
+    LineDistribution Run() {
+        d_.meanByKind.assign(m_.iconInfo.size(), 0.0);
+        d_.runChance.assign(m_.iconInfo.size(), {});
+        window_.assign(kWindowCells, DrawableKinds(m_).front());
+        for (int s : normals_) {
+            std::vector<CellClass> classes = {{s, m_.drawChance[s]}};
+            const double others = anyNormal_.chance - m_.drawChance[s];
+            for (int o : normals_)
+                if (o != s && others > 0) {
+                    classes.push_back({o, others});
+                    break;
+                }
+            Add(classes, anyWild_);
+            Add(classes, scatter_);
+            Add(classes, bonus_);
+            Enumerate(std::vector<std::vector<CellClass>>(distinct_.size(), classes), s);
+        }
+        for (int w : wilds_) {
+            std::vector<CellClass> rest;
+            Add(rest, anyWild_);
+            Add(rest, anyNormal_);
+            Add(rest, scatter_);
+            Add(rest, bonus_);
+            std::vector<std::vector<CellClass>> byCell(distinct_.size(), rest);
+            for (size_t i = 0; i < distinct_.size(); ++i)
+                if (distinct_[i] == firstCell_) byCell[i] = {{w, m_.drawChance[w]}};
+            Enumerate(byCell, w);
+        }
+        return d_;
+    }
+
+  private:
+    void Join(CellClass& c, int kind) const {
+        if (c.kind < 0) c.kind = kind;
+        c.chance += m_.drawChance[kind];
+    }
+    static void Add(std::vector<CellClass>& to, const CellClass& c) {
+        if (c.kind >= 0 && c.chance > 0) to.push_back(c);
+    }
+
+    // Every assignment of a class to each distinct cell; only results read for `symbol` count.
+    void Enumerate(const std::vector<std::vector<CellClass>>& byCell, int symbol) {
+        std::vector<size_t> digit(byCell.size(), 0);
+        const LineCells lines[1] = {line_};
+        for (;;) {
+            double p = 1;
+            for (size_t i = 0; i < byCell.size(); ++i) {
+                const CellClass& c = byCell[i][digit[i]];
+                window_[distinct_[i]] = c.kind;
+                p *= c.chance;
+            }
+            common::EvaluatePayout(window_, m_.rules, lines, 1, m_.order, m_.lineBet, m_.kind,
+                                   out_);
+            const common::LineOutcome& r = out_.lines[0];
+            if (r.lineSymbol == symbol) d_.runChance[symbol][r.runLength] += p;
+            if (r.lineSymbol == symbol && r.winningValue > 0) {
+                d_.mean += p * r.winningValue;
+                d_.meanByKind[symbol] += p * r.winningValue;
+                if (r.winningValue > d_.max) {
+                    d_.max = r.winningValue;
+                    d_.maxKind = symbol;
+                    d_.maxRun = r.runLength;
+                }
+            }
+            size_t i = 0;
+            while (i < digit.size() && ++digit[i] == byCell[i].size())
+                digit[i++] = 0;
+            if (i == digit.size()) break;
+        }
+    }
+
+    const MachineModel& m_;
+    const LineCells& line_;
+    std::vector<int> distinct_;
+    int firstCell_ = 0;
+    std::vector<int> normals_, wilds_;
+    CellClass scatter_{-1, 0}, bonus_{-1, 0}, anyWild_{-1, 0}, anyNormal_{-1, 0};
+    std::vector<int> window_;
+    PayoutOutcome out_;
+    LineDistribution d_;
+};
 
 std::vector<int> RepeatPattern(const LineCells& line) {
     std::vector<int> pattern;
@@ -154,12 +248,18 @@ class HitWalk {
         if (m.iconInfo.size() + 2 > kPending) throw AnalysisError(m.name + ": too many kinds");
     }
 
-    double Run() {
-        std::unordered_map<std::string, double> states, next;
-        states.emplace(std::string(lines_.size(), static_cast<char>(kStart)), 1.0);
+    /// The chance, or nothing when the walk would pass `maxStates` live states or `seconds`.
+    std::optional<double> Run(size_t maxStates, double seconds) {
+        if (lines_.size() > kKeyLines) return std::nullopt;
+        const auto start = std::chrono::steady_clock::now();
+        std::unordered_map<Key, double, KeyHash> states, next;
+        Key first{};
+        for (size_t l = 0; l < lines_.size(); ++l)
+            Set(first, l, kStart);
+        states.emplace(first, 1.0);
         double hit = 0;
-        std::map<std::string, double> outcomes;
-        std::string codes;
+        std::map<std::vector<uint8_t>, double> outcomes;
+        std::vector<uint8_t> codes;
         for (int p = 0; p < kReels; ++p) {
             const int reel = m_.order == common::PayoutOrder::fromLeft ? p : kReels - 1 - p;
             for (int row = 0; row < kRows; ++row) {
@@ -171,7 +271,7 @@ class HitWalk {
                 for (const auto& [state, chance] : states) {
                     bool live = false;
                     for (size_t l : through)
-                        live = live || state[l] != kDead;
+                        live = live || Get(state, l) != kDead;
                     if (!live) {
                         next[state] += chance;
                         continue;
@@ -183,9 +283,9 @@ class HitWalk {
                         codes.clear();
                         bool hits = false;
                         for (size_t l : through) {
-                            const uint8_t c = Step(static_cast<uint8_t>(state[l]), p, x);
+                            const uint8_t c = Step(Get(state, l), p, x);
                             hits = hits || c == kHit;
-                            codes.push_back(static_cast<char>(c));
+                            codes.push_back(c);
                         }
                         const double q = chance * m_.drawChance[x];
                         if (hits) {
@@ -195,13 +295,17 @@ class HitWalk {
                         }
                     }
                     for (const auto& [c, q] : outcomes) {
-                        std::string s = state;
+                        Key s = state;
                         for (size_t i = 0; i < through.size(); ++i)
-                            s[through[i]] = c[i];
+                            Set(s, through[i], c[i]);
                         next[s] += q;
                     }
+                    if (next.size() > maxStates) return std::nullopt;
                 }
                 states.swap(next);
+                const std::chrono::duration<double> spent =
+                    std::chrono::steady_clock::now() - start;
+                if (spent.count() > seconds) return std::nullopt;
             }
         }
         return hit;
@@ -213,6 +317,25 @@ class HitWalk {
     static constexpr uint8_t kPending = 128;  // kPending + w: wilds only so far, the first is w
     static constexpr uint8_t kHit = 254;
     static constexpr uint8_t kStart = 255;
+
+    // A state is one code per distinct line, a byte each, packed into whole words.
+    static constexpr size_t kKeyLines = 64;
+    using Key = std::array<uint64_t, kKeyLines / 8>;
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            uint64_t h = 0x9e3779b97f4a7c15ULL;
+            for (uint64_t w : k)
+                h = (h ^ w) * 0xbf58476d1ce4e5b9ULL + (h >> 29);
+            return static_cast<size_t>(h);
+        }
+    };
+    static uint8_t Get(const Key& k, size_t l) {
+        return static_cast<uint8_t>(k[l / 8] >> (8 * (l % 8)));
+    }
+    static void Set(Key& k, size_t l, uint8_t code) {
+        const unsigned shift = 8 * (l % 8);
+        k[l / 8] = (k[l / 8] & ~(uint64_t{0xFF} << shift)) | uint64_t{code} << shift;
+    }
 
     IconType Type(int kind) const { return m_.iconInfo[kind].iconType; }
     float Pay(int kind, int run) const { return m_.rules[kind].pay[run] * m_.lineBet; }
@@ -268,8 +391,38 @@ double FreeSpinsPerSpin(const MachineModel& model) {
     return f;
 }
 
-double HitFrequency(const MachineModel& model) {
-    return HitWalk(model).Run();
+HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {
+    HitFigure f;
+    if (m.IsReel()) {
+        try {
+            if (std::optional<double> exact = HitWalk(m).Run(budget.maxStates, budget.seconds)) {
+                f.value = *exact;
+                return f;
+            }
+        } catch (const AnalysisError&) {
+            // Lines the walk cannot follow: estimated below.
+        }
+    }
+    // Random windows from the game's draw, each evaluated by the shared rule.
+    platform::Random rng(0x9a5eed);
+    std::vector<int> window(kWindowCells);
+    PayoutOutcome out;
+    uint64_t hits = 0;
+    const uint64_t n = std::max<uint64_t>(budget.estimateWindows, 2);
+    for (uint64_t i = 0; i < n; ++i) {
+        for (int& c : window)
+            c = m.draw.Sample(rng);
+        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
+                               out);
+        bool paid = false;
+        for (int j = 0; j < m.lineCount && !paid; ++j)
+            paid = out.lines[j].winningValue > 0;
+        hits += paid;
+    }
+    f.value = double(hits) / double(n);
+    f.estimated = true;
+    f.standardError = std::sqrt(f.value * (1 - f.value) / double(n));
+    return f;
 }
 
 ParReport ComputePar(const MachineModel& m) {
@@ -283,10 +436,10 @@ ParReport ComputePar(const MachineModel& m) {
 }
 
 ParReport ParFigures(const MachineModel& m) {
-    if (!m.IsReel())
-        throw AnalysisError(m.name +
-                            ": par works out reel machines only; a drop machine's cascades "
-                            "depend on every refill, so its figures come from `slots sim`");
+    return ParFigures(m, ParBudget{});
+}
+
+ParReport ParFigures(const MachineModel& m, const ParBudget& budget) {
     ParReport r;
     r.name = m.name;
     r.lineCount = m.lineCount;
@@ -311,16 +464,20 @@ ParReport ParFigures(const MachineModel& m) {
     // Line pays.
     std::map<std::vector<int>, LineDistribution> byPattern;
     std::vector<double> kindCoins(m.iconInfo.size(), 0.0);
+    r.runChance.assign(m.iconInfo.size(), {});
     double lineCoins = 0;
     for (int j = 0; j < m.lineCount; ++j) {
         const std::vector<int> pattern = RepeatPattern(m.lines[j]);
         auto it = byPattern.find(pattern);
         if (it == byPattern.end())
-            it = byPattern.emplace(pattern, EnumerateLine(m, m.lines[j])).first;
+            it = byPattern.emplace(pattern, LineWalk(m, m.lines[j]).Run()).first;
         const LineDistribution& d = it->second;
         lineCoins += d.mean;
-        for (size_t k = 0; k < kindCoins.size(); ++k)
+        for (size_t k = 0; k < kindCoins.size(); ++k) {
             kindCoins[k] += d.meanByKind[k];
+            for (int n = 0; n < 6; ++n)
+                r.runChance[k][n] += d.runChance[k][n];
+        }
         if (d.max > r.maxLineWin * m.lineBet) {
             r.maxLineWin = d.max / m.lineBet;
             r.maxLineWinKind = d.maxKind;
@@ -335,7 +492,19 @@ ParReport ParFigures(const MachineModel& m) {
     }
     std::sort(r.kindShares.begin(), r.kindShares.end(),
               [](const KindShare& a, const KindShare& b) { return a.rtp > b.rtp; });
-    r.hitFrequency = HitFrequency(m);
+    const HitFigure hit = HitFrequency(m, budget);
+    r.hitFrequency = hit.value;
+    r.hitFrequencyEstimated = hit.estimated;
+    r.hitFrequencyStandardError = hit.standardError;
+    if (!m.IsReel()) {
+        // The first evaluation of a drop spin has no cascade yet; everything after it depends on
+        // the refills, which only the simulation follows.
+        r.firstWindowOnly = true;
+        r.rtp = r.pickRtp = r.freeSpinsRtp = 0;
+        r.freeSpinAwardProbability = r.freeSpinsPerSpin = r.freeSpinsPerAward = 0;
+        r.scatterCountChance.clear();
+        return r;
+    }
 
     // Pick game: each pick is worth the mean multiplier when the prizes' arrangement is uniform.
     r.bonusChancePerCell = m.TypeChance(IconType::Bonus);
@@ -351,6 +520,7 @@ ParReport ParFigures(const MachineModel& m) {
     r.pickRtp = picks * r.meanMultiplier * m.lineBet / m.totalBet;
 
     if (r.freeSpinsPerSpin < 1) {
+        r.freeSpinsPerPaidSpin = r.freeSpinsPerSpin / (1 - r.freeSpinsPerSpin);
         r.rtp = (r.lineRtp + r.pickRtp) / (1 - r.freeSpinsPerSpin);
         r.freeSpinsRtp = r.rtp - r.lineRtp - r.pickRtp;
     } else {

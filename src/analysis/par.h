@@ -5,6 +5,7 @@
 // some line pays comes from walking the window cell by cell with the state of every line.
 // Free spins pay like paid spins at the same bet and can retrigger, so
 //   return per paid spin = (lines + pick) / (1 - F),  F = free spins awarded per spin.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,16 @@ struct ParReport {
     double pickRtp = 0;       ///< pick game of the paid spin itself
     double freeSpinsRtp = 0;  ///< everything its free spins bring (lines, picks, retriggers)
     double hitFrequency = 0;  ///< the paid spin's line pays are above 0
+    /// The hit frequency came from random windows (the exact walk did not fit its budget).
+    bool hitFrequencyEstimated = false;
+    double hitFrequencyStandardError = 0;  ///< of the estimate; 0 when exact
     double freeSpinAwardProbability = 0;
-    double freeSpinsPerSpin = 0;   ///< F
-    double freeSpinsPerAward = 0;  ///< F / award probability
+    double freeSpinsPerSpin = 0;      ///< F: free spins a spin (paid or free) awards by itself
+    double freeSpinsPerPaidSpin = 0;  ///< all free spins one paid spin brings: F / (1 - F)
+    double freeSpinsPerAward = 0;     ///< F / award probability
+    /// A drop machine: only its first window (before any cascade) is worked out; rtp, pick and
+    /// free-spin figures are left at 0 and the cascade's return comes from the simulation.
+    bool firstWindowOnly = false;
     double pickGameProbability = 0;
     /// Chance of a pick game with m picks, by m (index 0: a game with nothing to pick).
     std::vector<double> pickCountChance;
@@ -41,16 +49,18 @@ struct ParReport {
     double scatterChancePerCell = 0;
     double bonusChancePerCell = 0;
     std::vector<KindShare> kindShares;  ///< kinds whose lines pay, largest return first
-    double maxLineWin = 0;              ///< largest single line win, in line bets
+    /// Lines (summed over all of them) read for kind k with a run of n cells, per spin, by
+    /// [k][n]: the line return is the sum of runChance[k][n] * multiplier n of k * line bet.
+    std::vector<std::array<double, 6>> runChance;
+    double maxLineWin = 0;  ///< largest single line win, in line bets
     int maxLineWinKind = -1;
     int maxLineWinRun = 0;
     bool carriesWindow = false;  ///< a strip under 6 symbols: the figures are long-run averages
     bool frozenWindow = false;   ///< a strip of 3 symbols: that reel's window never changes
 };
 
-/// The figures of a reel machine. Throws AnalysisError for a drop machine (its cascades draw
-/// refills that depend on the window, so its figures come from the simulation) and when F >= 1
-/// (free spins would never end).
+/// The figures of a reel machine; of a drop machine, those of its first window (firstWindowOnly).
+/// Throws AnalysisError when F >= 1 (free spins would never end).
 ParReport ComputePar(const MachineModel& model);
 
 /// The same figures without the refusal: with F >= 1, rtp and freeSpinsRtp are infinite.
@@ -59,8 +69,25 @@ ParReport ParFigures(const MachineModel& model);
 /// F alone: free spins awarded per spin, from the binomial scatter count.
 double FreeSpinsPerSpin(const MachineModel& model);
 
-/// Chance that a window pays on some line. Exact for lines with one cell per reel; a model with
-/// another kind of line throws AnalysisError.
-double HitFrequency(const MachineModel& model);
+/// What the walks of par may spend before a figure is estimated instead.
+struct ParBudget {
+    size_t maxStates = 250'000;  ///< live states of the hit-frequency walk (about 64 MB)
+    double seconds = 1.0;
+    uint64_t estimateWindows = 1 << 20;  ///< random windows of an estimate
+};
+
+struct HitFigure {
+    double value = 0;
+    bool estimated = false;
+    double standardError = 0;
+};
+
+/// Chance that a window pays on some line: exact from a walk over the window cell by cell when
+/// it fits the budget (reel machine, lines with one cell per reel), else estimated from random
+/// windows with its standard error.
+HitFigure HitFrequency(const MachineModel& model, const ParBudget& budget = {});
+
+/// The same figures with a budget of one's own (the tests force the estimate with it).
+ParReport ParFigures(const MachineModel& model, const ParBudget& budget);
 
 }  // namespace analysis

@@ -54,6 +54,9 @@ constexpr const char* kCarryNote =
 constexpr const char* kFrozenNote =
     "a strip of 3 symbols never changes its window after set-up: a machine's long run is the "
     "outcome of its opening window, and these figures are the average over opening windows";
+constexpr const char* kDropFirstWindowNote =
+    "a drop machine: these are the figures of a spin's first window, before any cascade; the "
+    "cascade's refills depend on each window, so the whole return needs `slots sim`";
 constexpr const char* kCarrySimNote =
     "windows carry over between spins (short strips): spins are correlated, so the confidence "
     "interval is narrower than it should be";
@@ -65,18 +68,31 @@ constexpr const char* kCarrySimNote =
 json ParJson(const ParReport& p) {
     json j;
     j["machine"] = p.name;
+    j["machine_kind"] = p.firstWindowOnly ? "drop" : "reel";
+    j["hit_frequency"] = p.hitFrequency;
+    j["hit_frequency_detail"] = {{"estimated", p.hitFrequencyEstimated},
+                                 {"standard_error", p.hitFrequencyStandardError}};
+    j["line_count"] = p.lineCount;
+    j["line_bet"] = p.lineBet;
+    j["total_bet"] = p.totalBet;
+    if (p.firstWindowOnly) {
+        j["figures_of"] = "first_window";
+        j["first_window_line_rtp"] = p.lineRtp;
+        j["first_window_hit_frequency"] = p.hitFrequency;
+        j["max_line_win"] = {
+            {"line_bets", p.maxLineWin}, {"kind", p.maxLineWinKind}, {"run", p.maxLineWinRun}};
+        j["notes"] = json::array({kDropFirstWindowNote});
+        return j;
+    }
     j["rtp"] = p.rtp;
     j["line_rtp"] = p.lineRtp;
     j["pick_rtp"] = p.pickRtp;
     j["free_spins_rtp"] = p.freeSpinsRtp;
-    j["hit_frequency"] = p.hitFrequency;
     j["free_spin_award_probability"] = p.freeSpinAwardProbability;
     j["pick_game_probability"] = p.pickGameProbability;
-    j["free_spins_per_spin"] = p.freeSpinsPerSpin;
+    j["free_spins_awarded_per_spin"] = p.freeSpinsPerSpin;
+    j["free_spins_per_paid_spin"] = p.freeSpinsPerPaidSpin;
     j["free_spins_per_award"] = p.freeSpinsPerAward;
-    j["line_count"] = p.lineCount;
-    j["line_bet"] = p.lineBet;
-    j["total_bet"] = p.totalBet;
     json picks = json::object();
     for (size_t n = 0; n < p.pickCountChance.size(); ++n)
         if (p.pickCountChance[n] > 0) picks[std::to_string(n)] = p.pickCountChance[n];
@@ -102,6 +118,22 @@ json ParJson(const ParReport& p) {
 
 std::string ParText(const ParReport& p) {
     std::ostringstream o;
+    const std::string estimated =
+        p.hitFrequencyEstimated
+            ? Format(" (estimated, standard error %.4f%%)", 100 * p.hitFrequencyStandardError)
+            : "";
+    if (p.firstWindowOnly) {
+        o << "par of " << p.name << " (drop machine, " << p.lineCount << " lines, "
+          << Format("%g", p.lineBet) << " per line, total bet " << Format("%g", p.totalBet)
+          << "): its first window only\n";
+        o << "  line pays of the first window  " << Percent(p.lineRtp) << " of the total bet\n";
+        o << "  hit frequency of the first window  " << Percent(p.hitFrequency) << estimated
+          << "\n";
+        o << "  largest line win     " << Format("%g", p.maxLineWin) << " line bets\n";
+        o << "  note: " << kDropFirstWindowNote << ".\n";
+        o << "  the whole return: slots sim " << p.name << " --spins 10000000\n";
+        return o.str();
+    }
     o << "par of " << p.name << " (reel machine, " << p.lineCount << " lines, "
       << Format("%g", p.lineBet) << " per line, total bet " << Format("%g", p.totalBet) << ")\n";
     o << "  return to player     " << Percent(p.rtp) << " of the total bet per paid spin\n";
@@ -110,10 +142,13 @@ std::string ParText(const ParReport& p) {
     o << "    free spins         " << Percent(p.freeSpinsRtp)
       << "   (total = (lines + pick) / (1 - F))\n";
     o << "  hit frequency        " << Percent(p.hitFrequency) << " of paid spins pay on a line"
-      << Format("  (1 in %.2f)", p.hitFrequency > 0 ? 1 / p.hitFrequency : 0.0) << "\n";
+      << Format("  (1 in %.2f)", p.hitFrequency > 0 ? 1 / p.hitFrequency : 0.0) << estimated
+      << "\n";
     o << "  free-spin award      " << Percent(p.freeSpinAwardProbability) << " of spins, "
       << Format("%.3f", p.freeSpinsPerAward) << " free spins per award\n";
-    o << "  free spins per spin  F = " << Format("%.6f", p.freeSpinsPerSpin) << "\n";
+    o << "  free spins awarded   F = " << Format("%.6f", p.freeSpinsPerSpin) << " per spin; "
+      << Format("%.6f", p.freeSpinsPerPaidSpin)
+      << " per paid spin, retriggers included (F / (1 - F))\n";
     o << "  pick game            " << Percent(p.pickGameProbability) << " of spins";
     for (size_t n = 0; n < p.pickCountChance.size(); ++n)
         if (p.pickCountChance[n] > 0)
@@ -131,12 +166,6 @@ std::string ParText(const ParReport& p) {
     o << "  note: " << kCoincideNote << ".\n";
     if (p.carriesWindow) o << "  note: " << (p.frozenWindow ? kFrozenNote : kCarryNote) << ".\n";
     return o.str();
-}
-
-std::string DropParText(const std::string& name) {
-    return name +
-           " is a drop machine: its cascades refill with draws that depend on each window, so "
-           "its figures come from the simulation. Run: slots sim <scene> --spins N\n";
 }
 
 // --- sim -----------------------------------------------------------------------------------------
@@ -169,7 +198,10 @@ json SimJson(const SimReport& s) {
     j["pick_rtp"] = s.PickRtp();
     j["free_spins_rtp"] = s.FreeSpinsRtp();
     j["free_spin_award_frequency"] = per(double(t.freeSpinAwards));
-    j["free_spins_per_spin"] = per(double(t.freeSpinsAwarded));
+    j["free_spins_per_paid_spin"] = per(double(t.freeSpinsAwarded));
+    j["free_spins_awarded_per_spin"] =
+        t.spinsPlayed ? double(t.freeSpinsAwarded) / double(t.spinsPlayed) : 0.0;
+    j["chunk_spins"] = s.chunkSpins;
     j["free_spins_played"] = t.freeSpinsPlayed;
     j["spins_played"] = t.spinsPlayed;
     if (s.kind == common::MachineKind::Reel) {
@@ -202,7 +234,9 @@ std::string SimText(const SimReport& s) {
     std::ostringstream o;
     o << "sim of " << s.name << " (" << KindName(s.kind) << " machine, "
       << (s.engine == "game" ? "the game's own components" : "the shared rules") << ", "
-      << s.Spins() << " paid spins, " << s.threads << " thread(s), seed " << s.seed << ")\n";
+      << s.Spins() << " paid spins, " << s.threads << " thread(s), seed " << s.seed
+      << (s.engine == "game" ? std::string() : ", chunks of " + std::to_string(s.chunkSpins))
+      << ")\n";
     const auto ci = s.Ci95();
     o << "  return to player     " << Percent(s.Rtp()) << "   95% CI " << Percent(ci[0]) << " .. "
       << Percent(ci[1]) << "\n";

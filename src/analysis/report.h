@@ -16,9 +16,6 @@ std::string ParText(const ParReport& par);
 nlohmann::json SimJson(const SimReport& sim);
 std::string SimText(const SimReport& sim);
 
-/// What par prints for a drop machine, whose figures only the simulation gives.
-std::string DropParText(const std::string& name);
-
 /// One row per bucket: lower,upper,count,fraction. Throws AnalysisError when the file cannot be
 /// written.
 void WriteHistogramCsv(const SimReport& sim, const std::filesystem::path& file);

@@ -29,7 +29,7 @@ std::string Joined(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoadOptions& options) {
+std::filesystem::path SceneFileOf(const std::filesystem::path& given) {
     std::filesystem::path file = given;
     std::error_code ec;
     // A bare scene name ("VegasReels") means the shipped scene file of that name.
@@ -39,6 +39,12 @@ SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoa
             platform::DefaultAssetsRoot() / "scenes" / (file.string() + ".json");
         if (std::filesystem::is_regular_file(named, ec)) file = named;
     }
+    return file;
+}
+
+SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoadOptions& options) {
+    const std::filesystem::path file = SceneFileOf(given);
+    std::error_code ec;
     const std::string shown = file.string();
     if (!std::filesystem::is_regular_file(file, ec))
         throw AnalysisError("scene file not found: " + shown);

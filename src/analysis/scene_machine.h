@@ -29,6 +29,10 @@ struct SceneLoadOptions {
     std::function<void(platform::Engine&)> beforeLoad;
 };
 
+/// The file a scene argument names: the file itself, or for a bare name such as "VegasReels" the
+/// shipped scene of that name.
+std::filesystem::path SceneFileOf(const std::filesystem::path& given);
+
 /// Loads a scene file (or the shipped scene of a bare name such as "VegasReels") and finds its
 /// machine. Throws AnalysisError with one line naming the
 /// problem: a missing file, a file the scene loader refuses (its message names the field), a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "analysis/line_table.h"
@@ -47,6 +49,14 @@ void Tally::Add(const Tally& o) {
         cascadeLengths[i] += o.cascadeLengths[i];
     for (int i = 0; i < kBuckets; ++i)
         buckets[i] += o.buckets[i];
+}
+
+void Tally::AddPaidSpin(double x) {
+    sum += x;
+    sumSquares += x * x;
+    maxWin = std::max(maxWin, x);
+    buckets[BucketOf(x)]++;
+    paidSpins++;
 }
 
 SimReport SimReport::Of(const MachineModel& m, uint64_t seed) {
@@ -103,18 +113,48 @@ struct SpinResult {
 
 // --- reel machine --------------------------------------------------------------------------------
 
+uint8_t FeatureBits(const common::IconInfo& k) {
+    return static_cast<uint8_t>((k.iconType == common::IconType::Scatter) |
+                                (k.iconType == common::IconType::Bonus) << 4);
+}
+
+}  // namespace
+
+ColumnDraw::ColumnDraw(const MachineModel& m) {
+    const int kinds = static_cast<int>(m.iconInfo.size()) - 1;  // the last is never drawn
+    if (kinds < 1 || kinds * kinds * kinds > kMaxEntries) return;
+    const int n = kinds * kinds * kinds;
+    std::vector<double> weights(n);
+    packed_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const int top = i % kinds, middle = i / kinds % kinds, bottom = i / (kinds * kinds);
+        weights[i] = m.drawChance[top] * m.drawChance[middle] * m.drawChance[bottom];
+        const unsigned features = FeatureBits(m.iconInfo[top]) + FeatureBits(m.iconInfo[middle]) +
+                                  FeatureBits(m.iconInfo[bottom]);
+        packed_[i] = static_cast<uint32_t>(top) | static_cast<uint32_t>(middle) << 8 |
+                     static_cast<uint32_t>(bottom) << 16 | features << 24;
+    }
+    alias_ = common::AliasTable(weights);
+}
+
+SimTables::SimTables(const MachineModel& m) : lines(m) {
+    if (m.IsReel()) columns = ColumnDraw(m);
+}
+
+namespace {
+
 class ReelRun {
   public:
-    ReelRun(const MachineModel& m, const LineTable& table, uint64_t seed)
+    ReelRun(const MachineModel& m, const SimTables& tables, uint64_t seed, bool perCell)
         : m_(m),
-          table_(table),
+          table_(tables.lines),
+          columns_(perCell ? nullptr : &tables.columns),
           draw_(m.draw),
           rng_(seed),
           amounts_(m.winningAmounts),
           items_(m.pickItems) {
         for (const common::IconInfo& k : m.iconInfo)
-            features_.push_back(static_cast<uint8_t>((k.iconType == common::IconType::Scatter) |
-                                                     (k.iconType == common::IconType::Bonus) << 4));
+            features_.push_back(FeatureBits(k));
         for (int i = 0; i < items_; ++i)
             order_.push_back(i);
         carries_ = m.CarriesWindow();
@@ -152,6 +192,20 @@ class ReelRun {
   private:
     unsigned NewWindow() {
         unsigned features = 0;
+        if (!carries_ && columns_ && columns_->Usable()) {
+            // One draw per reel from the joint table of a reel's three cells.
+            platform::Random rng = rng_;
+            const ColumnDraw& columns = *columns_;
+            for (int r = 0; r < kReels; ++r) {
+                const uint32_t v = columns.Sample(rng);
+                window_[kRows * r + 0] = static_cast<int>(v & 0xFFu);
+                window_[kRows * r + 1] = static_cast<int>((v >> 8) & 0xFFu);
+                window_[kRows * r + 2] = static_cast<int>((v >> 16) & 0xFFu);
+                features += v >> 24;
+            }
+            rng_ = rng;
+            return features;
+        }
         if (!carries_) {
             // The generator and the draw's table stay in registers for the fifteen draws.
             platform::Random rng = rng_;
@@ -194,6 +248,7 @@ class ReelRun {
 
     const MachineModel& m_;
     const LineTable& table_;
+    const ColumnDraw* columns_;  ///< null: cell by cell
     const common::SymbolDraw draw_;
     platform::Random rng_;
     std::array<int, kWindowCells> window_{};
@@ -209,8 +264,8 @@ class ReelRun {
 
 class DropRun {
   public:
-    DropRun(const MachineModel& m, const LineTable& table, uint64_t seed)
-        : m_(m), table_(table), rng_(seed) {
+    DropRun(const MachineModel& m, const SimTables& tables, uint64_t seed)
+        : m_(m), table_(tables.lines), rng_(seed) {
         for (const common::IconInfo& k : m.iconInfo)
             scatter_.push_back(k.iconType == common::IconType::Scatter ? 1 : 0);
         lines_.lineInfo.resize(m.lines.size());
@@ -371,12 +426,7 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
         t.spinsPlayed += 1 + chain;
         t.freeSpinCoins += freeCoins;
         coins += freeCoins;
-        const double x = coins / totalBet;
-        t.sum += x;
-        t.sumSquares += x * x;
-        t.maxWin = std::max(t.maxWin, x);
-        t.buckets[BucketOf(x)]++;
-        t.paidSpins++;
+        t.AddPaidSpin(coins / totalBet);
         if (progress && (i + 1) % kReport == 0) progress->fetch_add(kReport);
     }
     if (progress) progress->fetch_add(spins % kReport);
@@ -385,19 +435,30 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
 
 }  // namespace
 
-Tally SimulateShare(const MachineModel& m, const LineTable& table, uint64_t spins, uint64_t seed,
-                    std::atomic<uint64_t>* progress) {
+Tally SimulateShare(const MachineModel& m, const SimTables& tables, uint64_t spins, uint64_t seed,
+                    std::atomic<uint64_t>* progress, bool perCellDraws) {
     if (m.IsReel()) {
-        ReelRun run(m, table, seed);
+        ReelRun run(m, tables, seed, perCellDraws);
         return RunShare(m, run, spins, progress);
     }
-    DropRun run(m, table, seed);
+    DropRun run(m, tables, seed);
     return RunShare(m, run, spins, progress);
 }
 
 Tally SimulateShare(const MachineModel& m, uint64_t spins, uint64_t seed,
                     std::atomic<uint64_t>* progress) {
-    return SimulateShare(m, LineTable(m), spins, seed, progress);
+    return SimulateShare(m, SimTables(m), spins, seed, progress);
+}
+
+uint64_t ChunkSeed(uint64_t seed, uint64_t chunk) {
+    // splitmix64 of the pair: neighbouring seeds and chunks give unrelated generators.
+    auto mix = [](uint64_t z) {
+        z += 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    return mix(seed ^ mix(chunk));
 }
 
 SimReport Simulate(const MachineModel& m, const SimOptions& options) {
@@ -405,6 +466,7 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
         throw AnalysisError("--threads must be a whole number from 1 to " +
                             std::to_string(kMaxThreads) + ", got " +
                             std::to_string(options.threads));
+    if (options.chunkSpins < 1) throw AnalysisError("a chunk must hold at least one spin");
     if (m.IsReel()) {
         const double f = FreeSpinsPerSpin(m);
         if (f >= 1)
@@ -414,35 +476,52 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
     }
     SimReport report = SimReport::Of(m, options.seed);
     report.threads = options.threads;
+    report.chunkSpins = options.chunkSpins;
 
     const auto start = std::chrono::steady_clock::now();
-    const LineTable table(m);
-    const int threads = options.threads;
-    std::vector<Tally> tallies(threads);
-    std::vector<std::exception_ptr> errors(threads);
-    auto share = [&](int t) {
-        // A fixed split: the first (spins % threads) shares take one spin more.
-        const uint64_t base = options.spins / threads;
-        const uint64_t extra = static_cast<uint64_t>(t) < options.spins % threads ? 1 : 0;
+    const SimTables tables(m);
+    // The spins are cut into chunks of a fixed size, each with its own generator seeded from
+    // (seed, chunk index); idle threads take the next chunk, and the tallies add up in chunk
+    // order, so the figures depend on the seed and the chunk size, never on the thread count.
+    const uint64_t chunk = options.chunkSpins;
+    const uint64_t chunks = (options.spins + chunk - 1) / chunk;
+    // Finished chunks wait here until every earlier one is added (a few per thread at most).
+    std::mutex mutex;
+    std::map<uint64_t, Tally> waiting;
+    uint64_t added = 0;
+    std::atomic<uint64_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(options.threads);
+    auto work = [&](int t) {
         try {
-            tallies[t] = SimulateShare(m, table, base + extra, options.seed + t, options.progress);
+            for (uint64_t c = next++; c < chunks && !failed; c = next++) {
+                const uint64_t spins = std::min(chunk, options.spins - c * chunk);
+                Tally tally = SimulateShare(m, tables, spins, ChunkSeed(options.seed, c),
+                                            options.progress, options.perCellDraws);
+                std::lock_guard<std::mutex> lock(mutex);
+                waiting.emplace(c, std::move(tally));
+                for (auto it = waiting.begin(); it != waiting.end() && it->first == added;
+                     it = waiting.erase(it), ++added)
+                    report.tally.Add(it->second);
+            }
         } catch (...) {
             errors[t] = std::current_exception();
+            failed = true;
         }
     };
+    const int threads =
+        static_cast<int>(std::min<uint64_t>(options.threads, std::max<uint64_t>(chunks, 1)));
     if (threads == 1) {
-        share(0);
+        work(0);
     } else {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
-            pool.emplace_back(share, t);
+            pool.emplace_back(work, t);
         for (std::thread& th : pool)
             th.join();
     }
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
-    for (const Tally& t : tallies)
-        report.tally.Add(t);
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return report;

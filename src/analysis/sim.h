@@ -5,8 +5,9 @@
 // the machine keeps it; the player picks at random) and, in the drop machine, its cascade steps,
 // with the kind draws in the game's order.
 //
-// Spins are split between threads in fixed shares and thread t draws from its own generator
-// seeded with seed + t, so a seed and a thread count always give the same figures.
+// Spins are cut into chunks of a fixed size, each drawn from its own generator seeded from the
+// seed and the chunk's index; threads take chunks as they finish, and the chunks' tallies add up
+// in chunk order, so a seed and a chunk size always give the same figures, on any thread count.
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/line_table.h"
 #include "analysis/machine_model.h"
+#include "common/alias_table.h"
+#include "platform/random.h"
 
 namespace analysis {
 
@@ -50,6 +54,8 @@ struct Tally {
     std::array<uint64_t, kBuckets> buckets{};
 
     void Add(const Tally& other);
+    /// Counts one paid spin that brought `multiple` total bets in all.
+    void AddPaidSpin(double multiple);
 };
 
 /// Most threads a simulation runs on (beyond the cores there is nothing to gain).
@@ -57,10 +63,17 @@ constexpr int kMaxThreads = 256;
 /// Most paid spins one run plays.
 constexpr uint64_t kMaxSpins = 1'000'000'000'000;
 
+/// Paid spins per chunk of a run (see above).
+constexpr uint64_t kChunkSpins = 1 << 16;
+
 struct SimOptions {
     uint64_t spins = 1'000'000;
     int threads = 1;
     uint64_t seed = 1;
+    uint64_t chunkSpins = kChunkSpins;
+    /// Reel windows drawn cell by cell, as for machines with too many kinds for the column table
+    /// (the benchmark compares the two; same odds, another random stream).
+    bool perCellDraws = false;
     /// Counts finished paid spins while the run goes on (for a progress line); may be null.
     std::atomic<uint64_t>* progress = nullptr;
 };
@@ -71,6 +84,7 @@ struct SimReport {
     common::MachineKind kind = common::MachineKind::Reel;
     int threads = 1;
     uint64_t seed = 1;
+    uint64_t chunkSpins = kChunkSpins;
     int lineCount = 0;
     float lineBet = 0, totalBet = 0;
     bool carriesWindow = false;
@@ -104,13 +118,43 @@ constexpr int kMaxCascadeSteps = 10'000;
 /// kMaxCascadeSteps, and when the options are unusable.
 SimReport Simulate(const MachineModel& model, const SimOptions& options);
 
-class LineTable;
+/// One draw per reel: a reel's three window cells are independent draws of one distribution, so
+/// a table of their joint odds (kinds^3 entries, each the product of three draw chances) gives a
+/// whole column from one generator output. Same odds as three draws, another random stream.
+class ColumnDraw {
+  public:
+    /// Largest table (32 drawn kinds); machines with more kinds draw cell by cell.
+    static constexpr int kMaxEntries = 1 << 15;
 
-/// One share of the spins on one generator (what each thread runs); exposed for the benchmark.
-/// The first form tabulates the lines itself.
+    ColumnDraw() = default;
+    explicit ColumnDraw(const MachineModel& model);
+    bool Usable() const { return !packed_.empty(); }
+
+    /// The kinds of one column (bits 0-7 the top row, 8-15 the middle, 16-23 the bottom) and in
+    /// bits 24-31 its Scatter count plus 16 times its Bonus count.
+    uint32_t Sample(platform::Random& random) const { return packed_[alias_.Sample(random)]; }
+
+  private:
+    common::AliasTable alias_;
+    std::vector<uint32_t> packed_;
+};
+
+/// What a run works out once and its chunks share.
+struct SimTables {
+    explicit SimTables(const MachineModel& model);
+    LineTable lines;
+    ColumnDraw columns;
+};
+
+/// The generator seed of chunk `chunk` of a run seeded with `seed`.
+uint64_t ChunkSeed(uint64_t seed, uint64_t chunk);
+
+/// One chunk of spins on one generator (what a thread runs); exposed for the benchmark and the
+/// soak. The first form works out the tables itself.
 Tally SimulateShare(const MachineModel& model, uint64_t spins, uint64_t seed,
                     std::atomic<uint64_t>* progress = nullptr);
-Tally SimulateShare(const MachineModel& model, const LineTable& table, uint64_t spins,
-                    uint64_t seed, std::atomic<uint64_t>* progress = nullptr);
+Tally SimulateShare(const MachineModel& model, const SimTables& tables, uint64_t spins,
+                    uint64_t seed, std::atomic<uint64_t>* progress = nullptr,
+                    bool perCellDraws = false);
 
 }  // namespace analysis

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "analysis/par.h"
 #include "analysis/report.h"
 #include "analysis/scene_machine.h"
+#include "analysis/tune.h"
 #include "app/number_options.h"
 
 namespace app {
@@ -89,19 +92,7 @@ class ProgressLine {
 void RunPar(const ParArgs& args) {
     try {
         const analysis::MachineModel model = analysis::LoadModel(args.scene);
-        if (!model.IsReel()) {
-            // A drop machine has no exact sheet; say where its figures come from and succeed.
-            if (args.json) {
-                nlohmann::json j{{"machine", model.name},
-                                 {"machine_kind", "drop"},
-                                 {"figures_from", "sim"},
-                                 {"message", analysis::DropParText(model.name)}};
-                std::cout << j.dump(2) << std::endl;
-            } else {
-                std::cout << analysis::DropParText(model.name);
-            }
-            return;
-        }
+        // A drop machine gets the exact figures of its first window and the pointer to sim.
         const analysis::ParReport par = analysis::ComputePar(model);
         if (args.json) {
             std::cout << analysis::ParJson(par).dump(2) << std::endl;
@@ -155,6 +146,113 @@ void RunSim(const SimArgs& args) {
     }
 }
 
+struct TuneArgs {
+    std::string scene;
+    std::string rtp;
+    std::string keep = "hit";
+    std::string out;
+    std::string spins = "4000000";
+    std::string seed = "1";
+    std::string threads = "1";
+    bool exact = false;
+    bool json = false;
+};
+
+void RunTune(const TuneArgs& args) {
+    analysis::TuneOptions o;
+    try {
+        o.dropSpins = ParseWhole("--spins", args.spins, 1000, analysis::kMaxSpins);
+        o.seed = ParseWhole("--seed", args.seed, 0);
+        o.threads =
+            static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
+        o.targetRtp = ParsePositive("--rtp", args.rtp, 100);
+    } catch (const OptionError& e) {
+        Fail("tune", e.what());
+    }
+    o.keep = args.keep == "lines"      ? analysis::TuneKeep::Lines
+             : args.keep == "features" ? analysis::TuneKeep::Features
+                                       : analysis::TuneKeep::Hit;
+    o.wholeNumbers = !args.exact;
+    const std::filesystem::path out = args.out;
+    std::error_code ec;
+    if (std::filesystem::exists(out, ec))
+        Fail("tune",
+             out.string() + " already exists; tune writes a new file and never replaces one");
+    try {
+        const analysis::TuneResult r = analysis::Tune(args.scene, o);
+        const std::filesystem::path part = out.string() + ".part";
+        {
+            std::ofstream file(part);
+            file << r.scene.dump(1) << "\n";
+            if (!file.flush()) {
+                std::filesystem::remove(part, ec);
+                Fail("tune", "cannot write " + out.string());
+            }
+        }
+        std::filesystem::rename(part, out, ec);
+        if (ec) {
+            std::filesystem::remove(part, ec);
+            Fail("tune", "cannot write " + out.string());
+        }
+        // The return of the file as written, worked out from it as any scene would be.
+        const analysis::MachineModel tuned = analysis::LoadModel(out);
+        double after = 0, se = 0;
+        if (tuned.IsReel()) {
+            after = analysis::ComputePar(tuned).rtp;
+        } else {
+            analysis::SimOptions sim;
+            sim.spins = o.dropSpins;
+            sim.seed = o.seed;
+            sim.threads = o.threads;
+            const analysis::SimReport report = analysis::Simulate(tuned, sim);
+            after = report.Rtp();
+            se = report.StandardError();
+        }
+        if (args.json) {
+            nlohmann::json j{{"machine", r.name},
+                             {"machine_kind", r.drop ? "drop" : "reel"},
+                             {"target_rtp", o.targetRtp},
+                             {"keep", args.keep},
+                             {"whole_numbers", o.wholeNumbers},
+                             {"rtp_before", r.before},
+                             {"rtp_after", after},
+                             {"line_scale", r.lineScale},
+                             {"pick_scale", r.pickScale},
+                             {"output", out.string()}};
+            if (r.drop) {
+                j["estimated"] = true;
+                j["standard_error"] = se;
+                j["spins"] = o.dropSpins;
+                j["seed"] = o.seed;
+            }
+            std::cout << j.dump(2) << std::endl;
+            return;
+        }
+        char line[256];
+        std::cout << "tuned " << r.name << " to " << out.string() << "\n";
+        std::snprintf(
+            line, sizeof line,
+            "  return before   %.6f%%\n  target          %.6f%%\n"
+            "  return after    %.6f%%%s\n",
+            100 * r.before, 100 * o.targetRtp, 100 * after,
+            r.drop ? " (simulated, same seed as before)" : " (exact, of the written file)");
+        std::cout << line;
+        if (r.drop) {
+            std::snprintf(line, sizeof line,
+                          "  tolerance       +-%.4f%% (1.96 standard errors of %llu paid spins)\n",
+                          196 * se, static_cast<unsigned long long>(o.dropSpins));
+            std::cout << line;
+        }
+        std::snprintf(line, sizeof line, "  line pays x %.6f, pick prizes x %.6f%s\n", r.lineScale,
+                      r.pickScale,
+                      o.wholeNumbers ? ", rounded to whole numbers (a pay above 0 stays at least 1)"
+                                     : ", not rounded");
+        std::cout << line;
+    } catch (const analysis::AnalysisError& e) {
+        Fail("tune", e.what());
+    }
+}
+
 }  // namespace
 
 void AddAnalysisCommands(CLI::App& cli) {
@@ -187,6 +285,28 @@ void AddAnalysisCommands(CLI::App& cli) {
                      "headless with a bot (slow, one thread)")
         ->check(CLI::IsMember({"rules", "game"}));
     simCmd->callback([sim] { RunSim(*sim); });
+
+    auto tune = std::make_shared<TuneArgs>();
+    CLI::App* tuneCmd = cli.add_subcommand(
+        "tune",
+        "write a copy of a machine's scene whose return is the target, by scaling its pays");
+    tuneCmd->add_option("scene", tune->scene, "the machine's scene file (assets/scenes/*.json)")
+        ->required();
+    tuneCmd->add_option("--rtp", tune->rtp, "the target return, 0.96 for 96%")->required();
+    tuneCmd
+        ->add_option("--keep", tune->keep,
+                     "hit: scale every pay alike (ratios and hit frequency stay); lines: keep the "
+                     "line pays, scale the pick prizes; features: keep the pick prizes, scale the "
+                     "line pays")
+        ->check(CLI::IsMember({"hit", "lines", "features"}));
+    tuneCmd->add_option("-o,--output", tune->out, "the tuned scene file to write")->required();
+    tuneCmd->add_flag("--exact", tune->exact,
+                      "write the scaled pays as they are, not rounded to whole numbers");
+    tuneCmd->add_option("--spins", tune->spins, "drop machine: paid spins of each simulation");
+    tuneCmd->add_option("--seed", tune->seed, "drop machine: seed of the simulations");
+    tuneCmd->add_option("--threads", tune->threads, "drop machine: threads of the simulations");
+    tuneCmd->add_flag("--json", tune->json, "write only JSON to stdout");
+    tuneCmd->callback([tune] { RunTune(*tune); });
 }
 
 }  // namespace app

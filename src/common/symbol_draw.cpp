@@ -19,7 +19,10 @@ SymbolDraw::SymbolDraw(std::span<const IconInfo> kinds)
         const double threshold = AcceptanceThreshold(kinds[i].frequency);
         bounds_.push_back(static_cast<uint32_t>(std::ceil(threshold * 16777216.0)));
     }
-    BuildAlias();
+    // The alias table over the drawable kinds, weighted by the same bounds.
+    const int n = kindCount_ > 1 ? kindCount_ - 1 : kindCount_;
+    const std::vector<double> weights(bounds_.begin(), bounds_.begin() + n);
+    alias_ = AliasTable(weights);
 }
 
 double SymbolDraw::Probability(int k) const {
@@ -28,36 +31,6 @@ double SymbolDraw::Probability(int k) const {
     for (int i = 0; i < kindCount_ - 1; ++i)
         total += bounds_[i];
     return bounds_[k] / total;
-}
-
-// Walker's alias table: each of the n columns holds probability 1/n, split between its own kind
-// and one other, so a sample is one column pick and one comparison.
-void SymbolDraw::BuildAlias() {
-    const int n = kindCount_ > 1 ? kindCount_ - 1 : kindCount_;
-    aliasCount_ = static_cast<uint32_t>(n);
-    alias_.assign(n, Column{0xFFFFFFFFu, 0});
-    if (n <= 1) return;
-    std::vector<double> scaled(n);
-    std::vector<int> small, large;
-    for (int k = 0; k < n; ++k) {
-        scaled[k] = Probability(k) * n;
-        (scaled[k] < 1.0 ? small : large).push_back(k);
-    }
-    while (!small.empty() && !large.empty()) {
-        const int s = small.back(), l = large.back();
-        small.pop_back();
-        alias_[s] = {static_cast<uint32_t>(std::min(scaled[s] * 4294967296.0, 4294967295.0)), l};
-        scaled[l] -= 1.0 - scaled[s];
-        if (scaled[l] < 1.0) {
-            large.pop_back();
-            small.push_back(l);
-        }
-    }
-    // What is left is a whole column each (up to rounding).
-    for (int k : small)
-        alias_[k] = {0xFFFFFFFFu, k};
-    for (int k : large)
-        alias_[k] = {0xFFFFFFFFu, k};
 }
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "common/alias_table.h"
 #include "common/records.h"
 #include "platform/random.h"
 
@@ -50,24 +51,11 @@ class SymbolDraw {
     /// A kind with exactly the distribution of Draw, from one generator output (Walker's alias
     /// method over the Probability table). The analysis tools sample windows with it: the
     /// distribution is the game's, only the stream of random numbers differs from a game run.
-    int Sample(platform::Random& random) const {
-        if (aliasCount_ == 0) return 0;
-        const uint64_t product = static_cast<uint64_t>(random.Next()) * aliasCount_;
-        const uint32_t column = static_cast<uint32_t>(product >> 32);
-        const uint32_t fraction = static_cast<uint32_t>(product);
-        const Column& c = alias_[column];
-        return fraction < c.keep ? static_cast<int>(column) : c.alias;
-    }
+    int Sample(platform::Random& random) const { return static_cast<int>(alias_.Sample(random)); }
 
   private:
-    void BuildAlias();
-    struct Column {
-        uint32_t keep;  ///< fraction (of 2^32) of the column that stays with its own kind
-        int alias;
-    };
     std::vector<uint32_t> bounds_;
-    std::vector<Column> alias_;
-    uint32_t aliasCount_ = 0;
+    AliasTable alias_;
     int kindCount_ = 0;
 };
 

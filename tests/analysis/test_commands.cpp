@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/cli.h"
@@ -66,9 +67,9 @@ TEST(Commands, ParWritesOnlyJsonWithItsFields) {
     const Result r = Slots({"par", Scene("VegasReels.json"), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);  // throws on anything but JSON
-    for (const char* field :
-         {"rtp", "line_rtp", "pick_rtp", "free_spins_rtp", "hit_frequency",
-          "free_spin_award_probability", "pick_game_probability", "free_spins_per_spin"})
+    for (const char* field : {"rtp", "line_rtp", "pick_rtp", "free_spins_rtp", "hit_frequency",
+                              "free_spin_award_probability", "pick_game_probability",
+                              "free_spins_awarded_per_spin", "free_spins_per_paid_spin"})
         EXPECT_TRUE(j.contains(field) && j[field].is_number()) << field;
     EXPECT_NEAR(j["rtp"].get<double>(),
                 j["line_rtp"].get<double>() + j["pick_rtp"].get<double>() +
@@ -210,6 +211,96 @@ TEST(Commands, NumericOptionsSayWhatTheyTake) {
         EXPECT_EQ(r.err.rfind("slots " + c.args[0] + ": " + c.says, 0), 0u) << r.err;
     }
     EXPECT_FALSE(fs::exists("unused"));
+}
+
+// The machine component's pays in a scene file: line multipliers by kind, then the pick prizes.
+std::vector<double> PaysIn(const fs::path& file, bool prizes) {
+    std::ifstream in(file);
+    const nlohmann::json scene = nlohmann::json::parse(in);
+    std::vector<double> pays;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c["type"] != "VegasSlots" && c["type"] != "DropSlots") continue;
+            if (prizes) {
+                for (const auto& p : c["bonusInfo"]["winningAmounts"])
+                    pays.push_back(p.get<double>());
+            } else {
+                for (const auto& k : c["iconInfo"])
+                    for (const char* f : {"xTwo", "xThree", "xFour", "xFive"})
+                        pays.push_back(k.value(f, 0.0));
+            }
+        }
+        for (const auto& child : o.value("children", nlohmann::json::array()))
+            visit(child);
+    };
+    for (const auto& o : scene["objects"])
+        visit(o);
+    return pays;
+}
+
+TEST(Commands, TuneWritesAReelMachineAtTheTargetReturn) {
+    TempDir dir;
+    struct Case {
+        const char* keep;
+        bool exact;
+        double tolerance;  // of the written file's exact return against the target
+    };
+    const Case cases[] = {
+        {"hit", true, 1e-6},
+        {"lines", true, 1e-6},
+        {"features", true, 1e-6},
+        // Whole-number pays cannot hit any target: the nearest rounding, honestly reported.
+        {"hit", false, 2e-3},
+    };
+    const fs::path shipped = Scene("VegasReels.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keep) + (c.exact ? " exact" : " whole"));
+        const fs::path out = dir / (std::string(c.keep) + (c.exact ? "-exact" : "") + ".json");
+        std::vector<std::string> args = {"tune", "VegasReels", "--rtp",      "0.96",  "--keep",
+                                         c.keep, "-o",         out.string(), "--json"};
+        if (c.exact) args.push_back("--exact");
+        const Result r = Slots(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        const Result par = Slots({"par", out.string(), "--json"});
+        ASSERT_EQ(par.status, 0) << par.err;
+        const double rtp = nlohmann::json::parse(par.out)["rtp"].get<double>();
+        EXPECT_NEAR(rtp, 0.96, c.tolerance);
+        EXPECT_NEAR(j["rtp_after"].get<double>(), rtp, 1e-12) << "the return it reports is real";
+        if (std::string(c.keep) == "lines") {
+            EXPECT_EQ(PaysIn(out, false), PaysIn(shipped, false));
+        }
+        if (std::string(c.keep) == "features") {
+            EXPECT_EQ(PaysIn(out, true), PaysIn(shipped, true));
+        }
+        if (!c.exact) {
+            for (double p : PaysIn(out, false))
+                EXPECT_EQ(p, std::round(p)) << "whole numbers";
+        }
+    }
+    // An existing file is never replaced; a target the kept part already passes is refused.
+    const fs::path taken = dir / "hit-exact.json";
+    const Result again = Slots({"tune", "VegasReels", "--rtp", "0.9", "-o", taken.string()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(LastLine(again.err).find("already exists"), std::string::npos) << again.err;
+    const Result low = Slots({"tune", "VegasReels", "--rtp", "0.3", "--keep", "lines", "-o",
+                              (dir / "low.json").string()});
+    EXPECT_EQ(low.status, 1);
+    EXPECT_NE(LastLine(low.err).find("--keep lines cannot reach it"), std::string::npos) << low.err;
+    EXPECT_FALSE(fs::exists(dir / "low.json"));
+}
+
+TEST(Commands, TuneScalesADropMachineBySimulation) {
+    TempDir dir;
+    const fs::path out = dir / "drop.json";
+    const Result r = Slots({"tune", Scene("GemDrop.json"), "--rtp", "0.9", "--exact", "--spins",
+                            "20000", "-o", out.string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["estimated"], true);
+    EXPECT_GT(j["standard_error"].get<double>(), 0);
+    // The same seed replays the same cascades, so the scaled pays land on the target.
+    EXPECT_NEAR(j["rtp_after"].get<double>(), 0.9, 1e-5);
 }
 
 TEST(Commands, RefusalsAreOneClearLine) {

@@ -8,9 +8,12 @@
 #include <numeric>
 
 #include "analysis/par.h"
+#include "analysis/report.h"
+#include "analysis/scene_machine.h"
 #include "analysis_fixture.h"
 #include "common/payout.h"
 #include "common/symbol_draw.h"
+#include "support/support.h"
 
 namespace analysis_test {
 namespace {
@@ -37,7 +40,8 @@ std::vector<double> Chances(const std::vector<IconInfo>& kinds) {
     return w;
 }
 
-Brute BruteForce(const analysis::MachineConfig& config) {
+Brute BruteForce(const analysis::MachineConfig& config,
+                 common::MachineKind kind = common::MachineKind::Reel) {
     const MachineModel m = BuildModel(config);
     const std::vector<double> chance = Chances(config.iconInfo);
     std::vector<int> drawn;
@@ -57,8 +61,8 @@ Brute BruteForce(const analysis::MachineConfig& config) {
             window[c] = drawn[(w >> c) & 1u];
             p *= chance[window[c]];
         }
-        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet,
-                               common::MachineKind::Reel, out);
+        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, kind,
+                               out);
         double sum = 0;
         for (const common::LineOutcome& line : out.lines)
             sum += std::max(0.0f, line.winningValue);
@@ -198,10 +202,118 @@ TEST(Par, RefusesFreeSpinsThatNeverEnd) {
     }
 }
 
-TEST(Par, RefusesADropMachine) {
-    analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
+// A drop machine's first window (before any cascade) is worked out like a reel window, with the
+// drop machine's reading of Bonus symbols; its hit frequency is estimated.
+TEST_P(ParAgainstBruteForce, ADropMachinesFirstWindowMatches) {
+    const auto [index, order] = GetParam();
+    const TinyCase tc = TinyCases()[index];
+    SCOPED_TRACE(tc.name);
+    analysis::MachineConfig config = ReelConfig(tc.kinds, order, tc.pickItems);
     config.kind = common::MachineKind::Drop;
-    EXPECT_THROW(analysis::ComputePar(BuildModel(config)), AnalysisError);
+    const Brute b = BruteForce(config, common::MachineKind::Drop);
+    const ParReport par = analysis::ComputePar(BuildModel(config));
+    EXPECT_TRUE(par.firstWindowOnly);
+    EXPECT_NEAR(par.lineRtp, b.lineRtp, 1e-9);
+    EXPECT_TRUE(par.hitFrequencyEstimated);
+    EXPECT_NEAR(par.hitFrequency, b.hit, 4 * par.hitFrequencyStandardError + 1e-12);
+    EXPECT_EQ(par.rtp, 0);  // the cascade's return is the simulation's
+}
+
+// Every assignment of kinds to a line's cells, evaluated one by one: the plain walk that the
+// class-by-class enumeration of par must agree with.
+struct EveryAssignment {
+    double coins = 0;
+    std::vector<double> byKind;
+};
+EveryAssignment LinePaysOfEveryAssignment(const MachineModel& m) {
+    EveryAssignment e;
+    e.byKind.assign(m.iconInfo.size(), 0.0);
+    std::vector<int> kinds;
+    for (size_t k = 0; k < m.drawChance.size(); ++k)
+        if (m.drawChance[k] > 0) kinds.push_back(static_cast<int>(k));
+    std::vector<int> window(15, kinds[0]);
+    common::PayoutOutcome out;
+    for (const common::LineCells& line : m.lines) {
+        const common::LineCells one[1] = {line};
+        std::array<size_t, 5> digit{};
+        for (;;) {
+            double p = 1;
+            for (int r = 0; r < 5; ++r) {
+                window[line.cells[r]] = kinds[digit[r]];
+                p *= m.drawChance[kinds[digit[r]]];
+            }
+            common::EvaluatePayout(window, m.rules, one, 1, m.order, m.lineBet, m.kind, out);
+            if (out.lines[0].winningValue > 0) {
+                e.coins += p * out.lines[0].winningValue;
+                e.byKind[out.lines[0].lineSymbol] += p * out.lines[0].winningValue;
+            }
+            size_t i = 0;
+            while (i < 5 && ++digit[i] == kinds.size())
+                digit[i++] = 0;
+            if (i == 5) break;
+        }
+    }
+    return e;
+}
+
+// Three wilds of their own pays, two Scatter and two Bonus kinds, plain kinds that pay pairs or
+// only long runs: every class the enumeration merges has more than one member.
+std::vector<IconInfo> CrowdedKinds() {
+    return {Kind("A", T::Normal, F::MostCommon, 1, 3, 8, 20),
+            Kind("B", T::Normal, F::Common, 0, 4, 10, 25),
+            Kind("C", T::Normal, F::Rare, 0, 0, 15, 40),
+            Kind("D", T::Normal, F::LessCommon, 2, 0, 0, 80),
+            Kind("W1", T::Wild, F::Rare, 0, 10, 50, 250),
+            Kind("W2", T::Wild, F::LessCommon, 3, 5, 20, 90),
+            Kind("W3", T::Wild, F::Rare, 0, 0, 0, 500),
+            Kind("S1", T::Scatter, F::Rare),
+            Kind("S2", T::Scatter, F::Rare),
+            Kind("N1", T::Bonus, F::Rare),
+            Kind("N2", T::Bonus, F::LessCommon),
+            NeverDrawn()};
+}
+
+void ExpectLinePaysOfEveryAssignment(const MachineModel& m) {
+    const EveryAssignment e = LinePaysOfEveryAssignment(m);
+    const ParReport par = ParFigures(m);
+    EXPECT_NEAR(par.lineRtp, e.coins / m.totalBet, 1e-12);
+    for (const analysis::KindShare& k : par.kindShares)
+        EXPECT_NEAR(k.rtp, e.byKind[k.kind] / m.totalBet, 1e-12) << k.name;
+}
+
+TEST(Par, LinePaysByClassesEqualEveryAssignment) {
+    {
+        SCOPED_TRACE("the shipped reel machine");
+        ExpectLinePaysOfEveryAssignment(
+            analysis::LoadModel(support::AssetsDir() / "scenes" / "VegasReels.json"));
+    }
+    for (common::MachineKind kind : {common::MachineKind::Reel, common::MachineKind::Drop}) {
+        for (PayoutOrder order : {PayoutOrder::fromLeft, PayoutOrder::fromRight}) {
+            analysis::MachineConfig config = ReelConfig(CrowdedKinds(), order);
+            config.kind = kind;
+            // A line that visits one cell twice.
+            config.lines[4].lineNumbers = {0, 4, 4, 10, 12};
+            ExpectLinePaysOfEveryAssignment(BuildModel(config));
+        }
+    }
+}
+
+TEST(Par, AnEstimatedHitFrequencyIsMarkedAndNearTheExactOne) {
+    const MachineModel m = BuildModel(ReelConfig(BusyKinds(), PayoutOrder::fromLeft));
+    const ParReport exact = ParFigures(m);
+    ASSERT_FALSE(exact.hitFrequencyEstimated);
+    EXPECT_EQ(exact.hitFrequencyStandardError, 0);
+    analysis::ParBudget tight;
+    tight.maxStates = 0;  // the walk gives up at once
+    const ParReport estimate = ParFigures(m, tight);
+    ASSERT_TRUE(estimate.hitFrequencyEstimated);
+    EXPECT_GT(estimate.hitFrequencyStandardError, 0);
+    EXPECT_NEAR(estimate.hitFrequency, exact.hitFrequency, 4 * estimate.hitFrequencyStandardError);
+    // The rest does not depend on the walk.
+    EXPECT_EQ(estimate.rtp, exact.rtp);
+    const nlohmann::json j = analysis::ParJson(estimate);
+    EXPECT_EQ(j["hit_frequency_detail"]["estimated"], true);
+    EXPECT_NE(analysis::ParText(estimate).find("(estimated"), std::string::npos);
 }
 
 TEST(Par, ShortStripsMakeTheFiguresLongRunAverages) {

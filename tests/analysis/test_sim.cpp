@@ -3,6 +3,8 @@
 // evaluation gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/line_table.h"
@@ -50,9 +52,14 @@ TEST_P(SimAgainstPar, LandsWithinFourStandardErrors) {
     ExpectFrequency(double(sim.tally.freeSpinAwards) / n, par.freeSpinAwardProbability, n,
                     "free-spin awards");
     ExpectFrequency(double(sim.tally.pickGames) / n, par.pickGameProbability, n, "pick games");
-    // Free spins per paid spin, retriggers included: F / (1 - F).
+    // Free spins per paid spin, retriggers included: F / (1 - F), under one name in both tools.
     const double perSpin = par.freeSpinsPerSpin / (1 - par.freeSpinsPerSpin);
-    EXPECT_NEAR(double(sim.tally.freeSpinsAwarded) / n, perSpin, 0.05 * perSpin);
+    EXPECT_DOUBLE_EQ(par.freeSpinsPerPaidSpin, perSpin);
+    const nlohmann::json simJson = analysis::SimJson(sim), parJson = analysis::ParJson(par);
+    EXPECT_NEAR(simJson["free_spins_per_paid_spin"].get<double>(),
+                parJson["free_spins_per_paid_spin"].get<double>(), 0.05 * perSpin);
+    EXPECT_NEAR(simJson["free_spins_awarded_per_spin"].get<double>(),
+                parJson["free_spins_awarded_per_spin"].get<double>(), 0.05 * par.freeSpinsPerSpin);
     EXPECT_GE(sim.tally.maxWin, par.maxLineWin / m.lineCount);
 }
 
@@ -77,6 +84,75 @@ TEST(Sim, SameSeedAndThreadsGiveTheSameFigures) {
         EXPECT_NE(a["rtp"], c["rtp"]);
         EXPECT_EQ(a["spins"], 20'001);
     }
+}
+
+// Chunks are seeded from (seed, chunk index) and added in chunk order, so the thread count changes
+// nothing; a chunk size that does not divide the spins leaves a short last chunk.
+TEST(Sim, TheFiguresDependOnTheSeedAndChunkSizeNotTheThreads) {
+    for (common::MachineKind kind : {common::MachineKind::Reel, common::MachineKind::Drop}) {
+        analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
+        config.kind = kind;
+        const MachineModel m = BuildModel(config);
+        auto run = [&](int threads, uint64_t chunk) {
+            SimOptions o;
+            o.spins = 50'001;
+            o.threads = threads;
+            o.seed = 4;
+            o.chunkSpins = chunk;
+            nlohmann::json j = WithoutTiming(analysis::SimJson(analysis::Simulate(m, o)));
+            j.erase("threads");
+            return j;
+        };
+        const nlohmann::json one = run(1, 4096);
+        EXPECT_EQ(one, run(8, 4096));
+        EXPECT_EQ(one, run(3, 4096));
+        EXPECT_NE(one["rtp"], run(8, 5000)["rtp"]);
+        EXPECT_EQ(one["spins"], 50'001);
+    }
+}
+
+// The column table gives a reel's three cells with the joint odds of three independent draws,
+// and its feature counts are those of the three kinds.
+TEST(Sim, AColumnDrawHasTheOddsOfThreeCellDraws) {
+    const std::vector<IconInfo> kinds = {Kind("A", IconType::Normal, Frequency::MostCommon),
+                                         Kind("S", IconType::Scatter, Frequency::Common),
+                                         Kind("N", IconType::Bonus, Frequency::LessCommon),
+                                         Kind("W", IconType::Wild, Frequency::Rare), NeverDrawn()};
+    const MachineModel m = BuildModel(ReelConfig(kinds, PayoutOrder::fromLeft));
+    const analysis::ColumnDraw columns(m);
+    ASSERT_TRUE(columns.Usable());
+    platform::Random random(99);
+    constexpr int kKinds = 4, kCells = kKinds * kKinds * kKinds;
+    std::array<double, kCells> counts{};
+    const int n = 640'000;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t v = columns.Sample(random);
+        const int top = v & 0xFF, middle = (v >> 8) & 0xFF, bottom = (v >> 16) & 0xFF;
+        ASSERT_LT(std::max({top, middle, bottom}), kKinds) << "the last kind is never drawn";
+        const unsigned scatters = (top == 1) + (middle == 1) + (bottom == 1);
+        const unsigned bonuses = (top == 2) + (middle == 2) + (bottom == 2);
+        ASSERT_EQ(v >> 24, scatters + 16 * bonuses);
+        counts[top + kKinds * (middle + kKinds * bottom)] += 1;
+    }
+    double chi2 = 0;
+    for (int i = 0; i < kCells; ++i) {
+        const double e = n * m.drawChance[i % kKinds] * m.drawChance[i / kKinds % kKinds] *
+                         m.drawChance[i / (kKinds * kKinds)];
+        chi2 += (counts[i] - e) * (counts[i] - e) / e;
+    }
+    EXPECT_LT(chi2, 103.4) << "chi-square with 63 degrees of freedom, p = 0.001";
+}
+
+// Machines with more kinds than the column table takes draw cell by cell; both ways land on par.
+TEST(Sim, CellByCellDrawsLandOnParToo) {
+    const MachineModel m = BuildModel(ReelConfig(BusyKinds(), PayoutOrder::fromLeft));
+    SimOptions o;
+    o.spins = 300'000;
+    o.perCellDraws = true;
+    const SimReport sim = analysis::Simulate(m, o);
+    EXPECT_NEAR(sim.Rtp(), analysis::ComputePar(m).rtp, 4 * sim.StandardError());
+    o.perCellDraws = false;
+    EXPECT_NE(analysis::Simulate(m, o).Rtp(), sim.Rtp()) << "another random stream";
 }
 
 TEST(Sim, AStripOfThreeRepeatsTheOpeningWindowForever) {

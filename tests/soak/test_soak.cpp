@@ -76,7 +76,7 @@ class RulesSoak : public ::testing::TestWithParam<const char*> {};
 TEST_P(RulesSoak, AMillionPaidSpinsBalanceTheirBooks) {
     SKIP_UNLESS_SOAK_BUILD();
     const analysis::MachineModel model = analysis::LoadModel(Scene(GetParam()));
-    const analysis::LineTable table(model);
+    const analysis::SimTables tables(model);
     constexpr uint64_t kSpins = 1'000'000;
     // One spin per share, so that each spin's books are checked, unless a short strip carries
     // the window from one spin into the next: then a share must be long to keep that.
@@ -85,9 +85,7 @@ TEST_P(RulesSoak, AMillionPaidSpinsBalanceTheirBooks) {
     analysis::Tally all;
     double balance = 0;  // start 0: every bet leaves it, every credit comes back in
     for (uint64_t done = 0; done < kSpins; done += share) {
-        const analysis::Tally t = table.Usable()
-                                      ? analysis::SimulateShare(model, table, share, 7 + done)
-                                      : analysis::SimulateShare(model, share, 7 + done);
+        const analysis::Tally t = analysis::SimulateShare(model, tables, share, 7 + done);
         ASSERT_EQ(t.paidSpins, share);
         const double credits = t.lineCoins + t.pickCoins + t.freeSpinCoins;
         const double bets = static_cast<double>(share) * model.totalBet;
