@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/machine_check.h"
 #include "drop/drop_slots.h"
 #include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
@@ -57,12 +58,25 @@ std::vector<common::LineCells> LineCellsOf(const MachineConfig& config) {
 }  // namespace
 
 MachineModel BuildModel(const MachineConfig& config) {
+    // The machines' own check, in their words; figures are taken even of endless free spins,
+    // which par and sim refuse themselves.
+    common::MachineSettings settings;
+    settings.kind = config.kind;
+    settings.iconInfo = config.iconInfo;
+    settings.lines = config.lines;
+    settings.betAmounts = config.betAmounts;
+    settings.currentBet = config.betIndex;
+    settings.iconsPerReel = config.iconsPerReel;
+    settings.iconsPerReelDifference = config.iconsPerReelDifference;
+    settings.pickItems = config.pickItems;
+    settings.winningAmounts = config.winningAmounts;
+    settings.allowEndlessFreeSpins = true;
+    if (const std::vector<std::string> errors = common::CheckMachine(settings); !errors.empty())
+        Refuse(config, errors.front());
+
     MachineModel m;
     m.kind = config.kind;
     m.name = config.name;
-    if (config.iconInfo.size() < 2)
-        Refuse(config, "iconInfo: needs at least two symbol kinds (the last is never drawn), has " +
-                           std::to_string(config.iconInfo.size()));
     m.iconInfo = config.iconInfo;
     m.rules = common::BuildKindRules(m.iconInfo);
     m.draw = common::SymbolDraw(m.iconInfo);
@@ -72,35 +86,15 @@ MachineModel BuildModel(const MachineConfig& config) {
     for (size_t k = 0; k < m.iconInfo.size(); ++k)
         m.drawChance[k] = m.draw.Probability(static_cast<int>(k));
 
-    if (config.lines.empty()) Refuse(config, "linesInfo.lineInfo: no pay lines configured");
     m.lines = LineCellsOf(config);
     m.lineCount = static_cast<int>(m.lines.size());
-
-    if (config.betIndex < 0 || static_cast<size_t>(config.betIndex) >= config.betAmounts.size())
-        Refuse(config, "betAmounts: bet index " + std::to_string(config.betIndex) +
-                           " lies outside the bet table of " +
-                           std::to_string(config.betAmounts.size()) + " entries");
     m.lineBet = config.betAmounts[config.betIndex];
-    if (!(m.lineBet > 0))
-        Refuse(config, "betAmounts[" + std::to_string(config.betIndex) +
-                           "]: the bet per line must be above 0, is " + std::to_string(m.lineBet));
     m.totalBet = m.lineBet * static_cast<float>(m.lineCount);
     m.order = config.payoutOrder;
 
     if (m.IsReel()) {
-        if (config.iconsPerReel < 3)
-            Refuse(config,
-                   "iconsPerReel: must be at least 3, is " + std::to_string(config.iconsPerReel));
-        if (config.iconsPerReelDifference < 0)
-            Refuse(config, "iconsPerReelDifference: must be 0 or more, is " +
-                               std::to_string(config.iconsPerReelDifference));
         for (int r = 0; r < kReels; ++r)
             m.stripLength[r] = config.iconsPerReel + r * config.iconsPerReelDifference;
-        if (config.pickItems < 0) Refuse(config, "bonusInfo.bonusItemInfo: negative item count");
-        if (config.winningAmounts.size() < static_cast<size_t>(config.pickItems))
-            Refuse(config, "bonusInfo.winningAmounts: needs a prize for each of the " +
-                               std::to_string(config.pickItems) + " pick items, has " +
-                               std::to_string(config.winningAmounts.size()));
         m.pickItems = config.pickItems;
         m.winningAmounts = config.winningAmounts;
     }

@@ -80,9 +80,9 @@ struct MachineModel {
     double TypeChance(common::IconType type) const;
 };
 
-/// Checks the configuration and packs it. Throws AnalysisError naming the first field that is
-/// unusable (fewer than two kinds, no pay lines, a line cell outside the window, a bet index
-/// outside the table, a strip shorter than three symbols, ...).
+/// Checks the configuration with the machines' own check (common::CheckMachine, which lets
+/// endless free spins pass for the figures) and packs it. Throws AnalysisError with the name and
+/// the first error of the check.
 MachineModel BuildModel(const MachineConfig& config);
 
 /// The configuration of a machine component as the scene configured it. Lines take the cells

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/machine_check.h"
 #include "platform/random.h"
 
 #include "reels/reel_rules.h"
@@ -384,11 +385,7 @@ class HitWalk {
 }  // namespace
 
 double FreeSpinsPerSpin(const MachineModel& model) {
-    const double q = model.TypeChance(IconType::Scatter);
-    double f = 0;
-    for (int n = common::kScattersForFreeSpins; n <= kWindowCells; ++n)
-        f += Binomial(kWindowCells, n, q) * common::FreeSpinsForScatters(n);
-    return f;
+    return common::FreeSpinsPerSpin(model.TypeChance(IconType::Scatter));
 }
 
 HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {

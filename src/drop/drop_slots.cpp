@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/machine_check.h"
 #include "common/pay_table.h"
 #include "common/user_data.h"
 #include "platform/engine.h"
@@ -16,43 +17,42 @@ using common::SlotInfo;
 DropSlots::DropSlots() = default;
 
 std::vector<std::string> DropSlots::Validate() const {
-    std::vector<std::string> errors;
+    common::MachineSettings settings;
+    settings.kind = Kind();
+    settings.iconInfo = iconInfo;
+    settings.lines = linesInfo.lineInfo;
+    settings.betAmounts = betAmounts;
+    settings.maxBet = maxBet;
+    settings.currentBet = currentBet;
+    std::vector<std::string> errors = common::CheckMachine(settings);
+
+    // What the symbol bodies and the scene objects must bring.
     auto add = [&](std::string e) { errors.push_back(std::move(e)); };
     const auto n = [](size_t v) { return std::to_string(v); };
-
-    if (iconInfo.size() < 2)
-        add("iconInfo: needs at least two symbol kinds (the last one is never drawn), has " +
-            n(iconInfo.size()));
     for (size_t k = 0; k < iconInfo.size(); ++k)
         if (!iconInfo[k].sprite)
-            add("iconInfo[" + n(k) + "].sprite: not set (a symbol body is sized by its picture)");
-    if (iconSize <= 0) add("iconSize: must be above 0, is " + std::to_string(iconSize));
+            add("iconInfo[" + n(k) +
+                "].sprite: must be set (a symbol body is sized by its picture)");
+    if (!(iconSize > 0)) add("iconSize: must be above 0, got " + std::to_string(iconSize));
     if (audioInfo.size() < 5)
-        add("audioInfo: needs at least five sound cues (land, spin, free spins, fill, explode), "
-            "has " +
+        add("audioInfo: must hold at least five sound cues (land, spin, free spins, fill, "
+            "explode), got " +
             n(audioInfo.size()));
-    if (trapDoors.size() != 5)
-        add("trapDoors: needs exactly five doors, has " + n(trapDoors.size()));
+    if (trapDoors.size() != kColumns)
+        add("trapDoors: must hold exactly five doors, got " + n(trapDoors.size()));
     for (size_t t = 0; t < trapDoors.size(); ++t)
-        if (!trapDoors[t]) add("trapDoors[" + n(t) + "]: not set");
-    if (elbowPositions.size() != 15)
-        add("elbowPositions: needs exactly 15 points, one per cell, has " +
+        if (!trapDoors[t]) add("trapDoors[" + n(t) + "]: must be set");
+    if (elbowPositions.size() != kCells)
+        add("elbowPositions: must hold exactly 15 points, one per cell, got " +
             n(elbowPositions.size()));
-    if (betAmounts.empty()) add("betAmounts: the bet table is empty");
-    if (maxBet < 0 || static_cast<size_t>(maxBet) >= betAmounts.size())
-        add("maxBet: " + std::to_string(maxBet) + " lies outside the bet table (0 to " +
-            std::to_string(static_cast<int>(betAmounts.size()) - 1) + ")");
-    if (currentBet < 0 || static_cast<size_t>(currentBet) >= betAmounts.size())
-        add("currentBet: " + std::to_string(currentBet) + " lies outside the bet table");
-    if (linesInfo.lineInfo.empty()) add("linesInfo.lineInfo: no pay lines configured");
     for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
         const std::string field = "linesInfo.lineInfo[" + n(i) + "].lineParent";
         const platform::SceneObject* line = linesInfo.lineInfo[i].lineParent.get();
         if (!line)
-            add(field + ": not set (every pay line needs its line object)");
+            add(field + ": must be set (every pay line needs its line object)");
         else if (line->Children().size() != 5)
-            add(field + ": the line object \"" + line->name + "\" has " +
-                n(line->Children().size()) + " children, needs five segments");
+            add(field + ": the line object \"" + line->name +
+                "\" must have five segment children, got " + n(line->Children().size()));
     }
     return errors;
 }

@@ -1,5 +1,8 @@
 #include "platform/assets.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,7 +26,8 @@ Assets::Assets(fs::path root) : root_(std::move(root)) {}
 fs::path Assets::Resolve(const std::string& rel) const {
     if (rel.empty()) throw AssetError("empty asset path");
     fs::path p(rel);
-    if (p.is_absolute()) throw AssetError("asset path \"" + rel + "\" is absolute; give it relative to assets/");
+    if (p.is_absolute())
+        throw AssetError("asset path \"" + rel + "\" is absolute; give it relative to assets/");
     for (const auto& part : p)
         if (part == "..") throw AssetError("asset path \"" + rel + "\" leaves the assets folder");
     fs::path full = (root_ / p).lexically_normal();
@@ -47,29 +51,48 @@ static std::string ReadHead(const fs::path& p, size_t n) {
 
 static void RequireFile(const fs::path& p, const std::string& rel) {
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) throw AssetError("asset \"" + rel + "\" not found (" + p.string() + ")");
+    if (!fs::is_regular_file(p, ec))
+        throw AssetError("asset \"" + rel + "\" not found (" + p.string() + ")");
 }
 
 // Reads the pixel size without decoding the picture: the <svg> width/height attributes (or the
-// viewBox), or a PNG's IHDR chunk.
+// viewBox), or a PNG's IHDR chunk. A size that is not a whole number of pixels from 1 to
+// kMaxPictureSide on each side is no picture.
 static void PictureSize(const fs::path& p, const std::string& rel, int& w, int& h) {
     std::string ext = p.extension().string();
-    for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (auto& ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    auto plausible = [&](double width, double height, const char* kind) {
+        auto fine = [](double v) { return v >= 1 && v <= kMaxPictureSide; };
+        if (!fine(width) || !fine(height)) {
+            char size[96];
+            std::snprintf(size, sizeof size, "%.0f x %.0f", width, height);
+            throw AssetError("asset \"" + rel + "\" is not a picture: its " + kind +
+                             " header gives " + size + " pixels (1 to " +
+                             std::to_string(kMaxPictureSide) + " on each side)");
+        }
+        w = static_cast<int>(width);
+        h = static_cast<int>(height);
+    };
     if (ext == ".png") {
         std::string head = ReadHead(p, 24);
-        if (head.size() < 24 || head.compare(1, 3, "PNG") != 0) throw AssetError("asset \"" + rel + "\" is not a PNG picture");
+        if (head.size() < 24 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+            head.compare(12, 4, "IHDR") != 0)
+            throw AssetError("asset \"" + rel + "\" is not a picture: no PNG header");
         auto be = [&](size_t i) {
-            return (static_cast<unsigned char>(head[i]) << 24) | (static_cast<unsigned char>(head[i + 1]) << 16) |
-                   (static_cast<unsigned char>(head[i + 2]) << 8) | static_cast<unsigned char>(head[i + 3]);
+            return (uint32_t{static_cast<unsigned char>(head[i])} << 24) |
+                   (uint32_t{static_cast<unsigned char>(head[i + 1])} << 16) |
+                   (uint32_t{static_cast<unsigned char>(head[i + 2])} << 8) |
+                   uint32_t{static_cast<unsigned char>(head[i + 3])};
         };
-        w = static_cast<int>(be(16));
-        h = static_cast<int>(be(20));
+        plausible(be(16), be(20), "PNG");
         return;
     }
     if (ext == ".svg") {
         std::string head = ReadHead(p, 4096);
         auto tag = head.find("<svg");
-        if (tag == std::string::npos) throw AssetError("asset \"" + rel + "\" is not an SVG picture");
+        if (tag == std::string::npos)
+            throw AssetError("asset \"" + rel + "\" is not a picture: no <svg> element");
         std::string svg = head.substr(tag, head.find('>', tag) - tag);
         // The leading number of an attribute's value ("256", "256px"), or 0.
         auto attribute = [&](const std::string& name, size_t from = 0) -> std::string {
@@ -83,28 +106,32 @@ static void PictureSize(const fs::path& p, const std::string& rel, int& w, int& 
         };
         auto number = [](const std::string& text) {
             try {
-                return text.empty() ? 0 : static_cast<int>(std::stod(text));
+                return text.empty() ? 0.0 : std::stod(text);
             } catch (...) {
-                return 0;
+                return 0.0;
             }
         };
-        w = number(attribute("width"));
-        h = number(attribute("height"));
-        if (w <= 0 || h <= 0) {
+        double width = number(attribute("width")), height = number(attribute("height"));
+        if (!(width > 0) || !(height > 0)) {
             std::istringstream box(attribute("viewBox"));
             double x0 = 0, y0 = 0, bw = 0, bh = 0;
             char sep;
             if (box >> x0 && (box >> std::ws, box.peek() == ',' ? box >> sep : box) && box >> y0) {
-                auto skip = [&] { box >> std::ws; if (box.peek() == ',') box >> sep; };
+                auto skip = [&] {
+                    box >> std::ws;
+                    if (box.peek() == ',') box >> sep;
+                };
                 skip();
                 box >> bw;
                 skip();
                 box >> bh;
             }
-            w = static_cast<int>(bw);
-            h = static_cast<int>(bh);
+            width = bw;
+            height = bh;
         }
-        if (w <= 0 || h <= 0) throw AssetError("asset \"" + rel + "\" has no width and height");
+        if (!(width > 0) || !(height > 0))
+            throw AssetError("asset \"" + rel + "\" has no width and height");
+        plausible(std::floor(width), std::floor(height), "SVG");
         return;
     }
     throw AssetError("asset \"" + rel + "\" is not a picture (expected .svg or .png)");
@@ -135,27 +162,40 @@ TextureRef Assets::AddGenerated(const std::string& name, int width, int height,
     return t;
 }
 
-// Length of a PCM WAV file from its fmt and data chunks.
+// Length of a PCM WAV file from its fmt and data chunks. A chunk that claims more bytes than the
+// file holds is no WAV sound; nothing is allocated from a size the file gives.
 static double WavLength(const fs::path& p, const std::string& rel) {
+    std::error_code ec;
+    const uintmax_t fileSize = fs::file_size(p, ec);
     std::ifstream in(p, std::ios::binary);
     char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (ec || !in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
         throw AssetError("asset \"" + rel + "\" is not a WAV sound");
     uint32_t byteRate = 0;
+    uintmax_t at = 12;  // where the next chunk starts
     for (;;) {
         char id[4];
         uint32_t size = 0;
         if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) break;
+        at += 8;
+        if (size > fileSize - at)
+            throw AssetError("asset \"" + rel + "\" is not a WAV sound: its \"" +
+                             std::string(id, 4) + "\" chunk claims " + std::to_string(size) +
+                             " bytes, past the end of the file");
         if (std::memcmp(id, "fmt ", 4) == 0) {
-            std::string fmt(size, '\0');
-            in.read(fmt.data(), size);
-            if (size >= 12) std::memcpy(&byteRate, fmt.data() + 8, 4);
+            if (size < 12)
+                throw AssetError("asset \"" + rel +
+                                 "\" is not a WAV sound: its format chunk is too short");
+            char fmt[12];
+            in.read(fmt, 12);
+            std::memcpy(&byteRate, fmt + 8, 4);
         } else if (std::memcmp(id, "data", 4) == 0) {
             if (byteRate == 0) break;
             return static_cast<double>(size) / byteRate;
-        } else {
-            in.seekg(size + (size & 1), std::ios::cur);
         }
+        at += size + (size & 1);
+        in.seekg(static_cast<std::streamoff>(at), std::ios::beg);
     }
     throw AssetError("asset \"" + rel + "\" is a WAV file without sound data");
 }

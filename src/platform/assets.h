@@ -26,12 +26,17 @@ struct TextureLayer {
     bool fill = false;  ///< a plain rectangle of `color` (no picture, no text)
 };
 
+/// The largest picture side the game takes from a file header, in pixels; a picture claiming more
+/// (or less than one pixel) is refused as no picture. The bounds of what scenes configure are in
+/// common/config_bounds.h.
+inline constexpr int kMaxPictureSide = 16384;
+
 /// A picture. Also serves as a sprite: its size in scene units is pixels / pixelsPerUnit.
 struct Texture {
-    std::string name;              ///< file stem, e.g. "ComingSoon Logo"
-    std::filesystem::path path;    ///< absolute path of the file; empty for generated pictures
-    std::string relativePath;      ///< path relative to the assets folder, as scenes name it
-    int width = 0, height = 0;     ///< pixels
+    std::string name;            ///< file stem, e.g. "ComingSoon Logo"
+    std::filesystem::path path;  ///< absolute path of the file; empty for generated pictures
+    std::string relativePath;    ///< path relative to the assets folder, as scenes name it
+    int width = 0, height = 0;   ///< pixels
     float pixelsPerUnit = 100;
     /// For a picture composed in code (no file): what to draw into it, in order. Backends
     /// render it once into a texture of width x height.
@@ -70,7 +75,7 @@ struct Material {
 using MaterialRef = std::shared_ptr<Material>;
 
 class AssetError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -86,7 +91,8 @@ public:
 
     /// Each throws AssetError, naming the path, when the path is empty, absolute or leaves the
     /// assets folder, or the file is missing or not what its kind needs (an SVG or PNG picture
-    /// with a size; a PCM WAV sound with data). A failed load keeps nothing.
+    /// of 1 to kMaxPictureSide pixels a side; a PCM WAV sound with data, whose chunks lie inside
+    /// the file). A failed load keeps nothing.
     TextureRef LoadTexture(const std::string& relativePath);
     AudioClipRef LoadClip(const std::string& relativePath);
     FontRef LoadFont(const std::string& relativePath);
@@ -102,7 +108,7 @@ public:
     TextureRef AddGenerated(const std::string& name, int width, int height,
                             std::vector<TextureLayer> layers = {});
 
-private:
+  private:
     std::filesystem::path root_;
     std::map<std::string, TextureRef> textures_;
     std::map<std::string, AudioClipRef> clips_;

@@ -1,6 +1,7 @@
 // Set-up, frame update and GUI pass of the reel machine, and the check of its configuration.
 #include "reels/vegas_slots.h"
 
+#include "common/machine_check.h"
 #include "common/math_util.h"
 #include "common/pay_table.h"
 #include "common/user_data.h"
@@ -18,50 +19,36 @@ using platform::SceneObject;
 VegasSlots::VegasSlots() = default;
 
 std::vector<std::string> VegasSlots::Validate() const {
-    std::vector<std::string> errors;
+    common::MachineSettings settings;
+    settings.kind = Kind();
+    settings.iconInfo = iconInfo;
+    settings.lines = linesInfo.lineInfo;
+    settings.betAmounts = betAmounts;
+    settings.maxBet = maxBet;
+    settings.iconsPerReel = iconsPerReel;
+    settings.iconsPerReelDifference = iconsPerReelDifference;
+    settings.spinSpeed = spinSpeed;
+    settings.reboundAmount = reboundAmount;
+    settings.iconSize = iconSize;
+    settings.pickItems = static_cast<int>(bonusInfo.bonusItemInfo.size());
+    settings.winningAmounts = bonusInfo.winningAmounts;
+    std::vector<std::string> errors = common::CheckMachine(settings);
+
+    // What the scene objects must bring.
     auto fail = [&errors](std::string text) { errors.push_back(std::move(text)); };
     auto got = [](size_t n) { return ", got " + std::to_string(n); };
-
-    if (iconInfo.size() < 2)
-        fail("iconInfo: must hold at least two symbol kinds (the last is never drawn)" +
-             got(iconInfo.size()));
     if (audioInfo.size() < 3)
         fail("audioInfo: must hold at least three sound cues (spin, reel stop, free spins)" +
              got(audioInfo.size()));
-    if (iconsPerReel < 3)
-        fail("iconsPerReel: must be at least 3, got " + std::to_string(iconsPerReel));
-    // A shorter strip further right would let reel 4 arrive first and end the spin early.
-    if (iconsPerReelDifference < 0)
-        fail("iconsPerReelDifference: must be 0 or more, got " +
-             std::to_string(iconsPerReelDifference));
-    if (maxBet < 0 || static_cast<size_t>(maxBet) >= betAmounts.size())
-        fail("maxBet: must be a bet index from 0 to " +
-             std::to_string(static_cast<int>(betAmounts.size()) - 1) + ", got " +
-             std::to_string(maxBet));
-
     const auto& lineInfo = linesInfo.lineInfo;
-    if (lineInfo.empty()) fail("linesInfo.lineInfo: must hold at least one pay line, got 0");
     for (size_t i = 0; i < lineInfo.size(); ++i) {
-        const common::LineInfo& line = lineInfo[i];
-        const std::string field = "linesInfo.lineInfo[" + std::to_string(i) + "]";
-        if (SceneObject* parent = line.lineParent.get()) {
-            // The line object draws its five segments; set-up builds its cells from the rows.
-            if (parent->Children().size() < 5)
-                fail(field + ".lineParent: the line object must have five segment children" +
-                     got(parent->Children().size()));
-            continue;
-        }
-        // Without a line object set-up leaves the configured cells as they are.
-        bool inside = line.lineNumbers.size() == 5;
-        for (int c : line.lineNumbers)
-            inside = inside && c >= 0 && c < 15;
-        if (!inside)
-            fail(field +
-                 ".lineNumbers: a line without a line object must give five cells of "
-                 "the window (0 to 14)" +
-                 got(line.lineNumbers.size()));
+        // The line object draws its five segments; set-up builds its cells from the rows.
+        if (SceneObject* parent = lineInfo[i].lineParent.get();
+            parent && parent->Children().size() < 5)
+            fail("linesInfo.lineInfo[" + std::to_string(i) +
+                 "].lineParent: the line object must have five segment children" +
+                 got(parent->Children().size()));
     }
-
     const auto& items = bonusInfo.bonusItemInfo;
     if (items.size() < 5)
         fail(
@@ -71,9 +58,6 @@ std::vector<std::string> VegasSlots::Validate() const {
     for (size_t i = 0; i < items.size(); ++i)
         if (!items[i].object)
             fail("bonusInfo.bonusItemInfo[" + std::to_string(i) + "].object: must be set");
-    if (bonusInfo.winningAmounts.size() < items.size())
-        fail("bonusInfo.winningAmounts: must hold a prize for each of the " +
-             std::to_string(items.size()) + " pick items" + got(bonusInfo.winningAmounts.size()));
     if (SceneObject* bg = bonusInfo.bonusBackground.get();
         !bg || !bg->GetComponent<platform::SoundOutput>())
         fail("bonusInfo.bonusBackground: must be an object with a sound output (the bonus music)");

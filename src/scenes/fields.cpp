@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "common/config_bounds.h"
 #include "scenes/scene_loader.h"
 
 namespace scenes {
@@ -14,10 +15,44 @@ namespace scenes {
 namespace fs = std::filesystem;
 
 std::string Shown(const Json& value) {
+    constexpr size_t kLength = 60;
     if (value.is_object()) return "an object";
-    std::string s = value.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
+    // Lists are walked with a stack of open lists, not by recursion, and only until the text is
+    // long enough; a text is cut before it is quoted.
+    auto quoted = [](const Json& v) {
+        if (!v.is_string()) return v.dump();
+        const std::string& text = v.get_ref<const std::string&>();
+        return Json(text.substr(0, kLength)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    std::string out;
+    std::vector<std::pair<const Json*, size_t>> open;
+    const Json* next = &value;
+    while (out.size() <= kLength) {
+        if (next) {
+            if (next->is_array()) {
+                out += '[';
+                open.emplace_back(next, 0);
+            } else {
+                out += next->is_object() ? "{...}" : quoted(*next);
+            }
+            next = nullptr;
+        } else if (open.empty()) {
+            break;
+        } else if (auto& [list, i] = open.back(); i == list->size()) {
+            out += ']';
+            open.pop_back();
+        } else {
+            if (i > 0) out += ',';
+            next = &(*list)[i++];
+        }
+    }
+    if (out.size() > kLength) {
+        size_t cut = kLength - 3;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a character
+        out = out.substr(0, cut) + "...";
+    }
+    return out;
 }
 
 static std::string Number(double v) {
@@ -207,6 +242,9 @@ std::shared_ptr<const SceneDesc> Value::TemplateDesc() const {
     if (auto it = cache.done.find(rel); it != cache.done.end()) return it->second;
     if (std::find(cache.reading.begin(), cache.reading.end(), rel) != cache.reading.end())
         Fail("template \"" + rel + "\" contains itself");
+    if (cache.done.size() + cache.reading.size() >= common::bounds::kMaxTemplates)
+        Fail("more than " + std::to_string(common::bounds::kMaxTemplates) +
+             " template files in one run");
     cache.reading.push_back(rel);
     std::shared_ptr<const SceneDesc> t;
     try {

@@ -1,6 +1,7 @@
 // Readers of the two machines and of the pick items' prize component. The fields both machines
 // share are read once, into MachineDesc; each machine's own Validate() then checks what the game
-// requires of the configuration as a whole (kinds, cues, bet bounds, line objects, pick items).
+// requires of the configuration as a whole (common::CheckMachine for the kinds, multipliers, bets,
+// lines, strips and prizes, the machine itself for its cues, line objects, doors and pick items).
 #include "drop/drop_slots.h"
 #include "reels/bonus_object_value.h"
 #include "reels/vegas_slots.h"
@@ -94,9 +95,7 @@ MachineDesc ReadShared(const Fields& f, int self, bool everyLineDrawn) {
     d.scatterSize = f.Int("scatterSize", 0);
     d.maxBet = f.Get("maxBet").Int();
     if (auto bets = f.Find("betAmounts"))
-        d.betAmounts = bets->List([](const Value& b) {
-            return b.Float(Limits{0.0001, std::nullopt, "a bet above 0"});
-        });
+        d.betAmounts = bets->List([](const Value& b) { return b.Float(); });
     d.iconInfo = f.Get("iconInfo").List(ReadIconInfo);
     d.audioInfo = f.Get("audioInfo").List(ReadAudioInfo);
     d.linesInfo = ReadLinesInfo(f.Get("linesInfo"), everyLineDrawn);
@@ -121,7 +120,7 @@ ComponentPlan ReadVegasSlots(const Fields& f, int self) {
     MachineDesc shared = ReadShared(f, self, false);
     int iconsPerReel = f.Get("iconsPerReel").Int();
     int iconsPerReelDifference = f.Int("iconsPerReelDifference", 0);
-    float spinSpeed = f.Get("spinSpeed").Float(AtLeast(0));
+    float spinSpeed = f.Get("spinSpeed").Float();
     int reboundAmount = f.Int("reboundAmount", 0, AtLeast(0));
     int reboundSpeed = f.Int("reboundSpeed", 0, AtLeast(0));
     BonusInfoDesc bonus = ReadBonusInfo(f.Get("bonusInfo"));

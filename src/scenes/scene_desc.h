@@ -19,10 +19,28 @@ class Engine;
 namespace scenes {
 
 /// A bad scene or template file. The message names the file, the JSON path of the field and what
-/// was expected: `assets/scenes/Lobby.json: objects[0].components[1].sceneName: ...`.
+/// was expected: `assets/scenes/Lobby.json: objects[0].components[1].sceneName: ...`. Control
+/// characters in it (a newline in a name from the file) are shown as escapes: it is one line.
 class SceneError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit SceneError(const std::string& what) : std::runtime_error(OneLine(what)) {}
+
+  private:
+    static std::string OneLine(const std::string& text) {
+        static const char kHex[] = "0123456789abcdef";
+        std::string out;
+        out.reserve(text.size());
+        for (char ch : text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '\n')
+                out += "\\n";
+            else if (c < 0x20 || c == 0x7f)
+                out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+            else
+                out += ch;
+        }
+        return out;
+    }
 };
 
 /// A checked reference to an object of the same file: the number of the reference in its file

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "common/config_bounds.h"
 #include "platform/engine.h"
 #include "scenes/reader_registry.h"
 
@@ -20,20 +21,143 @@ std::string ShownName(const fs::path& assetsRoot, const std::string& relativePat
 
 // --- parsing -------------------------------------------------------------------------------------
 
-static Json ParseFile(const fs::path& file, const std::string& shown) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneError(shown + ": cannot read the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
+namespace {
+
+// Builds the document as the library's own parser does, while it keeps the JSON path of the value
+// being read, so that what the parser cannot take (a number past double range, a file nested or
+// sized past the bounds) is refused with the path that holds it, before the tree grows.
+class PathParser {
+  public:
+    PathParser(Json& root, const std::string& shown) : dom_(root, true), shown_(shown) {}
+
+    bool null() { return Entry() && dom_.null(); }
+    bool boolean(bool v) { return Entry() && dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return Entry() && dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Entry() && dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& text) {
+        return Entry() && dom_.number_float(v, text);
+    }
+    bool string(Json::string_t& v) { return Entry() && Text(v, "text") && dom_.string(v); }
+    bool binary(Json::binary_t& v) { return Entry() && dom_.binary(v); }
+    bool start_object(std::size_t n) { return Open(false) && dom_.start_object(n); }
+    bool key(Json::string_t& k) {
+        Level& top = open_.back();
+        if (top.entries == common::bounds::kMaxListEntries)
+            Refuse("an object of more than " + std::to_string(common::bounds::kMaxListEntries) +
+                       " fields",
+                   true);
+        ++top.entries;
+        top.key = k;
+        top.keyed = true;
+        return Text(k, "field name") && dom_.key(k);
+    }
+    bool end_object() { return Close() && dom_.end_object(); }
+    bool start_array(std::size_t n) { return Open(true) && dom_.start_array(n); }
+    bool end_array() { return Close() && dom_.end_array(); }
+
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
+        if (e.id == 406)  // the library's "number overflow"
+            Refuse(
+                "number out of range: expected a number within double range, got " + Clipped(token),
+                false);
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
         std::string what = e.what();
         if (auto end = what.find("] "); what.rfind("[json.", 0) == 0 && end != std::string::npos)
             what = what.substr(end + 2);
-        throw SceneError(shown + ": " + what);
+        throw SceneError(shown_ + ": " + what);
     }
+
+  private:
+    struct Level {
+        bool list = false;
+        size_t entries = 0;  // values begun in a list, fields in an object
+        std::string key;     // an object's latest field name
+        bool keyed = false;
+    };
+
+    static std::string Clipped(const std::string& text) {
+        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    }
+
+    // The path of the value being read: `begun`, or the next one, which has not begun yet.
+    std::string Path(bool begun) const {
+        std::string path;
+        for (size_t i = 0; i < open_.size(); ++i) {
+            const Level& l = open_[i];
+            if (l.list) {
+                const bool pending = i + 1 == open_.size() && !begun;
+                path += "[" + std::to_string(pending ? l.entries : l.entries - 1) + "]";
+            } else if (l.keyed) {
+                path += (path.empty() ? "" : ".") + Clipped(l.key);
+            }
+        }
+        return path;
+    }
+
+    [[noreturn]] void Refuse(const std::string& what, bool begun) const {
+        const std::string path = Path(begun);
+        throw SceneError(shown_ + ": " + (path.empty() ? "" : path + ": ") + what);
+    }
+
+    // A value begins: lists count their entries, within their bound.
+    bool Entry() {
+        if (open_.empty() || !open_.back().list) return true;
+        Level& top = open_.back();
+        if (top.entries == common::bounds::kMaxListEntries)
+            Refuse("a list of more than " + std::to_string(common::bounds::kMaxListEntries) +
+                       " entries",
+                   false);
+        ++top.entries;
+        return true;
+    }
+
+    bool Open(bool list) {
+        Entry();
+        if (open_.size() == static_cast<size_t>(common::bounds::kMaxNesting))
+            Refuse("lists and objects nested more than " +
+                       std::to_string(common::bounds::kMaxNesting) + " levels deep",
+                   true);
+        open_.push_back(Level{list, 0, {}, false});
+        return true;
+    }
+
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    bool Text(const std::string& text, const char* what) {
+        if (text.size() > common::bounds::kMaxTextLength)
+            Refuse(std::string("a ") + what + " of more than " +
+                       std::to_string(common::bounds::kMaxTextLength) + " characters",
+                   true);
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    const std::string& shown_;
+    std::vector<Level> open_;
+};
+
+}  // namespace
+
+static Json ParseFile(const fs::path& file, const std::string& shown) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneError(shown + ": cannot read the file");
+    // Read in pieces up to the bound, so that a larger file (or an endless one) stops the read.
+    std::string text;
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > common::bounds::kMaxFileBytes)
+            throw SceneError(shown + ": larger than " +
+                             std::to_string(common::bounds::kMaxFileBytes) +
+                             " bytes; a scene or template file must be smaller");
+    }
+    Json json;
+    PathParser parser(json, shown);
+    Json::sax_parse(text, &parser);
+    return json;
 }
 
 namespace {
@@ -46,6 +170,9 @@ class FileReader {
     void ReadObject(const Value& v, int parent) {
         Fields f(v, {"name", "tag", "active", "position", "rotation", "scale", "parent", "children",
                      "components"});
+        if (desc_.objects.size() == common::bounds::kMaxObjects)
+            v.Fail("more than " + std::to_string(common::bounds::kMaxObjects) +
+                   " objects in one file");
         ObjectDesc o;
         Value name = f.Get("name");
         o.name = name.String();

@@ -23,10 +23,10 @@ common::IconInfo ReadIconInfo(const Value& v) {
     icon.animatedFramesPerSecond = f.Float("animatedFramesPerSecond", 0, AtLeast(0));
     icon.iconType = f.Get("iconType").Enum<common::IconType>();
     icon.frequency = f.Get("frequency").Enum<common::Frequency>();
-    icon.xTwo = f.Float("xTwo", 0, AtLeast(0));
-    icon.xThree = f.Float("xThree", 0, AtLeast(0));
-    icon.xFour = f.Float("xFour", 0, AtLeast(0));
-    icon.xFive = f.Float("xFive", 0, AtLeast(0));
+    icon.xTwo = f.Float("xTwo", 0);
+    icon.xThree = f.Float("xThree", 0);
+    icon.xFour = f.Float("xFour", 0);
+    icon.xFive = f.Float("xFive", 0);
     return icon;
 }
 
@@ -161,8 +161,7 @@ BonusInfoDesc ReadBonusInfo(const Value& v) {
         };
         return item.Get("object").Object(pickable);
     });
-    d.winningAmounts =
-        f.Get("winningAmounts").List([](const Value& a) { return a.Float(AtLeast(0)); });
+    d.winningAmounts = f.Get("winningAmounts").List([](const Value& a) { return a.Float(); });
     if (auto fades = f.Find("fadeObjects"))
         d.fadeObjects = fades->List(
             [](const Value& e) { return e.Component<platform::SpriteView>("SpriteView"); });

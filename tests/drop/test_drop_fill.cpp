@@ -136,6 +136,18 @@ TEST(DropSetUp, BadConfigurationIsReportedByFieldAndLeavesTheMachineInert) {
          "linesInfo.lineInfo[8].lineParent"},
         {"kind without picture", [](ProbeDropSlots& m) { m.iconInfo[2].sprite = nullptr; },
          "iconInfo[2].sprite"},
+        // Every window would win and the cascade would never end.
+        {"one kind drawn",
+         [](ProbeDropSlots& m) { m.iconInfo.erase(m.iconInfo.begin() + 1, m.iconInfo.end() - 1); },
+         "iconInfo: must draw two Normal kinds, or a Scatter or Bonus kind"},
+        {"one plain kind and wilds drawn",
+         [](ProbeDropSlots& m) {
+             for (size_t k = 1; k + 1 < m.iconInfo.size(); ++k)
+                 m.iconInfo[k].iconType = common::IconType::Wild;
+         },
+         "iconInfo: must draw two Normal kinds, or a Scatter or Bonus kind"},
+        {"a bet of nothing", [](ProbeDropSlots& m) { m.betAmounts[0] = 0; },
+         "betAmounts[0]: must be a bet from 0.01"},
     };
     for (const BadConfig& c : cases) {
         SCOPED_TRACE(c.what);

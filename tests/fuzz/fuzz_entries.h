@@ -17,6 +17,7 @@
 
 #include "common/payout.h"
 #include "common/records.h"
+#include "platform/assets.h"
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
@@ -74,15 +75,31 @@ class Bytes {
 
 /// The bytes as a scene or template file: read and checked; when accepted, built into an engine
 /// and run for a few frames. A refusal must be a SceneError with one line of message.
-inline int SceneFile(const uint8_t* data, size_t size) {
-    platform::log::SetQuiet(true);
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("slots_fuzz_scene_" + std::to_string(::getpid()) + ".json");
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+/// The input written to a file of the temporary folder for as long as one input runs.
+class InputFile {
+  public:
+    InputFile(const std::string& extension, const uint8_t* data, size_t size)
+        : path_(std::filesystem::temp_directory_path() /
+                ("slots_fuzz_" + std::to_string(::getpid()) + extension)) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    ~InputFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline int SceneFile(const uint8_t* data, size_t size) {
+    platform::log::SetQuiet(true);
+    const InputFile input(".json", data, size);
+    const std::filesystem::path& file = input.path();
     platform::EngineServices services;
     services.assetsRoot = platform::DefaultAssetsRoot();
     platform::Headless h(std::move(services));
@@ -106,6 +123,38 @@ inline int SceneFile(const uint8_t* data, size_t size) {
         h.Step(1);
     } catch (const std::exception&) {
         // A checked scene may still hold a machine that refuses to run; that is not a crash.
+    }
+    return 0;
+}
+
+// --- the asset readers ------------------------------------------------------------------------
+
+/// The first byte picks a picture (PNG or SVG) or a sound (WAV), the rest is the file: read for
+/// its size or length, it is either refused with an AssetError naming it or has a size within
+/// the bounds.
+inline int AssetFile(const uint8_t* data, size_t size) {
+    static const char* const kExtensions[] = {".png", ".svg", ".wav"};
+    const int kind = size > 0 ? data[0] % 3 : 0;
+    const InputFile input(kExtensions[kind], size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    platform::Assets assets(input.path().parent_path());
+    const std::string rel = input.path().filename().string();
+    try {
+        if (kind == 2) {
+            const platform::AudioClipRef clip = assets.LoadClip(rel);
+            Check(std::isfinite(clip->length) && clip->length >= 0,
+                  "a sound of length " + std::to_string(clip->length));
+        } else {
+            const platform::TextureRef picture = assets.LoadTexture(rel);
+            for (int side : {picture->width, picture->height})
+                Check(side >= 1 && side <= platform::kMaxPictureSide,
+                      "a picture side of " + std::to_string(side) + " pixels");
+        }
+    } catch (const platform::AssetError& e) {
+        const std::string message = e.what();
+        Check(message.find(rel) != std::string::npos,
+              "a refusal that does not name the file: " + message);
+        Check(message.find('\n') == std::string::npos,
+              "a refusal of more than one line: " + message);
     }
     return 0;
 }

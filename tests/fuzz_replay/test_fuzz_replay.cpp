@@ -47,7 +47,8 @@ TEST_P(FuzzReplay, EveryCorpusInputKeepsItsPromises) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          ::testing::Values(Target{"scene_loader", &fuzz::SceneFile},
                                            Target{"stored_moment", &fuzz::StoredMoment},
-                                           Target{"evaluation", &fuzz::Evaluation}),
+                                           Target{"evaluation", &fuzz::Evaluation},
+                                           Target{"asset", &fuzz::AssetFile}),
                          [](const auto& info) { return std::string(info.param.corpus); });
 
 }  // namespace

@@ -27,6 +27,9 @@ TEST_P(StripGeometry, LengthsAndRestingHeightsFollowTheSymbolHeight) {
     o.iconsPerReel = c.iconsPerReel;
     o.iconsPerReelDifference = c.difference;
     o.generatedSymbols = true;  // exactly 2 units high
+    // A strip of three never changes its window: the machine takes one only when no Scatter is
+    // drawn (three of them on it would win free spins for ever).
+    if (c.iconsPerReel == 3) o.kinds[support::kScatter].type = common::IconType::Normal;
     ReelFixture f(o);
     auto& m = f.machine();
     ASSERT_EQ(m.reelInfo.size(), 5u);

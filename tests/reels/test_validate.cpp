@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"shrinking strips", [](ReelOptions& o) { o.iconsPerReelDifference = -1; },
                    nullptr, "iconsPerReelDifference: must be 0 or more, got -1"},
         BrokenCase{"maxBet past the table", [](ReelOptions& o) { o.maxBet = 18; }, nullptr,
-                   "maxBet: must be a bet index from 0 to 17, got 18"},
+                   "maxBet: must be an index into betAmounts from 0 to 17, got 18"},
         BrokenCase{"negative maxBet", [](ReelOptions& o) { o.maxBet = -1; }, nullptr,
-                   "maxBet: must be a bet index from 0 to 17, got -1"},
+                   "maxBet: must be an index into betAmounts from 0 to 17, got -1"},
         BrokenCase{"no lines", [](ReelOptions& o) { o.lines = 0; }, nullptr,
                    "linesInfo.lineInfo: must hold at least one pay line"},
         BrokenCase{"line object with four segments", nullptr,
@@ -102,7 +102,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "bonusInfo.bonusItemInfo[1].object"},
         BrokenCase{"no bonus music output", nullptr,
                    [](ScriptedReels& m) { m.bonusInfo.bonusBackground = {}; },
-                   "bonusInfo.bonusBackground"}),
+                   "bonusInfo.bonusBackground"},
+        // Spins that could not end, and amounts past their bounds.
+        BrokenCase{"reels that never move", [](ReelOptions& o) { o.spinSpeed = 0; }, nullptr,
+                   "spinSpeed: must be above 0 (else the reels never arrive), got 0"},
+        // Strips of 6 to 10 symbols 2 units high and an overshoot of 1: 15 units at 0.1 a second.
+        BrokenCase{"reels that crawl", [](ReelOptions& o) { o.spinSpeed = 0.1f; }, nullptr,
+                   "spinSpeed: must bring the longest strip to rest within 60 s (it travels 15 "
+                   "units), got 0.1 units per second"},
+        BrokenCase{"a frozen strip that may hold three scatters",
+                   [](ReelOptions& o) {
+                       o.iconsPerReel = 3;
+                       o.iconsPerReelDifference = 0;
+                   },
+                   nullptr, "iconsPerReel: must be at least 4 when Scatter symbols are drawn"},
+        BrokenCase{"scatters so common that free spins never end",
+                   [](ReelOptions& o) {
+                       o.kinds[support::kScatter].frequency = common::Frequency::MostCommon;
+                       o.kinds.erase(o.kinds.begin(), o.kinds.begin() + 6);
+                   },
+                   nullptr, "iconInfo: must make Scatter symbols rare enough"},
+        BrokenCase{"a multiplier of 2^64",
+                   [](ReelOptions& o) { o.kinds[support::kSeven].xFive = 18446744073709551616.0f; },
+                   nullptr, "iconInfo[6].xFive: must be a multiplier from 0 to 10000 line bets"},
+        BrokenCase{"a prize past the bound",
+                   [](ReelOptions& o) {
+                       o.winningAmounts = {5, 10, 15, 20, 1e6f};
+                   },
+                   nullptr, "bonusInfo.winningAmounts[4]: must be a prize from 0 to 10000"}),
     [](const testing::TestParamInfo<BrokenCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)

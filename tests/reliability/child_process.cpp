@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/support.h"
+
 namespace reliability {
 
 namespace fs = std::filesystem;
@@ -22,14 +24,70 @@ fs::path SlotsProgram() {
     return fs::path(SLOTS_BINARY_DIR) / "src" / "slots";
 }
 
+namespace {
+
+// The program and the shipped assets where the user nobody can reach them: the checkout may lie
+// under a folder that only its owner may enter (a home folder of mode 0700, `mktemp -d`). Made
+// once per test process in the temporary folder, as hard links where the file system allows
+// (copies elsewhere), and removed when the process ends.
+class ReachableCopy {
+  public:
+    ReachableCopy() {
+        dir_ = fs::temp_directory_path() / ("slots_program_" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        fs::create_directories(dir_);
+        const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(dir_, open);
+        Place(SlotsProgram(), dir_ / "slots");
+        Place(support::AssetsDir(), dir_ / "assets");
+        for (const auto& entry : fs::recursive_directory_iterator(dir_ / "assets"))
+            if (entry.is_directory()) fs::permissions(entry.path(), open);
+    }
+    ~ReachableCopy() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path program() const { return dir_ / "slots"; }
+    fs::path assets() const { return dir_ / "assets"; }
+
+  private:
+    static void Place(const fs::path& from, const fs::path& to) {
+        const auto how = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        std::error_code ec;
+        fs::copy(from, to, how | fs::copy_options::create_hard_links, ec);
+        if (ec) fs::copy(from, to, how);
+    }
+    fs::path dir_;
+};
+
+const ReachableCopy& Reachable() {
+    static const ReachableCopy copy;
+    return copy;
+}
+
+}  // namespace
+
+fs::path ProgramFor(const ChildOptions& o) {
+    return o.unprivileged && ::geteuid() == 0 ? Reachable().program() : SlotsProgram();
+}
+
 Child::Child(const ChildOptions& o) {
-    const fs::path program = SlotsProgram();
-    if (!fs::exists(program)) {
-        ADD_FAILURE() << program << " is missing: build the slots target first";
+    if (!fs::exists(SlotsProgram())) {
+        ADD_FAILURE() << SlotsProgram() << " is missing: build the slots target first";
         return;
     }
+    const fs::path program = ProgramFor(o);
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), o.args.begin(), o.args.end());
+    // The environment, with the reachable assets for an unprivileged child (made before the fork:
+    // the child only calls what is safe between fork and exec).
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SLOTS_ASSETS=", 13) != 0 || program == SlotsProgram())
+            env.emplace_back(*e);
+    if (program != SlotsProgram()) env.push_back("SLOTS_ASSETS=" + Reachable().assets().string());
     pid_ = ::fork();
     if (pid_ < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
@@ -54,11 +112,14 @@ Child::Child(const ChildOptions& o) {
     if (o.unprivileged && ::geteuid() == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(122);
     }
-    std::vector<char*> raw;
+    std::vector<char*> raw, rawEnv;
     for (std::string& a : argv)
         raw.push_back(a.data());
     raw.push_back(nullptr);
-    ::execv(raw[0], raw.data());
+    for (std::string& e : env)
+        rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+    ::execve(raw[0], raw.data(), rawEnv.data());
     ::_exit(127);
 }
 

@@ -17,8 +17,13 @@ struct ChildOptions {
     std::vector<std::string> args;      ///< after the program name
     std::filesystem::path output;       ///< stdout and stderr go here (appended); empty: discarded
     std::optional<long> fileSizeLimit;  ///< RLIMIT_FSIZE in bytes; SIGXFSZ is ignored
-    bool unprivileged = false;          ///< as root: run as the user nobody
+    /// As root: run as the user nobody, from a copy of the program and the assets that nobody
+    /// can reach wherever the checkout lies.
+    bool unprivileged = false;
 };
+
+/// The program a child with these options runs.
+std::filesystem::path ProgramFor(const ChildOptions& options);
 
 /// Options with nothing but the arguments.
 inline ChildOptions WithArgs(std::vector<std::string> args) {

@@ -49,7 +49,7 @@ const BrokenCase kCases[] = {
     {"field the game sets", [](json& s) { Machine(s)["currentBet"] = 2; },
      "objects[1].components[2].currentBet: is set by the game at run time, not by the scene"},
     {"maxBet outside the bet table", [](json& s) { Machine(s)["maxBet"] = 5; },
-     "objects[1].components[2].maxBet: must be a bet index from 0 to 4, got 5"},
+     "objects[1].components[2].maxBet: must be an index into betAmounts from 0 to 4, got 5"},
     {"too few kinds",
      [](json& s) { Machine(s)["iconInfo"] = json::array({Machine(s)["iconInfo"][0]}); },
      "objects[1].components[2].iconInfo: must hold at least two symbol kinds"},

@@ -1,0 +1,153 @@
+// Picture and sound headers read for their sizes: what a header claims is checked against the
+// file and the bounds before anything is sized from it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/assets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+std::string Le32(uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
+std::string Png(uint32_t width, uint32_t height) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(width) + Be32(height) +
+           std::string("\x08\x06\x00\x00\x00", 5) + Be32(0);
+}
+
+// A WAV file from its chunks (id, declared size, body).
+struct Chunk {
+    std::string id;
+    uint32_t size;
+    std::string body;
+};
+std::string Wav(std::initializer_list<Chunk> chunks) {
+    std::string body = "WAVE";
+    for (const Chunk& c : chunks)
+        body += c.id + Le32(c.size) + c.body;
+    return "RIFF" + Le32(static_cast<uint32_t>(body.size())) + body;
+}
+// PCM format: one channel at 8000 samples of one byte a second.
+std::string Format() {
+    return std::string("\x01\x00\x01\x00", 4) + Le32(8000) + Le32(8000) +
+           std::string("\x01\x00\x08\x00", 4);
+}
+
+class AssetHeaders : public testing::Test {
+  protected:
+    AssetHeaders()
+        : root_(fs::temp_directory_path() / ("slots_assets_" + std::to_string(::getpid()))) {
+        fs::create_directories(root_);
+    }
+    ~AssetHeaders() override { fs::remove_all(root_); }
+    std::string Put(const std::string& name, const std::string& bytes) {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        return name;
+    }
+    fs::path root_;
+};
+
+TEST_F(AssetHeaders, ImplausiblePicturesAreNoPictures) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* words;
+    } cases[] = {
+        {"huge.png", Png(0xFFFFFFFFu, 0x80000000u),
+         "is not a picture: its PNG header gives 4294967295 x 2147483648 pixels (1 to 16384 on "
+         "each side)"},
+        {"flat.png", Png(256, 0), "is not a picture: its PNG header gives 256 x 0 pixels"},
+        {"wide.png", Png(16385, 1), "is not a picture: its PNG header gives 16385 x 1 pixels"},
+        {"short.png", Png(16, 16).substr(0, 20), "is not a picture: no PNG header"},
+        {"text.png", std::string(40, 'P'), "is not a picture: no PNG header"},
+        {"huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="64">)",
+         "is not a picture: its SVG header gives 1000000000000000019884624838656 x 64 pixels"},
+        {"box.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 3e9 64">)",
+         "is not a picture: its SVG header gives 3000000000 x 64 pixels"},
+        {"none.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="-5" height="64">)",
+         "has no width and height"},
+    };
+    platform::Assets assets(root_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rel = Put(c.name, c.bytes);
+        try {
+            assets.LoadTexture(rel);
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::AssetError& e) {
+            // The message starts with the file and says why.
+            EXPECT_EQ(std::string(e.what()).rfind("asset \"" + rel + "\" " + c.words, 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(AssetHeaders, PlausiblePicturesGiveTheirSize) {
+    platform::Assets assets(root_);
+    const auto png = assets.LoadTexture(Put("a.png", Png(16384, 1)));
+    EXPECT_EQ(png->width, 16384);
+    EXPECT_EQ(png->height, 1);
+    const auto svg = assets.LoadTexture(
+        Put("a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="256.7px" height="128">)"));
+    EXPECT_EQ(svg->width, 256);
+    EXPECT_EQ(svg->height, 128);
+}
+
+TEST_F(AssetHeaders, ChunksPastTheEndOfTheFileAreNoSound) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* words;
+    } cases[] = {
+        {"fmt4g.wav", Wav({{"fmt ", 0xFFFFFFF0u, Format()}}),
+         "is not a WAV sound: its \"fmt \" chunk claims 4294967280 bytes, past the end of the "
+         "file"},
+        {"data.wav", Wav({{"fmt ", 16, Format()}, {"data", 4001, std::string(4000, '\x80')}}),
+         "is not a WAV sound: its \"data\" chunk claims 4001 bytes, past the end of the file"},
+        {"other.wav", Wav({{"LIST", 0x7FFFFFFFu, "x"}}),
+         "is not a WAV sound: its \"LIST\" chunk claims 2147483647 bytes, past the end of the "
+         "file"},
+        {"tiny.wav", Wav({{"fmt ", 4, "abcd"}}),
+         "is not a WAV sound: its format chunk is too short"},
+        {"riff.wav", "RIFX" + std::string(40, '\0'), "is not a WAV sound"},
+        {"silent.wav", Wav({{"fmt ", 16, Format()}}), "is a WAV file without sound data"},
+    };
+    platform::Assets assets(root_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rel = Put(c.name, c.bytes);
+        try {
+            assets.LoadClip(rel);
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::AssetError& e) {
+            // The message starts with the file and says why.
+            EXPECT_EQ(std::string(e.what()).rfind("asset \"" + rel + "\" " + c.words, 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(AssetHeaders, ASoundLastsItsDataOverItsByteRate) {
+    platform::Assets assets(root_);
+    // An odd chunk before the format is padded to an even length.
+    const auto clip =
+        assets.LoadClip(Put("half.wav", Wav({{"LIST", 3, std::string("abc\0", 4)},
+                                             {"fmt ", 16, Format()},
+                                             {"data", 4000, std::string(4000, '\x80')}})));
+    EXPECT_DOUBLE_EQ(clip->length, 0.5);
+}
+
+}  // namespace
