@@ -58,8 +58,8 @@ std::vector<common::LineCells> LineCellsOf(const MachineConfig& config) {
 }  // namespace
 
 MachineModel BuildModel(const MachineConfig& config) {
-    // The machines' own check, in their words; figures are taken even of endless free spins,
-    // which par and sim refuse themselves.
+    // The machines' own check, in their words; figures are taken even of spins that may never
+    // end, which par and sim refuse or stop themselves.
     common::MachineSettings settings;
     settings.kind = config.kind;
     settings.iconInfo = config.iconInfo;
@@ -70,7 +70,7 @@ MachineModel BuildModel(const MachineConfig& config) {
     settings.iconsPerReelDifference = config.iconsPerReelDifference;
     settings.pickItems = config.pickItems;
     settings.winningAmounts = config.winningAmounts;
-    settings.allowEndlessFreeSpins = true;
+    settings.allowEndlessSpins = true;
     if (const std::vector<std::string> errors = common::CheckMachine(settings); !errors.empty())
         Refuse(config, errors.front());
 

@@ -81,7 +81,7 @@ struct MachineModel {
 };
 
 /// Checks the configuration with the machines' own check (common::CheckMachine, which lets
-/// endless free spins pass for the figures) and packs it. Throws AnalysisError with the name and
+/// spins that may never end pass for the figures) and packs it. Throws AnalysisError with the name and
 /// the first error of the check.
 MachineModel BuildModel(const MachineConfig& config);
 

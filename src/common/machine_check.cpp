@@ -76,7 +76,7 @@ void CheckKinds(Errors& e, const MachineSettings& s) {
 
 // A spin must end: reels that arrive, cascades that run out of wins, free spins that run out.
 void CheckEnding(Errors& e, const MachineSettings& s) {
-    if (s.iconInfo.size() < 2) return;
+    if (s.iconInfo.size() < 2 || s.allowEndlessSpins) return;
     const auto drawn = s.iconInfo.first(s.iconInfo.size() - 1);  // the last kind is never drawn
     auto count = [&](IconType t) {
         return std::count_if(drawn.begin(), drawn.end(),
@@ -91,7 +91,6 @@ void CheckEnding(Errors& e, const MachineSettings& s) {
               "must draw two Normal kinds, or a Scatter or Bonus kind, among all but the last "
               "(else every window wins and a cascade never ends), got " +
                   std::to_string(normal) + " Normal and " + std::to_string(wild) + " Wild");
-    if (s.allowEndlessFreeSpins) return;
     const double chance = ScatterChance(s.iconInfo);
     const double f = FreeSpinsPerSpin(chance);
     if (f >= 1)

@@ -32,11 +32,12 @@ struct MachineSettings {
     std::optional<float> spinSpeed;  ///< unset: the reels are not moved (the analysis tools)
     int reboundAmount = 0;
     float iconSize = 0;  ///< a symbol's scale: its height is its picture's height times this
-    int pickItems = 0;  ///< pick items (the tools count those that can be picked)
+    int pickItems = 0;   ///< pick items (the tools count those that can be picked)
     std::span<const float> winningAmounts;
-    /// The analysis tools take figures of machines whose free spins never end (and refuse to run
-    /// them themselves); the game never plays one.
-    bool allowEndlessFreeSpins = false;
+    /// The analysis tools take figures of machines whose spins may never end (free spins that
+    /// go on, cascades that never settle) and stop such runs at their own bounds; the game never
+    /// plays one, and a scene file holding one is refused.
+    bool allowEndlessSpins = false;
 };
 
 /// Every broken requirement, each as "field: must ..., got ..." with the field's path inside the

@@ -23,12 +23,7 @@ TEST(Model, RefusesInTheWordsOfTheMachinesCheck) {
          [](analysis::MachineConfig& c) {
              c.lines[4].lineNumbers = {0, 3, 6, 9};
          }},
-        {"a drop machine whose cascades never end",
-         [](analysis::MachineConfig& c) {
-             c.kind = common::MachineKind::Drop;
-             c.iconInfo = {Kind("A", IconType::Normal, Frequency::MostCommon, 0, 1),
-                           Kind("W", IconType::Wild, Frequency::Rare, 0, 5), NeverDrawn()};
-         }},
+        {"a bet of nothing", [](analysis::MachineConfig& c) { c.betAmounts[3] = 0; }},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);

@@ -240,7 +240,14 @@ TEST(CheckMachine, AcceptsTheEdgesOfWhatRuns) {
                         Kind(IconType::Normal, Frequency::Rare),
                         Kind(IconType::Normal, Frequency::Rare)};
              c.settings.iconsPerReel = 3;
-             c.settings.allowEndlessFreeSpins = true;
+             c.settings.allowEndlessSpins = true;
+         },
+         ""},
+        {"an endless cascade, for the figures of the tools",
+         [](Config& c) {
+             c.kind = MachineKind::Drop;
+             c.kinds.resize(2);
+             c.settings.allowEndlessSpins = true;
          },
          ""},
         {"a drop machine whose cascades end on a Bonus",
