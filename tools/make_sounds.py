@@ -358,11 +358,61 @@ def gift():
     return fade_tail(buf, 0.1)
 
 
+def swell(freq, seconds, attack, release, harmonics=((1, 1.0), (2, 0.18), (3, 0.05))):
+    """A soft held tone for the music pads: slow in, slow out."""
+    tone = osc(freq, seconds, harmonics=list(harmonics), vibrato=0.002, vib_rate=4.2)
+    n = len(tone)
+    a, r = max(1, int(attack * RATE)), max(1, int(release * RATE))
+    return shaped(tone, [min(1.0, i / a, (n - i) / r) for i in range(n)])
+
+
+def music_loop(bpm, chords, bass_pattern, arp_step, arp_gain, pad_gain=0.12, bell_bright=0.3):
+    """Bars of one chord each, rendered with wrap-around so the loop joins without a seam. Quiet
+    by design: the game plays it well under the effects."""
+    beat = 60.0 / bpm
+    bar = 4 * beat
+    buf = silence(bar * len(chords))
+    for k, (bass, chord) in enumerate(chords):
+        t0 = k * bar
+        for n in chord:
+            mix_into(buf, swell(note(n), bar * 1.1, bar * 0.35, bar * 0.5), t0, pad_gain, wrap=True)
+        for b, mult in bass_pattern:
+            tone = osc(note(bass) * mult, beat * 0.9, harmonics=[(1, 1.0), (2, 0.3)])
+            mix_into(buf, shaped(tone, env_perc(len(tone), 0.01, 0.35)), t0 + b * beat, 0.3,
+                     wrap=True)
+        steps = int(round(4 / arp_step))
+        for j in range(steps):
+            n = chord[j % len(chord)]
+            mix_into(buf, bell(note(n) * 2, 0.6, 0.22, bell_bright), t0 + j * arp_step * beat,
+                     arp_gain, wrap=True)
+    return buf
+
+
+def music_lobby():
+    return music_loop(84, [("C3", ["E4", "G4", "C5"]), ("A2", ["E4", "A4", "C5"]),
+                           ("F2", ["F4", "A4", "C5"]), ("G2", ["D4", "G4", "B4"])],
+                      [(0, 1), (2, 1.5)], 1.0, 0.07)
+
+
+def music_reels():
+    return music_loop(112, [("F2", ["A4", "C5", "F5"]), ("D2", ["A4", "D5", "F5"]),
+                            ("Bb1", ["Bb4", "D5", "F5"]), ("C2", ["G4", "C5", "E5"])],
+                      [(0, 1), (1, 2), (2, 1.5), (3, 2)], 0.5, 0.06, bell_bright=0.5)
+
+
+def music_drop():
+    return music_loop(90, [("A2", ["C5", "E5", "A5"]), ("F2", ["C5", "F5", "A5"]),
+                           ("D2", ["D5", "F5", "A5"]), ("E2", ["B4", "E5", "G#5"])],
+                      [(0, 1), (3, 1.5)], 0.5, 0.05, pad_gain=0.14, bell_bright=0.8)
+
+
 SOUNDS = [("spin_start", spin_start, False), ("reel_stop", reel_stop, False), ("free_spins", free_spins, False),
           ("bonus_word", bonus_word, False), ("bonus_start", bonus_start, False),
           ("bonus_music", bonus_music, True), ("pick", pick, False), ("bonus_end", bonus_end, False),
           ("coin_count", coin_count, True), ("land", land, False), ("drop_spin", drop_spin, False),
-          ("fill", fill, False), ("explode", explode, False), ("gift", gift, False)]
+          ("fill", fill, False), ("explode", explode, False), ("gift", gift, False),
+          ("music_lobby", music_lobby, True), ("music_reels", music_reels, True),
+          ("music_drop", music_drop, True)]
 
 
 def main():

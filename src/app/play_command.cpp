@@ -159,7 +159,8 @@ void DesktopKeys::FrameUpdate() {
         return;
     }
     if (!machine) return;
-    if (input.KeyPressed(Key::Space) && machine->scattersLeft == 0)
+    if (input.KeyPressed(Key::Space) && !machine->aids.TakeSpinPress() &&
+        machine->scattersLeft == 0)
         machine->object().SendMessage("Spin", std::any(machine->TotalBet()));
     if (input.KeyPressed(Key::Left)) machine->Call("DecreaseBet");
     if (input.KeyPressed(Key::Right)) machine->Call("IncreaseBet");

@@ -47,6 +47,8 @@ void SlotMachine::Click(Vec3 position) {
         if (!target || target != hit->object) continue;
         if (button.functionType != FunctionType::Spin) {
             Invoke(Name(button.functionType), 0);
+        } else if (aids.TakeSpinPress()) {
+            // stopped autoplay, slammed the reels or skipped a celebration instead
         } else if (scattersLeft == 0) {
             object().SendMessage("Spin", std::any(TotalBet()));
         }

@@ -41,7 +41,8 @@ void SlotMachine::EngageScatters() {
         scatterTimer = kFreeSpinDelay;
         return;
     }
-    if (!PicksPending()) scatterTimer -= engine().DeltaTime();
+    // A pick game, and a big-win celebration on the screen, hold the next free spin back.
+    if (!PicksPending() && !aids.celebration().Showing()) scatterTimer -= engine().DeltaTime();
     if (scatterTimer < 0) {
         // Counted off at the request, accepted or not, so a refused spin cannot stall the run.
         RequestSpin(0);

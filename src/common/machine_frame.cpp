@@ -24,20 +24,25 @@ void SlotMachine::PollRewardedVideo() {
         }
     }
     if (adRewardEarned) {
+        // A reward, not a win: the spin's win (and so its celebration) leaves it out.
+        const float spinWin = spinWin_;
         AddCoins(kAdRewardCoins, true);
+        spinWin_ = spinWin;
         adRewardEarned = false;
     }
 }
 
 void SlotMachine::RouteInput() {
     platform::Input& input = engine().input();
-    if (input.GetMouseButtonDown()) OnPress(input.MousePosition());
+    if (input.GetMouseButtonDown() && !aids.TakePress(input.MousePosition()))
+        OnPress(input.MousePosition());
     const int touches = input.TouchCount();
     if (touches > 0 && !touching) {
         const platform::Touch& first = input.GetTouch(0);
         if (first.phase == platform::TouchPhase::Began) {
             touching = true;
-            OnPress({first.position.x, first.position.y, 0});
+            const Vec3 at{first.position.x, first.position.y, 0};
+            if (!aids.TakePress(at)) OnPress(at);
         }
     }
     if ((touches == 3 || touches == 4) && touching) touching = false;

@@ -35,6 +35,9 @@ void SlotMachine::TakeBet(UserData& user, float deduction) {
     // other. The bet leaves the store at once, so quitting after a losing spin does not give it
     // back.
     platform::SettingsStore::Transaction t(engine().store());
+    ++spinsTaken_;
+    spinBet_ = TotalBet();
+    spinWin_ = 0;
     user.coins -= deduction;
     user.fluxCoins = user.coins;
     StoreBalance();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/payout.h"
+#include "common/player_aids.h"
 #include "common/records.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
@@ -136,6 +137,27 @@ class SlotMachine : public platform::Component {
     /// Anchor points of the pay lines (reel: resting symbols; drop: elbow positions).
     virtual void ComputeLineAnchors() = 0;
 
+    // --- what the player switched on (player_aids.*) -------------------------------------------
+    PlayerAids aids{*this};
+    /// A wait of a spin or its presentation, shortened while turbo is on.
+    float Pace(float seconds) { return aids.Turbo() ? seconds * kTurboPace : seconds; }
+    static constexpr float kTurboPace = 0.35f;
+    /// From the bet until every credit of the spin is made (its features included).
+    virtual bool SpinInProgress() const { return IsBusy(); }
+    /// Slam stop: whether there is something turning to stop, and stopping it on the decided
+    /// window. Machines without a slam stop keep the defaults.
+    virtual bool CanSlamStop() const { return false; }
+    virtual void SlamStop() {}
+    /// Autoplay's picks: whether an open pick game can take a pick now, and taking one at random.
+    virtual bool CanAutoPick() const { return false; }
+    virtual void AutoPick() {}
+    /// How loud the machine's own bonus music plays now (0 to 1); background music ducks under it.
+    virtual float BonusMusicLevel() const { return 0; }
+    /// Spins taken since set-up (free spins too), and the total bet and the win of the last one.
+    uint64_t SpinsTaken() const { return spinsTaken_; }
+    float SpinBet() const { return spinBet_; }
+    float SpinWin() const { return spinWin_; }
+
     /// Total bet: bet per line times active lines, in float.
     float TotalBet() const;
     /// betAmounts[currentBet]; 0 when currentBet lies outside the table (the machines refuse such
@@ -154,6 +176,9 @@ class SlotMachine : public platform::Component {
 
   protected:
     platform::ParticleEmitter::Emission* Emission();
+    uint64_t spinsTaken_ = 0;
+    float spinBet_ = 0;
+    float spinWin_ = 0;
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
     SlotInfo* SlotAt(int r, int s);

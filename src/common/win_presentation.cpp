@@ -11,12 +11,17 @@ namespace {
 // A cycle of the blinking: winning lines show for the first 0.75 s and hide until 1.0 s.
 constexpr float kBlinkShown = 0.75f;
 constexpr float kBlinkCycle = 1.0f;
+constexpr int kTurboCountUp = 4;
 
 }  // namespace
 
 void SlotMachine::AddCoins(float amount, bool increment) {
-    if (UserData* profile = userData.get()) profile->AddCoins(amount, increment, currentBet);
+    // Turbo counts up four times as fast: the count-up speed grows by 1000 coins a second per
+    // step of the speed argument.
+    const int speed = aids.Turbo() ? (currentBet + 1) * kTurboCountUp - 1 : currentBet;
+    if (UserData* profile = userData.get()) profile->AddCoins(amount, increment, speed);
     totalPayout += amount;
+    spinWin_ += amount;
 }
 
 void SlotMachine::AddExperience(float amount) {

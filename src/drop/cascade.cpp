@@ -42,7 +42,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
 
     if (destroy) {
         // The explosions (1.0 s) are over before the pass looks for empty slots.
-        co_await Seconds{1.1f};
+        co_await Seconds{Pace(1.1f)};
         DisableAllVisuals();
     }
 
@@ -84,7 +84,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
         co_await NextFrame{};
         co_return;
     }
-    co_await Seconds{1.0f};
+    co_await Seconds{Pace(1.0f)};
     totalPayout = 0;
     PopulateFaceIcons(false);
     CalculatePayout();
@@ -94,7 +94,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
 }
 
 platform::Routine DropSlots::ExplodeSymbol(int r, int n) {
-    co_await Seconds{1.0f};
+    co_await Seconds{Pace(1.0f)};
     PlayCue(4);
     SlotInfo& slot = reelInfo[r].slotOrder[2 - n];
     if (platform::SceneObject* symbol = slot.sprite.get()) {

@@ -100,8 +100,8 @@ void DropSlots::FrameUpdate() {
         UpdateScatterCounter();
         EngageScatters();
     }
-    if (!spinning) return;
-    WatchLandings();
+    if (spinning) WatchLandings();
+    aids.FrameStep();
 }
 
 void DropSlots::WatchLandings() {
@@ -159,6 +159,7 @@ void DropSlots::GuiPass() {
     // The pay-table button would otherwise only set a flag nobody reads: show the same overlay
     // as the reel machine.
     DrawPayTable();
+    aids.GuiStep();
 }
 
 platform::SoundOutput* DropSlots::ClipOutput(int cue) const {

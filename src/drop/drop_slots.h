@@ -65,6 +65,7 @@ class DropSlots : public common::SlotMachine {
     common::MachineKind Kind() const override { return common::MachineKind::Drop; }
     bool IsBusy() const override { return spinning || dropping || scattersLeft > 0; }
     void RequestSpin(float deduction) override { (void)Spin(deduction); }
+    bool SpinInProgress() const override { return spinning || dropping || generatingSymbols; }
     void ComputeLineAnchors() override;
 
     const platform::OperationTable& Operations() const override;

@@ -30,9 +30,9 @@ platform::Routine DropSlots::Spin(float Deduction) {
     for (size_t t = 0; t < trapDoors.size(); ++t) {
         // Hiding the door takes its collider out of the world: the symbols on it fall out.
         if (platform::SpriteView* d = trapDoors[t].get()) d->object().SetActive(false);
-        co_await Seconds{0.1f};
+        co_await Seconds{Pace(0.1f)};
     }
-    co_await Seconds{0.5f};
+    co_await Seconds{Pace(0.5f)};
 
     // The outcome is decided and evaluated before any new symbol is seen.
     PopulateFaceIcons(true);
@@ -49,7 +49,8 @@ platform::Routine DropSlots::GenerateNewColumns() {
     for (int c = 0; c < kColumns; ++c) {
         for (int s = 0; s < kSlots; ++s) {
             SpawnSymbol(c, s);
-            co_await Seconds{0.05f};
+            // Turbo drops every column at once.
+            if (!aids.Turbo()) co_await Seconds{0.05f};
         }
     }
     generatingSymbols = false;

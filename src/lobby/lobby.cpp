@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/level_up.h"
 #include "common/text_format.h"
 #include "common/user_data.h"
 #include "platform/engine.h"
@@ -49,6 +50,23 @@ void Lobby::Start() {
     } else if (userDataTemplate) {
         userData = engine().Instantiate(userDataTemplate, object().Position(), object().Rotation());
     }
+    GiveBannerTheMachines();
+    // A machine opened by the last level-up is highlighted on this visit only.
+    if (store.HasKey(common::LevelUpBanner::kHighlightKey)) {
+        highlight_ = store.GetString(common::LevelUpBanner::kHighlightKey, "");
+        store.DeleteKey(common::LevelUpBanner::kHighlightKey);
+    }
+}
+
+void Lobby::GiveBannerTheMachines() {
+    platform::SceneObject* player = userData.get();
+    if (!player) return;
+    auto* banner = player->GetComponent<common::LevelUpBanner>();
+    if (!banner) banner = &player->AddComponent<common::LevelUpBanner>();
+    banner->unlocks.clear();
+    for (const common::LevelInfo& entry : slotData)
+        if (entry.Icon && entry.Icon->name != kPlaceholderIcon)
+            banner->unlocks.push_back({entry.sceneName, entry.levelToUnlock});
 }
 
 void Lobby::GuiPass() {
@@ -109,10 +127,26 @@ void Lobby::DrawMachines() {
         const bool placeholder = entry.Icon->name == kPlaceholderIcon;
         const bool open = level >= entry.levelToUnlock;
 
+        const bool highlighted = open && !placeholder && entry.sceneName == highlight_;
+        if (highlighted) {
+            platform::GuiStyle frame;
+            frame.name = "highlight";
+            frame.backgroundColor = {1, 0.8f, 0.15f, 1};
+            gui.Label({x - 4, 4, buttonSize.x + 8, buttonSize.y + 6}, "", frame);
+        }
         if (gui.Button(button, entry.Icon, gui.skin->Style("button")) && open && !placeholder) {
             if (!engine().LoadScene(entry.sceneName))
                 platform::log::Warning("lobby entry " + std::to_string(i) + " names scene \"" +
                                        entry.sceneName + "\", which does not exist");
+        }
+        if (highlighted) {
+            platform::GuiStyle badge;
+            badge.name = "new";
+            badge.fontSize = 26;
+            badge.alignment = platform::GuiAlign::MiddleCenter;
+            badge.textColor = platform::Color::Black();
+            badge.backgroundColor = {1, 0.8f, 0.15f, 1};
+            gui.Label({x + buttonSize.x - 78, 8, 78, 34}, "NEW", badge);
         }
         if (!open && !placeholder) {
             gui.Label({x + lockOffset.x, 8 + lockOffset.y, lockSize.x, lockSize.y}, lockTexture,

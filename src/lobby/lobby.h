@@ -56,6 +56,10 @@ class Lobby : public platform::Component {
     /// Draws the row of machine buttons.
     virtual void DrawMachines();
     virtual void CollectGift(const platform::DateTime& now);
+    /// Hands the player's level-up banner the machines and the levels that open them.
+    void GiveBannerTheMachines();
+
+    std::string highlight_;  ///< scene name of the machine the last level-up opened, shown once
 };
 
 }  // namespace lobby

@@ -1,6 +1,8 @@
 // Set-up, frame update and GUI pass of the reel machine, and the check of its configuration.
 #include "reels/vegas_slots.h"
 
+#include <algorithm>
+
 #include "common/machine_check.h"
 #include "common/math_util.h"
 #include "common/pay_table.h"
@@ -123,27 +125,7 @@ void VegasSlots::FrameUpdate() {
             music->SetVolume(common::stepToward(music->volume, 1 - fadeValue, dt));
     }
 
-    if (spinning) {
-        curSpinSpeed = common::lerp(curSpinSpeed, spinSpeed, dt);
-        // Always five reels: a spin builds exactly five.
-        for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
-            common::ReelInfo& reel = reelInfo[k];
-            if (!reel.spinning) continue;
-            SceneObject* o = reel.reel.get();
-            if (!o) {
-                StopReel(k);  // a reel whose object is gone has nowhere to travel
-                continue;
-            }
-            const float goal = reel.targetPosition - static_cast<float>(reboundAmount);
-            Vec3 p = o->Position();
-            p.y = common::stepToward(p.y, goal, curSpinSpeed * dt);
-            o->SetPosition(p);
-            // stepToward lands exactly on the goal, so the reel stops in its arrival frame. The
-            // height just computed is compared, not the one read back through the parent chain,
-            // which may round differently and would leave the reel turning for ever.
-            if (p.y == goal) StopReel(k);
-        }
-    }
+    if (spinning) MoveReels(dt);
 
     if (displayWinningEffects) RunWinningEffects();
 
@@ -163,6 +145,88 @@ void VegasSlots::FrameUpdate() {
             o->SetPosition(p);
         }
     }
+    aids.FrameStep();
+}
+
+void VegasSlots::MoveReels(float dt) {
+    const bool turbo = aids.Turbo();
+    // Turbo: a quicker start and a higher top speed, and every reel covers its way in the time
+    // reel 4 takes for its own, so that all five stop together.
+    curSpinSpeed = common::lerp(curSpinSpeed, spinSpeed * (turbo ? kTurboTopSpeed : 1),
+                                dt * (turbo ? kTurboSpeedUp : 1));
+    const int n = std::min(5, static_cast<int>(reelInfo.size()));
+    auto goalOf = [this](const common::ReelInfo& r) {
+        return r.targetPosition - static_cast<float>(reboundAmount);
+    };
+    float leadLeft = 0;  // reel 4's way still to go
+    if (turbo && n == 5 && reelInfo[4].spinning && reelInfo[4].reel)
+        leadLeft = reelInfo[4].reel->Position().y - goalOf(reelInfo[4]);
+    // Always five reels: a spin builds exactly five.
+    for (int k = 0; k < n; ++k) {
+        common::ReelInfo& reel = reelInfo[k];
+        if (!reel.spinning) continue;
+        SceneObject* o = reel.reel.get();
+        if (!o) {
+            StopReel(k);  // a reel whose object is gone has nowhere to travel
+            continue;
+        }
+        const float goal = goalOf(reel);
+        Vec3 p = o->Position();
+        float step = curSpinSpeed * dt;
+        if (leadLeft > 0) step *= (p.y - goal) / leadLeft;
+        p.y = common::stepToward(p.y, goal, step);
+        o->SetPosition(p);
+        if (leadLeft > 0 && k < 4) continue;  // reel 4's arrival stops them all
+        // stepToward lands exactly on the goal, so the reel stops in its arrival frame. The
+        // height just computed is compared, not the one read back through the parent chain,
+        // which may round differently and would leave the reel turning for ever.
+        if (p.y == goal) {
+            if (leadLeft > 0)
+                SlamStop();
+            else
+                StopReel(k);
+        }
+    }
+}
+
+void VegasSlots::SlamStop() {
+    if (!spinning) return;
+    // Every reel still turning lands on its goal, the decided window, and stops in order, reel
+    // 4 last, as if each had arrived in this frame.
+    for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
+        common::ReelInfo& reel = reelInfo[k];
+        if (!reel.spinning) continue;
+        if (SceneObject* o = reel.reel.get()) {
+            Vec3 p = o->Position();
+            p.y = reel.targetPosition - static_cast<float>(reboundAmount);
+            o->SetPosition(p);
+        }
+        StopReel(k);
+    }
+}
+
+bool VegasSlots::CanAutoPick() const {
+    if (!inBonusGame || picks <= 0) return false;
+    for (const common::BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+        const SceneObject* o = item.object.get();
+        const auto* box = o ? o->GetComponent<platform::BoxCollider3D>() : nullptr;
+        if (box && box->enabled) return true;
+    }
+    return false;
+}
+
+void VegasSlots::AutoPick() {
+    platform::SceneView* camera = bonusInfo.bonusCamera.get();
+    if (!camera || !CanAutoPick()) return;
+    std::vector<SceneObject*> open;
+    for (const common::BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+        SceneObject* o = item.object.get();
+        const auto* box = o ? o->GetComponent<platform::BoxCollider3D>() : nullptr;
+        if (box && box->enabled) open.push_back(o);
+    }
+    SceneObject* chosen = open[engine().random().Range(0, static_cast<int>(open.size()))];
+    // Picked as a tap on it would pick it, through the pick game's own camera.
+    ClickBonus(camera->WorldToScreenPoint(chosen->Position()));
 }
 
 void VegasSlots::GuiPass() {
@@ -171,6 +235,7 @@ void VegasSlots::GuiPass() {
     if (inBonusGame) DrawPrizeLabels();
     engine().gui().color = platform::Color::White();
     if (showPayTable) DrawPayTable();
+    aids.GuiStep();
 }
 
 int VegasSlots::GetLargestBet() {
@@ -212,6 +277,11 @@ void VegasSlots::ShowReels(bool shown) {
 void VegasSlots::SetItemPickable(SceneObject& item, bool on) {
     if (auto* view = item.GetComponent<platform::SpriteView>()) view->enabled = on;
     if (auto* box = item.GetComponent<platform::BoxCollider3D>()) box->enabled = on;
+}
+
+float VegasSlots::BonusMusicLevel() const {
+    const platform::SoundOutput* music = BonusMusic();
+    return music && music->IsPlaying() ? music->volume : 0;
 }
 
 platform::SoundOutput* VegasSlots::BonusMusic() const {

@@ -70,6 +70,9 @@ class VegasSlots : public common::SlotMachine {
     // --- spin and stop (spin_stop.cpp) --------------------------------------------------------
     virtual void Spin(float Deduction);
     virtual void StopReel(int key);
+    /// Stops every turning reel at once on the decided window, reel 4 last.
+    void SlamStop() override;
+    bool CanSlamStop() const override { return spinning; }
 
     // --- pick game (pick_game.cpp) ------------------------------------------------------------
     virtual platform::Routine BonusFade();
@@ -92,10 +95,24 @@ class VegasSlots : public common::SlotMachine {
     bool LobbyBlocked() const override { return SlotMachine::LobbyBlocked() || bonusWinnings > 0; }
     void OnPress(platform::Vec3 position) override;
     void ComputeLineAnchors() override;
+    /// Until the pick game's winnings are credited.
+    bool SpinInProgress() const override {
+        return spinning || inBonusGame || tempBonusState > 0 || bonusWinnings > 0;
+    }
+    /// An item can be picked: the game is open, picks are left and the items are pickable.
+    bool CanAutoPick() const override;
+    /// Picks one of the pickable items at random, through a tap at its place.
+    void AutoPick() override;
+    float BonusMusicLevel() const override;
 
     const platform::OperationTable& Operations() const override;
 
   protected:
+    /// Turbo's top speed and how much faster the reels reach it.
+    static constexpr float kTurboTopSpeed = 2.5f;
+    static constexpr float kTurboSpeedUp = 4;
+    /// One frame of the turning reels: their way down and each one's stop.
+    void MoveReels(float dt);
     /// Shows or hides every reel object (the pick game hides them).
     void ShowReels(bool shown);
     /// Switches an item's sprite view and ray-cast collider together.

@@ -1,5 +1,6 @@
 #include "scenes/reader_registry.h"
 
+#include "common/background_music.h"
 #include "common/tap_trigger.h"
 
 namespace scenes {
@@ -29,6 +30,17 @@ ComponentPlan ReadTapTrigger(const Fields& f, int self) {
                                     });
 }
 
+// The scene's music loop; the player's music volume (off at first) decides whether it plays.
+ComponentPlan ReadBackgroundMusic(const Fields& f, int) {
+    platform::AudioClipRef clip = f.Clip("clip");
+    const float volume = f.Float("volume", 0.4f, Between(0, 1));
+    return Plan<common::BackgroundMusic>("BackgroundMusic",
+                                         [=](common::BackgroundMusic& c, const BuildContext&) {
+                                             c.clip = clip;
+                                             c.volume = volume;
+                                         });
+}
+
 }  // namespace
 
 const ReaderRegistry& Readers() {
@@ -40,6 +52,7 @@ const ReaderRegistry& Readers() {
         AddLobbyReaders(r);
         AddAdsReaders(r);
         r["TapTrigger"] = {{"view", "target", "operation"}, {}, ReadTapTrigger};
+        r["BackgroundMusic"] = {{"clip", "volume"}, {}, ReadBackgroundMusic};
         return r;
     }();
     return registry;
