@@ -137,7 +137,10 @@ void Celebration::Draw(platform::Gui& gui, Vec2 screen) const {
     gui.color = Color::White();
     gui.Label({0, 0, screen.x, screen.y}, "", Fill(0, Color::White(), {0.02f, 0, 0.06f, 0.78f}));
     const int title = Px((tier_ == WinTier::Epic ? 120 : 104) * s);
-    gui.Label({0, screen.y * 0.22f, screen.x, 150 * s}, TierTitle(tier_), Plain(title, kGold));
+    const Rect titleRect{0, screen.y * 0.22f, screen.x, 150 * s};
+    gui.Label({titleRect.x + 4 * s, titleRect.y + 5 * s, titleRect.w, titleRect.h},
+              TierTitle(tier_), Plain(title, {0.35f, 0.12f, 0, 0.9f}));
+    gui.Label(titleRect, TierTitle(tier_), Plain(title, kGold));
     gui.Label({0, screen.y * 0.45f, screen.x, 110 * s}, FormatGrouped(Shown(), 2),
               Plain(Px(84 * s), Color::White()));
     gui.Label({0, screen.y * 0.72f, screen.x, 40 * s},
@@ -351,7 +354,7 @@ void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
 
 void PlayerAids::DrawMenu(platform::Gui& gui, Vec2 screen) {
     const float s = screen.y / 720;
-    const float w = 600 * s, h = 380 * s;
+    const float w = 660 * s, h = 380 * s;
     menuRect_ = {(screen.x - w) / 2, (screen.y - h) / 2, w, h};
     const int font = Px(22 * s);
     GuiStyle box = Fill(Px(30 * s), kGold, kDark);
@@ -365,21 +368,21 @@ void PlayerAids::DrawMenu(platform::Gui& gui, Vec2 screen) {
     gui.Label({left, y, 120 * s, bh}, "Spins", text);
     for (size_t i = 0; i < kAutoplayCounts.size(); ++i) {
         const int n = kAutoplayCounts[i];
-        const Rect r{150 * s + static_cast<float>(i) * 86 * s, y, 80 * s, bh};
+        const Rect r{150 * s + static_cast<float>(i) * 96 * s, y, 90 * s, bh};
         if (gui.Button(r, n > 0 ? FormatInteger(n) : "No limit", choice(menuChoice_.spins == n)))
             menuChoice_.spins = n;
     }
     y += row;
-    gui.Label({left, y, 360 * s, bh}, "Stop on any feature", text);
-    if (gui.Button({410 * s, y, 160 * s, bh}, menuChoice_.stopOnFeature ? "ON" : "OFF",
+    gui.Label({left, y, 400 * s, bh}, "Stop on any feature", text);
+    if (gui.Button({440 * s, y, 180 * s, bh}, menuChoice_.stopOnFeature ? "ON" : "OFF",
                    choice(menuChoice_.stopOnFeature)))
         menuChoice_.stopOnFeature = !menuChoice_.stopOnFeature;
     auto stepper = [&](const char* title, float& value) {
         y += row;
-        gui.Label({left, y, 360 * s, bh}, title, text);
-        if (gui.Button({410 * s, y, 40 * s, bh}, "-", choice(false))) value = StepLimit(value, -1);
-        gui.Label({450 * s, y, 80 * s, bh}, LimitText(value), Plain(font, Color::White()));
-        if (gui.Button({530 * s, y, 40 * s, bh}, "+", choice(false))) value = StepLimit(value, 1);
+        gui.Label({left, y, 400 * s, bh}, title, text);
+        if (gui.Button({440 * s, y, 44 * s, bh}, "-", choice(false))) value = StepLimit(value, -1);
+        gui.Label({484 * s, y, 92 * s, bh}, LimitText(value), Plain(font, Color::White()));
+        if (gui.Button({576 * s, y, 44 * s, bh}, "+", choice(false))) value = StepLimit(value, 1);
     };
     stepper("Stop when one win exceeds", menuChoice_.stopWinAbove);
     stepper("Stop when the balance falls below", menuChoice_.stopBalanceBelow);
