@@ -27,11 +27,16 @@ void BackgroundMusic::FrameUpdate() {
     if (poll_-- <= 0) {
         playerVolume_ = Preferences::Music(engine().store()) ? 1.0f : 0.0f;
         poll_ = kPollFrames;
+        // The scene's machine, if it has one, is looked for only now and then.
+        if (!machine_)
+            for (platform::SceneObject* o : engine().AllObjects())
+                if (platform::Ref<SlotMachine> m = o->GetRef<SlotMachine>()) {
+                    machine_ = m;
+                    break;
+                }
     }
-    float bonus = 0;
-    for (platform::SceneObject* o : engine().Roots())
-        if (auto* m = o->GetComponent<SlotMachine>(); m && m->enabled)
-            bonus = std::max(bonus, m->BonusMusicLevel());
+    const SlotMachine* m = machine_.get();
+    const float bonus = m && m->enabled ? std::clamp(m->BonusMusicLevel(), 0.0f, 1.0f) : 0.0f;
     target_ = playerVolume_ * volume * (1 - kDucking * bonus);
 
     platform::SoundOutput* out = Output();

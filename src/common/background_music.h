@@ -7,6 +7,8 @@
 
 namespace common {
 
+class SlotMachine;
+
 class BackgroundMusic : public platform::Component {
   public:
     // --- configured in the scene ---
@@ -28,6 +30,7 @@ class BackgroundMusic : public platform::Component {
 
   private:
     platform::ObjectRef output_;
+    platform::Ref<SlotMachine> machine_;
     float playerVolume_ = 0;  ///< 1 while the player has the music on
     int poll_ = 0;
     float target_ = 0;

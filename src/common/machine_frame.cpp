@@ -41,7 +41,7 @@ void SlotMachine::RouteInput() {
         const platform::Touch& first = input.GetTouch(0);
         if (first.phase == platform::TouchPhase::Began) {
             touching = true;
-            const Vec3 at{first.position.x, first.position.y, 0};
+            const platform::Vec3 at{first.position.x, first.position.y, 0};
             if (!aids.TakePress(at)) OnPress(at);
         }
     }

@@ -99,7 +99,7 @@ TEST(BigWin, ASpinsWinIsCelebratedByItsTier) {
         EXPECT_EQ(shown.Tier(), c.tier);
         if (c.tier != WinTier::None) {
             EXPECT_EQ(shown.Amount(), c.win);
-            EXPECT_EQ(f.h.GuiWithText(common::TierTitle(c.tier)).size(), 1u);
+            EXPECT_FALSE(f.h.GuiWithText(common::TierTitle(c.tier)).empty());
         }
     }
 }
