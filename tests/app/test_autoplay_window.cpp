@@ -110,7 +110,9 @@ TEST_F(AutoplayWindow, SpaceStopsIt) {
             return false;
         },
         10);
-    if (!freeSpins) EXPECT_EQ(machine->SpinsTaken(), spins) << "no spin after it stopped";
+    if (!freeSpins) {
+        EXPECT_EQ(machine->SpinsTaken(), spins) << "no spin after it stopped";
+    }
 }
 
 }  // namespace
