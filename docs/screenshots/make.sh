@@ -2,21 +2,28 @@
 # Renders the README's screenshots from the scripts next to this file:
 #   docs/screenshots/make.sh [path/to/slots]     (default: build/release/src/slots)
 # Each picture starts from a fresh data folder with a fixed seed, so a run repeats exactly; the
-# local ad network is set to never have a video ready, so no ad card covers a picture.
+# local ad network is set to never have a video ready, so no ad card covers a picture. A script's
+# "# store KEY VALUE" lines set store keys before its run (the player's switches).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 slots=${1:-build/release/src/slots}
-shots=(lobby:Lobby reels:VegasReels reels_win:VegasReels pick_game:VegasReels drop:GemDrop)
+shots=(lobby:Lobby reels:VegasReels reels_win:VegasReels pick_game:VegasReels drop:GemDrop
+  big_win:VegasReels autoplay:VegasReels)
 for shot in "${shots[@]}"; do
   name=${shot%%:*}
   scene=${shot##*:}
   seed=$(sed -n 's/^# seed \([0-9]*\)$/\1/p' "docs/screenshots/$name.txt")
   data=$(mktemp -d)
   "$slots" play --data-dir "$data" --frames 1 >/dev/null 2>&1
-  python3 - "$data/settings.db" <<'PY'
-import sqlite3, sys
+  python3 - "$data/settings.db" "docs/screenshots/$name.txt" <<'PY'
+import re, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('AdFailMode', 'never-ready')")
+for line in open(sys.argv[2]):
+    m = re.match(r"^# store (\S+) (-?\d+)$", line.strip())
+    if m:
+        db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)",
+                   (m.group(1), int(m.group(2))))
 db.commit()
 PY
   "$slots" play --data-dir "$data" --scene "$scene" --seed "${seed:-8}" \
