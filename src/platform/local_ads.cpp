@@ -1,10 +1,10 @@
 #include "platform/local_ads.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
 
+#include "platform/charconv.h"
 #include "platform/log.h"
 #include "platform/store.h"
 

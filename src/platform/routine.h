@@ -7,11 +7,11 @@
 //       co_await Seconds{3.1f};   // Seconds{0} and NextFrame{} wait until the next frame
 //       co_await Until{[this] { return picks == 0; }};
 //   }
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
+#include "platform/coroutine.h"
 #include "platform/object.h"
 
 namespace platform {

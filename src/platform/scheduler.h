@@ -1,11 +1,11 @@
 #pragma once
 // The engine's scheduler of waiting routines and delayed calls (engine side; game code uses
 // Routine, Seconds, NextFrame, Until and Component::Invoke).
-#include <coroutine>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/coroutine.h"
 #include "platform/routine.h"
 
 namespace platform {

@@ -1,0 +1,178 @@
+// The game in a web page: the same session as the desktop window, driven by the browser's frame
+// callback, with its progress in the page's persistent folder. The page reads a small JSON
+// status through slots_status() (balance, scene, frame times).
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/play_command.h"
+#include "common/slot_machine.h"
+#include "common/user_data.h"
+#include "drop/drop_slots.h"
+#include "platform/store.h"
+#include "platform/web/page.h"
+#include "reels/vegas_slots.h"
+
+namespace {
+
+namespace web = platform::web;
+
+// The intervals between the last frames of one kind, for their median.
+class FrameTimes {
+  public:
+    void Add(double ms) {
+        ms_.push_back(ms);
+        if (ms_.size() > 600) ms_.pop_front();
+    }
+    double Median() const {
+        if (ms_.empty()) return 0;
+        std::vector<double> sorted(ms_.begin(), ms_.end());
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    size_t Count() const { return ms_.size(); }
+
+  private:
+    std::deque<double> ms_;
+};
+
+struct WebGame {
+    std::unique_ptr<app::PlaySession> session;
+    std::string error;
+    double lastFrameMs = 0, firstFrameMs = 0;
+    long frames = 0;
+    FrameTimes lobby, machine, spinning;
+    std::string status = R"({"ready":false})";
+};
+
+WebGame& Game() {
+    static WebGame game;
+    return game;
+}
+
+enum class State { Lobby, Machine, Spinning };
+
+State StateOf(platform::Engine& engine) {
+    common::SlotMachine* m = app::FindMachine(engine);
+    if (!m) return State::Lobby;
+    return m->IsBusy() ? State::Spinning : State::Machine;
+}
+
+void UpdateStatus(WebGame& g) {
+    nlohmann::json s;
+    s["ready"] = g.session != nullptr && g.error.empty();
+    s["error"] = g.error;
+    s["frames"] = g.frames;
+    s["firstFrameMs"] = g.firstFrameMs;
+    s["frameMs"] = {{"lobby", g.lobby.Median()},
+                    {"machine", g.machine.Median()},
+                    {"spinning", g.spinning.Median()}};
+    s["frameCounts"] = {{"lobby", g.lobby.Count()},
+                        {"machine", g.machine.Count()},
+                        {"spinning", g.spinning.Count()}};
+    if (g.session) {
+        platform::Engine& engine = g.session->engine();
+        s["scene"] = engine.CurrentScene();
+        common::SlotMachine* m = app::FindMachine(engine);
+        s["machine"] = !m                                    ? ""
+                       : dynamic_cast<reels::VegasSlots*>(m) ? "reels"
+                       : dynamic_cast<drop::DropSlots*>(m)   ? "drop"
+                                                             : "other";
+        s["spinning"] = m && m->IsBusy();
+        platform::SceneObject* player = engine.FindWithTag("Player");
+        if (auto* profile = player ? player->GetComponent<common::UserData>() : nullptr)
+            s["balance"] = static_cast<double>(profile->coins);
+        // The buttons of the frame drawn last, where a click reaches them (page pixels of the
+        // 1280x720 game, origin top left): the lobby's machine entries are those in a group.
+        nlohmann::json buttons = nlohmann::json::array();
+        int depth = 0;
+        for (const platform::GuiCommand& c : engine.LastDrawList().gui) {
+            if (c.kind == platform::GuiCommand::BeginGroup) ++depth;
+            if (c.kind == platform::GuiCommand::EndGroup) --depth;
+            if (c.kind != platform::GuiCommand::Button || c.clip.w <= 0 || c.clip.h <= 0) continue;
+            buttons.push_back({{"x", c.clip.x},
+                               {"y", c.clip.y},
+                               {"w", c.clip.w},
+                               {"h", c.clip.h},
+                               {"text", c.text},
+                               {"grouped", depth > 0}});
+        }
+        s["buttons"] = std::move(buttons);
+    }
+    g.status = s.dump();
+}
+
+void Stop(WebGame& g, const std::string& why) {
+    g.error = why;
+    web::ShowMessage(why);
+    web::StopFrames();
+    UpdateStatus(g);
+}
+
+void Frame() {
+    WebGame& g = Game();
+    // What the last frame committed reaches the browser's storage before the game goes on.
+    if (web::FlushUnderWay()) return;
+    const double now = web::NowMs();
+    if (g.frames > 0) {
+        const double interval = now - g.lastFrameMs;
+        switch (StateOf(g.session->engine())) {
+            case State::Lobby:
+                g.lobby.Add(interval);
+                break;
+            case State::Machine:
+                g.machine.Add(interval);
+                break;
+            case State::Spinning:
+                g.spinning.Add(interval);
+                break;
+        }
+    }
+    const double dt = g.frames == 0 ? 1.0 / 60 : std::clamp((now - g.lastFrameMs) / 1000, 0.0, 0.1);
+    g.lastFrameMs = now;
+    if (!g.session->Step(dt)) {
+        web::FlushProgress();
+        Stop(g, g.session->StoreFailure().empty()
+                    ? "The game has stopped."
+                    : g.session->StoreFailure() +
+                          " (the game stopped; the balance saved last is kept)");
+        return;
+    }
+    g.session->Present();
+    web::FlushProgress();
+    if (g.frames++ == 0) g.firstFrameMs = web::NowMs();
+    UpdateStatus(g);
+}
+
+}  // namespace
+
+extern "C" __attribute__((used, visibility("default"))) const char* slots_status() {
+    return Game().status.c_str();
+}
+
+int main() {
+    WebGame& g = Game();
+    app::PlayOptions options;
+    options.dataDir = web::kProgressFolder;
+    options.assetsRoot = "/assets";
+    options.vsync = false;  // the browser's frame callback sets the pace
+    options.seed =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    int code = 0;
+    // A store that cannot be opened (a damaged file) stops here, before anything is written and
+    // before any copy to the browser's storage: the stored file stays as it was.
+    g.session = app::PlaySession::Open(options, g.error, code);
+    if (!g.session) {
+        if (g.error.empty()) g.error = "The game could not start.";
+        web::ShowMessage(g.error);
+        UpdateStatus(g);
+        return 0;
+    }
+    UpdateStatus(g);
+    web::RunFrames(Frame);
+    return 0;
+}

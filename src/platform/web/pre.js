@@ -1,0 +1,104 @@
+// The page around the game: one game per browser profile, the progress folder kept in the
+// browser's IndexedDB, and the small status the page exposes to tests and tools. Runs before the
+// game's module starts; the game waits on the run dependencies added here.
+var Module = typeof Module !== 'undefined' ? Module : {};
+(function () {
+  var PROGRESS = '/progress';
+  var page = { message: '', persistent: false, storeChanged: false, flushing: false };
+  Module.page = page;
+
+  function line(id, text) {
+    var el = document.getElementById(id);
+    if (el) { el.textContent = text; el.hidden = !text; }
+  }
+  // One line over the game; also what gameStatus() reports.
+  Module.showMessage = function (text) { page.message = text; line('message', text); };
+
+  // The game's own status (a JSON object) once it runs, else what the page knows.
+  window.gameStatus = function () {
+    var s = { ready: false };
+    if (Module.calledRun && Module._slots_status) {
+      try { s = JSON.parse(UTF8ToString(Module._slots_status())); } catch (e) { s = { ready: false }; }
+    }
+    s.message = page.message;
+    s.persistent = page.persistent;
+    return s;
+  };
+
+  // A write to a file of the progress folder marks it for the next flush.
+  function watchWrites() {
+    var write = FS.write;
+    FS.write = function (stream) {
+      if (stream && stream.path && stream.path.indexOf(PROGRESS + '/') === 0) page.storeChanged = true;
+      return write.apply(this, arguments);
+    };
+    ['unlink', 'rename', 'truncate', 'ftruncate'].forEach(function (name) {
+      var op = FS[name];
+      FS[name] = function () { page.storeChanged = true; return op.apply(this, arguments); };
+    });
+  }
+
+  // Starts copying the progress folder to IndexedDB when a file in it changed. The game runs no
+  // frame while a copy is under way, so what it committed is stored before it goes on.
+  Module.flushStore = function () {
+    if (!page.persistent || page.flushing || !page.storeChanged) return;
+    page.storeChanged = false;
+    page.flushing = true;
+    FS.syncfs(false, function (err) {
+      page.flushing = false;
+      if (err) {
+        page.persistent = false;
+        Module.showMessage('Progress will not be saved in this window (the browser refused to store it)');
+      }
+    });
+  };
+  Module.storeBusy = function () { return page.flushing; };
+
+  function openProgress(done) {
+    FS.mkdir(PROGRESS);
+    var privateWindow = function () {
+      page.persistent = false;
+      Module.showMessage('Progress will not be saved in this window');
+      done();
+    };
+    var idb;
+    try { idb = window.indexedDB; } catch (e) { idb = null; }
+    if (!idb) { privateWindow(); return; }
+    try {
+      FS.mount(IDBFS, {}, PROGRESS);
+    } catch (e) { privateWindow(); return; }
+    FS.syncfs(true, function (err) {
+      if (err) {
+        try { FS.unmount(PROGRESS); } catch (e) {}
+        privateWindow();
+        return;
+      }
+      page.persistent = true;
+      done();
+    });
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    watchWrites();
+    addRunDependency('progress');
+    addRunDependency('one-tab');
+    openProgress(function () { removeRunDependency('progress'); });
+    // The lock is held for as long as the page lives; a second tab finds it taken.
+    if (navigator.locks && navigator.locks.request) {
+      navigator.locks.request('golden-reels-game', { ifAvailable: true }, function (lock) {
+        if (!lock) {
+          Module.showMessage('The game is already open in another tab of this browser; play there, or close it and reload this one.');
+          return;
+        }
+        removeRunDependency('one-tab');
+        return new Promise(function () {});
+      });
+    } else {
+      removeRunDependency('one-tab');
+    }
+  });
+  Module.canvas = document.getElementById('canvas');
+  Module.print = function (t) { console.log(t); };
+  Module.printErr = function (t) { console.warn(t); };
+})();
