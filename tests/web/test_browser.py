@@ -134,8 +134,8 @@ class BrowserGame(unittest.TestCase):
         self.assertFalse(second.evaluate("!!Module.calledRun"), "the second tab runs no game")
         self.assertTrue(first.evaluate("gameStatus().ready"), "the first tab plays on")
         first.close()
-        second.reload()
-        wait_status(second, "s.ready && s.frames > 5", "the game once the first tab closed")
+        s = wait_status(second, "s.ready && s.frames > 5", "the game once the first tab closed")
+        self.assertEqual(s["message"], "", "the line goes once the game plays")
 
     def test_without_persistent_storage_the_game_plays_and_says_so(self):
         self.start()

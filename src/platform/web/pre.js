@@ -84,15 +84,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     addRunDependency('progress');
     addRunDependency('one-tab');
     openProgress(function () { removeRunDependency('progress'); });
-    // The lock is held for as long as the page lives; a second tab finds it taken.
+    // The lock is held for as long as the page lives. A second tab finds it taken, says so and
+    // waits: it starts once the other tab is closed.
     if (navigator.locks && navigator.locks.request) {
-      navigator.locks.request('golden-reels-game', { ifAvailable: true }, function (lock) {
-        if (!lock) {
-          Module.showMessage('The game is already open in another tab of this browser; play there, or close it and reload this one.');
-          return;
-        }
+      var taken = 'The game is already open in another tab of this browser; it starts here when that tab is closed.';
+      var hold = function () {
+        if (page.message === taken) Module.showMessage('');
         removeRunDependency('one-tab');
         return new Promise(function () {});
+      };
+      navigator.locks.request('golden-reels-game', { ifAvailable: true }, function (lock) {
+        if (lock) return hold();
+        Module.showMessage(taken);
+        navigator.locks.request('golden-reels-game', hold);
       });
     } else {
       removeRunDependency('one-tab');
