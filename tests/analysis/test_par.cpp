@@ -354,7 +354,7 @@ TEST(Model, RefusesUnusableConfigurations) {
          [](analysis::MachineConfig& c) {
              c.lines[1].lineNumbers = {0, 3, 6};
          },
-         "linesInfo.lineInfo[1]: pay line has 3 cell indices"},
+         "linesInfo.lineInfo[1].lineNumbers: must hold five cells"},
         {"fewer prizes than items",
          [](analysis::MachineConfig& c) {
              c.winningAmounts = {1, 2};
