@@ -77,7 +77,7 @@ std::string FloatText(float v) {
 
 bool Journalled(const std::string& key) {
     return key == "Coins" || key == "Level" || key == "Experience" ||
-           key == "LastLevelExperience" || key == "ExperienceToLevel";
+           key == "LastLevelExperience" || key == "ExperienceToLevel" || key == "PlayOpen";
 }
 
 // The game's store, with the profile's writes journalled around their commits. A write inside a
@@ -106,8 +106,9 @@ class JournallingStore final : public platform::SettingsStore {
     void DeleteKey(const std::string& k) override {
         Write(k, "-", [&] { inner_->DeleteKey(k); });
     }
+    // A record is journalled as "record <log> <text>" once its commit is done.
     void AppendRecord(const std::string& l, const std::string& t, int keep) override {
-        inner_->AppendRecord(l, t, keep);
+        Write("record", l + " " + t, [&] { inner_->AppendRecord(l, t, keep); });
     }
     std::vector<std::string> Records(const std::string& l, int n) override {
         return inner_->Records(l, n);
@@ -148,7 +149,7 @@ class JournallingStore final : public platform::SettingsStore {
   private:
     template <typename Op>
     void Write(const std::string& key, const std::string& value, Op op) {
-        const bool journalled = Journalled(key);
+        const bool journalled = Journalled(key) || key == "record";
         const std::string record = key + " " + value;
         if (journalled) journal_.Append("want " + record);
         try {
@@ -244,12 +245,14 @@ bool PlayBot::ChooseBet() {
     common::UserData* user = Profile();
     if (!m || !user || m->betAmounts.empty()) return false;
     const int lines = std::max<int>(1, static_cast<int>(m->linesInfo.lineInfo.size()));
-    const int maxIndex = std::min<int>(m->maxBet, static_cast<int>(m->betAmounts.size()) - 1);
+    const int maxIndex =
+        std::min<int>({m->maxBet, static_cast<int>(m->betAmounts.size()) - 1, highestBet_});
+    const int minIndex = std::min(lowestBet_, maxIndex);
     // Mostly the small bets, now and then a big one, on a random number of lines.
-    const int index = rng_.Value() < 0.8f ? rng_.Range(0, std::min(maxIndex, 4) + 1)
-                                          : rng_.Range(0, maxIndex + 1);
+    const int index = rng_.Value() < 0.8f ? rng_.Range(minIndex, std::min(maxIndex, 4) + 1)
+                                          : rng_.Range(minIndex, maxIndex + 1);
     const int lineCount = rng_.Range(1, lines + 1);
-    for (int i = index; i >= 0; --i) {
+    for (int i = std::max(index, minIndex); i >= minIndex; --i) {
         for (int l = lineCount; l >= 1; --l) {
             if (m->betAmounts[i] * static_cast<float>(l) <= user->coins) {
                 SetBet(i, l);
@@ -380,13 +383,15 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
     h.Step(2);
     ThrowOnWriteFailure(h.engine());
     if (!h->FindWithTag("Player")) throw BotFailure("the lobby made no player object");
-    if (!h->LoadScene(o.scene) || !h->LastSceneError().empty())
-        throw BotFailure(h->LastSceneError());
+    // An unsettled play is finished first, in its own machine.
+    const std::string scene = OpeningScene(h->store(), o.assetsRoot, o.scene);
+    if (!h->LoadScene(scene) || !h->LastSceneError().empty()) throw BotFailure(h->LastSceneError());
     h.Step(1);
 
     PlayBot bot(h, botSeed);
+    bot.LimitBets(o.lowestBet, o.highestBet);
     bot.onFrame = [&] { ThrowOnWriteFailure(h.engine()); };
-    if (!bot.Machine()) throw BotFailure("the scene \"" + o.scene + "\" holds no machine");
+    if (!bot.Machine()) throw BotFailure("the scene \"" + scene + "\" holds no machine");
     if (!bot.StepUntilIdle(kStuckSeconds))
         throw BotFailure("the machine's opening fill never ended");
 
@@ -435,6 +440,10 @@ void AddBotCommand(CLI::App& cli) {
     cmd->add_option("--scene", o->scene, "The machine scene to play")->capture_default_str();
     auto* secondsOpt = cmd->add_option("--seconds", *seconds, "Game time to play");
     auto* seedOpt = cmd->add_option("--seed", *seed, "Seed of the random source");
+    cmd->add_option("--lowest-bet", o->lowestBet, "Lowest bet index the bot chooses")
+        ->check(CLI::NonNegativeNumber);
+    cmd->add_option("--highest-bet", o->highestBet, "Highest bet index the bot chooses")
+        ->check(CLI::NonNegativeNumber);
     cmd->callback([o, seconds, secondsOpt, seed, seedOpt] {
         BotOptions run = *o;
         try {

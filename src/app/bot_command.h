@@ -5,6 +5,8 @@
 //   done <key> <value>   after the store has committed it
 //   drop <key> <value>   the write failed or its transaction was taken back
 //   step <n> <coins>     a paid spin (with its free spins and pick games) has ended
+// The unsettled play ("PlayOpen", its JSON) is journalled the same way, and so is each settled
+// play kept for recall, as "record plays <JSON>".
 // so that whoever kills the bot at any moment knows which balances may be on disk.
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +34,9 @@ struct BotOptions {
     double seconds = 600;          ///< game time to play, then finish the running spin and exit
     std::optional<uint64_t> seed;  ///< empty: from the clock and the process id
     std::filesystem::path assetsRoot = platform::DefaultAssetsRoot();
+    /// The bets the bot chooses from, as indices of the bet table (a narrow range keeps every
+    /// amount a whole number of coins, for tests that add them up).
+    int lowestBet = 0, highestBet = 1000;
 };
 
 /// Plays a machine of a loaded game through its buttons, as a player would: taps the spin button
@@ -56,6 +61,11 @@ class PlayBot {
     void SetBet(int betIndex, int lines);
     /// Chooses a random affordable bet; false when not even the smallest bet is affordable.
     bool ChooseBet();
+    /// Limits ChooseBet to these indices of the bet table.
+    void LimitBets(int lowest, int highest) {
+        lowestBet_ = lowest;
+        highestBet_ = highest;
+    }
     /// Taps the spin button (the named message if the tap cannot reach it); returns whether a
     /// spin started. Call when Idle().
     bool StartSpin();
@@ -73,6 +83,7 @@ class PlayBot {
     void Pick();
     platform::Headless& h_;
     platform::Random rng_;
+    int lowestBet_ = 0, highestBet_ = 1000;
 };
 
 /// Runs `slots bot`; returns the exit code (0 done, 1 the data folder, lock, store or scene, or a

@@ -5,6 +5,7 @@
 
 #include "app/analysis_commands.h"
 #include "app/bot_command.h"
+#include "app/history_command.h"
 #include "app/play_command.h"
 #include "app/validate_command.h"
 
@@ -17,6 +18,7 @@ int Main(int argc, char** argv) {
     AddPlayCommand(cli);
     AddAnalysisCommands(cli);
     AddBotCommand(cli);
+    AddHistoryCommand(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -16,10 +16,12 @@
 #include <thread>
 
 #include "app/number_options.h"
+#include "common/play_record.h"
 #include "common/slot_machine.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/local_ads.h"
+#include "platform/log.h"
 #include "platform/store.h"
 #include "scenes/scene_loader.h"
 #if defined(SLOTS_HAVE_SDL)
@@ -64,15 +66,35 @@ class FrameTimer {
 
 std::optional<Key> KeyByName(const std::string& name) {
     static const std::pair<const char*, Key> names[] = {
-        {"Space", Key::Space}, {"Left", Key::Left}, {"Right", Key::Right},
-        {"Up", Key::Up},       {"Down", Key::Down}, {"P", Key::P},
-        {"M", Key::M},         {"F11", Key::F11},   {"Escape", Key::Escape},
+        {"Space", Key::Space}, {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
+        {"Down", Key::Down},   {"P", Key::P},           {"M", Key::M},         {"H", Key::H},
+        {"F11", Key::F11},     {"Escape", Key::Escape},
     };
     for (auto& [n, k] : names)
         if (name == n) return k;
     return std::nullopt;
 }
 }  // namespace
+
+std::string OpeningScene(platform::SettingsStore& store, const fs::path& assetsRoot,
+                         const std::string& asked) {
+    const std::optional<std::string> pending = common::PendingPlayScene(store);
+    if (!pending || *pending == asked) return asked;
+    std::error_code ec;
+    const bool plainName =
+        pending->find_first_of("/\\") == std::string::npos && *pending != "." && *pending != "..";
+    if (!plainName || !fs::is_regular_file(assetsRoot / "scenes" / (*pending + ".json"), ec)) {
+        // Nowhere to finish it: the bet goes back and the game starts as asked.
+        common::RefundOpenPlay(
+            store, "the unsettled play names the scene \"" + *pending + "\", which does not exist",
+            nullptr);
+        store.DeleteKey(common::kFreeSpinsKey);
+        return asked;
+    }
+    platform::log::Info("an unsettled play is finished first: opening \"" + *pending +
+                        "\" instead of \"" + asked + "\"");
+    return *pending;
+}
 
 fs::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
@@ -116,7 +138,7 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name) {
             auto k = KeyByName(keyName);
             if (!k)
                 fail("unknown key \"" + keyName +
-                     "\" (Space, Left, Right, Up, Down, P, M, F11, Escape)");
+                     "\" (Space, Left, Right, Up, Down, P, M, H, F11, Escape)");
             step.kind = ScriptStep::Key;
             step.key = *k;
         } else if (command == "screenshot") {
@@ -152,7 +174,9 @@ void DesktopKeys::FrameUpdate() {
     platform::Input& input = engine().input();
     common::SlotMachine* machine = FindMachine(engine());
     if (input.KeyPressed(Key::Escape)) {
-        if (machine)
+        if (machine && machine->showHistory)
+            machine->Call("History");  // closes the recall panel first
+        else if (machine)
             machine->Call("Lobby");  // refuses by itself while a spin or feature would be lost
         else
             engine().RequestQuit();
@@ -167,6 +191,7 @@ void DesktopKeys::FrameUpdate() {
     if (input.KeyPressed(Key::Up)) machine->Call("IncreaseLines");
     if (input.KeyPressed(Key::Down)) machine->Call("DecreaseLines");
     if (input.KeyPressed(Key::P)) machine->showPayTable = !machine->showPayTable;
+    if (input.KeyPressed(Key::H)) machine->Call("History");
 }
 
 // --- statistics --------------------------------------------------------------------------------
@@ -260,10 +285,12 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
     keys->AddComponent<DesktopKeys>().ads = s->ads_;
 
     scenes::InstallSceneFiles(engine, o.assetsRoot);
+    // An unsettled play is finished first, in its own machine, whatever scene was asked for.
+    const std::string scene = OpeningScene(engine.store(), o.assetsRoot, o.scene);
     // Only the lobby creates the player; a session started straight in a machine brings the
     // saved profile along first (at the origin, where the lobby stands), since a machine looks
     // for it when it is set up and cannot spin without it.
-    if (o.scene != "Lobby") {
+    if (scene != "Lobby") {
         try {
             engine.Instantiate(scenes::LoadTemplate(kPlayerTemplate, engine.assets()));
         } catch (const std::exception& e) {
@@ -271,7 +298,7 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
             return nullptr;
         }
     }
-    if (!engine.LoadScene(o.scene) || !engine.LastSceneError().empty()) {
+    if (!engine.LoadScene(scene) || !engine.LastSceneError().empty()) {
         error = "slots play: " + engine.LastSceneError();
         return nullptr;
     }

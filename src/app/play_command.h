@@ -43,6 +43,11 @@ struct PlayOptions {
     std::filesystem::path assetsRoot = platform::DefaultAssetsRoot();
 };
 
+/// The scene a session opens: the machine of an unsettled play the store holds (with a line in
+/// the log), else `asked`. A play whose scene is not among the scene files is refunded.
+std::string OpeningScene(platform::SettingsStore& store, const std::filesystem::path& assetsRoot,
+                         const std::string& asked);
+
 /// $XDG_DATA_HOME/golden-reels, else ~/.local/share/golden-reels.
 std::filesystem::path DefaultDataDir();
 

@@ -136,11 +136,6 @@ void SlotMachine::UpdateTotalWin(platform::TextLabel* label) {
     if (label) label->text = totalPayout != 0 ? FormatGeneral(totalPayout) : std::string();
 }
 
-void SlotMachine::Lobby() {
-    if (LobbyBlocked()) return;
-    engine().LoadScene("Lobby");
-}
-
 void SlotMachine::PayTable() {
     showPayTable = true;
 }

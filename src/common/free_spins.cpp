@@ -44,10 +44,12 @@ void SlotMachine::EngageScatters() {
     // A pick game, and a big-win celebration on the screen, hold the next free spin back.
     if (!PicksPending() && !aids.celebration().Showing()) scatterTimer -= engine().DeltaTime();
     if (scatterTimer < 0) {
-        // Counted off at the request, accepted or not, so a refused spin cannot stall the run.
-        RequestSpin(0);
+        // Counted off at the request, accepted or not, so a refused spin cannot stall the run;
+        // before it, so that the free spin's commit stores what is left after it.
         scatterTimer = kFreeSpinDelay;
         scattersLeft -= 1;
+        RequestSpin(0);
+        StoreFreeSpins();  // a refused request has not stored it
         if (scattersLeft == 0) {
             if (platform::SceneObject* p = scatterObject.get()) p->SetActive(false);
         }

@@ -34,6 +34,8 @@ void SlotMachine::PollRewardedVideo() {
 
 void SlotMachine::RouteInput() {
     platform::Input& input = engine().input();
+    // The recall panel covers the machine: its presses are the panel's.
+    if (showHistory) return;
     if (input.GetMouseButtonDown() && !aids.TakePress(input.MousePosition()))
         OnPress(input.MousePosition());
     const int touches = input.TouchCount();

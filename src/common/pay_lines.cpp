@@ -151,10 +151,7 @@ void SlotMachine::DrawLineBoxes() {
     gui.color = previous;
 }
 
-void SlotMachine::CalculatePayout() {
-    for (LineInfo& line : linesInfo.lineInfo) {
-        if (platform::SceneObject* parent = line.lineParent.get()) parent->SetActive(false);
-    }
+void SlotMachine::BuildLineTables() {
     kindRules_ = BuildKindRules(iconInfo);
     lineCells_.resize(linesInfo.lineInfo.size());
     for (size_t j = 0; j < linesInfo.lineInfo.size(); ++j) {
@@ -162,6 +159,13 @@ void SlotMachine::CalculatePayout() {
         // configured lineNumbers (checked by the machine's Validate).
         lineCells_[j] = BuildLineCells(linesInfo.lineInfo[j]);
     }
+}
+
+void SlotMachine::CalculatePayout() {
+    for (LineInfo& line : linesInfo.lineInfo) {
+        if (platform::SceneObject* parent = line.lineParent.get()) parent->SetActive(false);
+    }
+    BuildLineTables();
     int evaluated = lineCount < 0 ? 0 : lineCount;
     if (static_cast<size_t>(evaluated) > lineCells_.size()) {
         evaluated = static_cast<int>(lineCells_.size());

@@ -70,6 +70,7 @@ const platform::OperationTable& SlotMachine::Operations() const {
         {"PayTable", Op(&SlotMachine::PayTable)},
         {"MaxBet", Op(&SlotMachine::MaxBet)},
         {"Lobby", Op(&SlotMachine::Lobby)},
+        {"History", Op(&SlotMachine::History)},
         {"UpdateText", Op(&SlotMachine::UpdateText)},
         {"SetVisuals", Op(&SlotMachine::SetVisuals)},
         {"GenerateNewLine", Op(&SlotMachine::GenerateNewLine)},

@@ -3,17 +3,23 @@
 // line boxes, the pay-line evaluation wrapper, the controls and displays, the win presentation,
 // the free-spin countdown, the rewarded-video poll and the input routing. Each machine derives
 // from SlotMachine and fills the hooks where the two differ.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/payout.h"
 #include "common/player_aids.h"
+#include "common/play_record.h"
 #include "common/records.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/scene_view.h"
+
+namespace platform {
+class SettingsStore;
+}
 
 namespace common {
 
@@ -91,7 +97,7 @@ class SlotMachine : public platform::Component {
     virtual void UpdateBetAmount(platform::TextLabel* label);
     virtual void UpdateTotalBet(platform::TextLabel* label);
     virtual void UpdateTotalWin(platform::TextLabel* label);
-    /// Loads "Lobby", unless LobbyBlocked().
+    /// Loads "Lobby", unless LobbyBlocked(); then the machine says why for a few seconds.
     virtual void Lobby();
     virtual void PayTable();
     /// Sets the GUI colour to opaque white, then, while showPayTable is set, draws the pay-table
@@ -125,6 +131,8 @@ class SlotMachine : public platform::Component {
     /// Lobby refuses while this holds: a decided win, an open pick game or free spins left would
     /// be lost by leaving. Default: busy or free spins left.
     virtual bool LobbyBlocked() const { return IsBusy() || scattersLeft > 0; }
+    /// What the machine shows when Lobby refuses ("Finish your free spins first").
+    virtual std::string LobbyRefusal() const;
     /// The free-spin countdown stands still while this holds (the reel machine's open pick game).
     virtual bool PicksPending() const { return false; }
     /// Where CalculatePayout writes the bonus state (the reel machine's tempBonusState); nullptr
@@ -171,10 +179,63 @@ class SlotMachine : public platform::Component {
     /// A spin's bet: deducts it (the displayed balance drops at once), stores the balance and adds
     /// the total bet as experience, all in one commit.
     void TakeBet(UserData& user, float deduction);
+    /// The spin's one commit, once its window is evaluated: the bet and its experience (TakeBet),
+    /// the decided play and, for a free spin, the free spins still to come.
+    void CommitSpin(UserData& user, float deduction);
+
+    // --- plays (plays.cpp, history_panel.cpp) --------------------------------------------------
+    /// The play from its bet to its settlement; empty between plays.
+    std::optional<PlayRecord> play;
+    /// The recall panel: the last plays, one chosen, and the session's and profile's figures.
+    bool showHistory = false;
+    /// Opens (reading the stored plays) or closes the recall panel.
+    virtual void History();
+    /// The History button, the panel and the refusal notice; the end of each GUI pass.
+    void DrawPlayOverlay();
 
     const platform::OperationTable& Operations() const override;
 
   protected:
+    // The life of a play. Each step that moves money writes the play in the same commit, so a
+    // kill at any moment leaves the store with the play either before or after that step.
+    /// The window just evaluated, as a step of the play.
+    PlayStep CurrentStep() const;
+    /// Credits part of the play's win (inside the caller's commit).
+    void CreditPlay(float amount);
+    /// Writes the open play as it stands.
+    void StorePlay();
+    /// Closes the open play: kept for recall, counted in the totals, the stored play cleared
+    /// (inside the caller's commit).
+    void SettlePlay();
+    /// Writes the free spins still to come, or clears them when none are left.
+    void StoreFreeSpins();
+    /// At start: takes up free spins and an unsettled play the store holds for this machine's
+    /// scene. A play that cannot be resumed is refunded with a warning; the machine then starts
+    /// as usual. Calls ResumePlay with a play that can be.
+    void ResumeStoredPlay();
+    /// Why this machine cannot finish `p` (its configuration changed); empty when it can.
+    virtual std::string CheckPlay(const PlayRecord& p);
+    /// Finishes a stored play from where it stood (play is set, the bet and lines restored).
+    virtual void ResumePlay() {}
+    /// Shows a step's window on the machine at rest.
+    virtual void ShowWindow(const std::vector<int>& /*window*/) {}
+    void DrawHistoryPanel();
+    /// The figures of this session (since the game started), kept on the player object so
+    /// they outlive the machine; nullptr without a player.
+    PlayTotals* SessionTotals();
+
+    /// The panel's plays, newest first: read when it opens, each parsed when its row is first
+    /// shown (a page at a time, so that opening costs one read of the log).
+    std::vector<std::string> historyText_;
+    std::vector<std::optional<PlayRecord>> history_;
+    std::vector<bool> historyParsed_;
+    /// Play i of the panel; nullptr for one that does not parse (warned about once).
+    const PlayRecord* HistoryPlay(int i);
+    int historyChoice_ = -1;
+    int historyPage_ = 0;
+    std::string notice_;
+    double noticeUntil_ = 0;
+    int storedFreeSpins_ = -1;  ///< what the store holds, -1 unknown
     platform::ParticleEmitter::Emission* Emission();
     uint64_t spinsTaken_ = 0;
     float spinBet_ = 0;
@@ -182,9 +243,15 @@ class SlotMachine : public platform::Component {
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
     SlotInfo* SlotAt(int r, int s);
+    /// The evaluation's tables (kinds and line cells) from the configuration.
+    void BuildLineTables();
     std::vector<KindRule> kindRules_;
     std::vector<LineCells> lineCells_;
     PayoutOutcome payout_;
 };
+
+/// Refunds the unsettled play's bet in one commit (to the live profile when there is one) and
+/// clears the play, with a warning that gives `why`. For a stored play that cannot be resumed.
+void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user);
 
 }  // namespace common

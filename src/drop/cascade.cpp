@@ -1,10 +1,12 @@
 // Cascade resolution: one step per settle credits the last evaluation, explodes the winning
 // symbols, refills the gaps from above and evaluates again, until a settled window wins nothing.
 #include <array>
+#include <optional>
 
 #include "drop/cascade_rule.h"
 #include "drop/drop_slots.h"
 #include "platform/engine.h"
+#include "platform/store.h"
 
 namespace drop {
 
@@ -21,11 +23,30 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
     for (int cell = 0; cell < kCells; ++cell)
         if (marks.cells[cell]) reelInfo[cell / 3].slotOrder[2 - cell % 3].canAnimate = true;
 
-    if (marks.sum > 0) AddCoins(marks.sum, true);
     // The refill follows the marks and the credit follows the sum: a line flagged as a winner
     // with a value of 0 still explodes its symbols, and its cells must be refilled and the
     // window evaluated again, or they would stay empty until the next spin.
     bool destroy = marks.AnyMarked();
+    if (destroy) {
+        // The step's credit and where the cascade stands, in one commit. A window resumed after
+        // its credit is not paid twice.
+        std::optional<platform::SettingsStore::Transaction> step;
+        if (play) step.emplace(engine().store());
+        if (!resumedPaid_) CreditPlay(marks.sum);
+        if (play) {
+            play->paidSteps = static_cast<int>(play->steps.size());
+            play->random = engine().random().State();
+            play->tempScatter = tempScatter;
+            StorePlay();
+        }
+        if (step) step->Commit();
+    } else {
+        // Busy until the pass below has drawn its kinds, so that the next spin's window always
+        // comes after them: a seeded game, and a cascade resumed from its stored source, draw in
+        // one order whenever the spin is pressed.
+        dropping = true;
+    }
+    resumedPaid_ = false;
 
     for (int j = 0; j < kColumns; ++j) {
         // spinning is still set: marked symbols jump to the last frame of their animation.
@@ -37,7 +58,6 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
     for (int column = 0; column < kColumns; ++column)
         for (int row = 0; row < kSlots; ++row)
             if (marks.cells[3 * column + row]) (void)ExplodeSymbol(column, row);
-    if (!destroy) EndSpin();
     spinning = false;  // leaves Settling: one settle starts one step
 
     if (destroy) {
@@ -81,6 +101,13 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
     }
 
     if (!destroy) {
+        // The spin ends: the play is settled with its free spins in one commit.
+        {
+            std::optional<platform::SettingsStore::Transaction> end;
+            if (play) end.emplace(engine().store());
+            EndSpin();
+            if (end) end->Commit();
+        }
         co_await NextFrame{};
         co_return;
     }
@@ -88,6 +115,13 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
     totalPayout = 0;
     PopulateFaceIcons(false);
     CalculatePayout();
+    if (play) {
+        // The refilled window, and the source as its draws left it.
+        play->steps.push_back(CurrentStep());
+        play->tempScatter = tempScatter;
+        play->random = engine().random().State();
+        StorePlay();
+    }
     spinning = true;  // Settling again: the next settle starts the next step
     destroy = false;
     co_await NextFrame{};
@@ -107,7 +141,10 @@ platform::Routine DropSlots::ExplodeSymbol(int r, int n) {
 }
 
 void DropSlots::EndSpin() {
+    if (play) play->freeSpinsAwarded = tempScatter > 0 ? tempScatter : 0;
     if (tempScatter > 0) AwardFreeSpins(true);
+    SettlePlay();
+    StoreFreeSpins();
     if (scattersLeft == 0) LightenButtons();
     dropping = false;
 }

@@ -84,11 +84,35 @@ void DropSlots::SetUp() {
     PlayCue(3);
     if (platform::SceneObject* panel = scatterObject.get()) panel->SetActive(false);
     if (auto* emission = Emission()) emission->enabled = false;
-    (void)GenerateNewColumns();
     GenerateLineInfo();
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
-    PopulateFaceIcons(false);
+    // A stored cascade replaces the opening window before the first body is made.
+    ResumeStoredPlay();
+    if (!play) PopulateFaceIcons(false);
     UpdateText();
+    (void)GenerateNewColumns();
+}
+
+void DropSlots::ShowWindow(const std::vector<int>& window) {
+    for (int c = 0; c < kColumns; ++c)
+        for (int s = 0; s < kSlots; ++s)
+            reelInfo[c].slotOrder[s].ID = window[CellOf(c, s)];
+    PopulateFaceIcons(false);
+}
+
+void DropSlots::ResumePlay() {
+    // The opening fill drops the stored window; its settle starts the cascade step as it
+    // would have run, crediting the window unless that was done before the kill.
+    ShowWindow(play->steps.back().window);
+    CalculatePayout();
+    tempScatter = play->tempScatter;
+    resumedPaid_ = play->paidSteps >= static_cast<int>(play->steps.size());
+    if (!play->random.empty() && !engine().random().Restore(play->random))
+        platform::log::Warning(
+            "the stored cascade's random state does not read; its later "
+            "windows are drawn afresh");
+    dropping = true;
+    DarkenButtons();
 }
 
 void DropSlots::FrameUpdate() {
@@ -160,6 +184,7 @@ void DropSlots::GuiPass() {
     // as the reel machine.
     DrawPayTable();
     aids.GuiStep();
+    DrawPlayOverlay();
 }
 
 platform::SoundOutput* DropSlots::ClipOutput(int cue) const {

@@ -73,6 +73,11 @@ class DropSlots : public common::SlotMachine {
     /// Cascade steps started since set-up (one per settle); read by tests and the benchmark.
     int CascadeSteps() const { return cascadeSteps_; }
 
+  protected:
+    /// The cascade goes on from its stored window, with the draws it would have had.
+    void ResumePlay() override;
+    void ShowWindow(const std::vector<int>& window) override;
+
   private:
     /// Landing watch and settle test, the part of the frame update that runs while settling.
     void WatchLandings();
@@ -82,6 +87,7 @@ class DropSlots : public common::SlotMachine {
 
     bool inert_ = false;
     int cascadeSteps_ = 0;
+    bool resumedPaid_ = false;  ///< the window being resumed has had its credit
 };
 
 }  // namespace drop

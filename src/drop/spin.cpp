@@ -22,7 +22,11 @@ platform::Routine DropSlots::Spin(float Deduction) {
     totalPayout = 0;
     dropping = true;
     DisableAllVisuals();
-    TakeBet(*user, Deduction);
+    // The outcome is decided and evaluated before any new symbol is seen, and leaves the store
+    // with the bet. The old bodies keep their pictures until they have fallen out.
+    PopulateFaceIcons(true);
+    CalculatePayout();
+    CommitSpin(*user, Deduction);
     UpdateText();
     DarkenButtons();
     generatingSymbols = true;
@@ -34,9 +38,6 @@ platform::Routine DropSlots::Spin(float Deduction) {
     }
     co_await Seconds{Pace(0.5f)};
 
-    // The outcome is decided and evaluated before any new symbol is seen.
-    PopulateFaceIcons(true);
-    CalculatePayout();
     (void)GenerateNewColumns();
     for (const Ref<platform::SpriteView>& door : trapDoors)
         if (platform::SpriteView* d = door.get()) d->object().SetActive(true);

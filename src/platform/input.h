@@ -14,7 +14,7 @@ struct Touch {
     Vec2 position;  ///< screen pixels, origin bottom left
 };
 
-enum class Key { Space, Left, Right, Up, Down, P, M, F11, Escape, Other };
+enum class Key { Space, Left, Right, Up, Down, P, M, H, F11, Escape, Other };
 
 /// Everything a backend (or a headless script) tells the engine about one frame.
 struct FrameInput {

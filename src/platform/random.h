@@ -2,13 +2,17 @@
 // The one random generator of the project (game and simulation alike): pcg32, seedable.
 #include <cstdint>
 #include <pcg_random.hpp>
+#include <sstream>
+#include <string>
 
 namespace platform {
 
 class Random {
-public:
-    /// A fixed default seed keeps headless runs reproducible; the desktop game seeds from the clock.
-    explicit Random(uint64_t seed = 0x5eed5107ULL, uint64_t stream = 0x0da1ULL) : gen_(seed, stream) {}
+  public:
+    /// A fixed default seed keeps headless runs reproducible; the desktop game seeds from the
+    /// clock.
+    explicit Random(uint64_t seed = 0x5eed5107ULL, uint64_t stream = 0x0da1ULL)
+        : gen_(seed, stream) {}
 
     /// Restarts the sequence: the same seed and stream give the same draws.
     void Seed(uint64_t seed, uint64_t stream = 0x0da1ULL) { gen_.seed(seed, stream); }
@@ -26,6 +30,23 @@ public:
     /// The next raw 32 bits.
     uint32_t Next() { return gen_(); }
 
+    /// The whole state as text, and back: a game resumed after a kill goes on with the very
+    /// draws it would have had. Restore changes nothing and returns false for a text that is no
+    /// state of this generator.
+    std::string State() const {
+        std::ostringstream out;
+        out << gen_;
+        return out.str();
+    }
+    bool Restore(const std::string& state) {
+        std::istringstream in(state);
+        pcg32 g;
+        in >> g;
+        if (in.fail()) return false;
+        gen_ = g;
+        return true;
+    }
+
     /// Uniform integer in [0, span) without modulo bias (Lemire's multiply-shift with rejection).
     /// `span` must be at least 1 (0 gives 0 and still draws).
     uint32_t Bounded(uint32_t span) {
@@ -41,7 +62,7 @@ public:
         return static_cast<uint32_t>(m >> 32);
     }
 
-private:
+  private:
     pcg32 gen_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/scene_view.h"
+#include "platform/store.h"
 #include "reels/vegas_slots.h"
 
 namespace reels {
@@ -40,7 +41,9 @@ Routine VegasSlots::BonusFade() {
     // picks is the bonus count, capped at the items there are.
     if (auto* label = bonusInfo.bonusAmountText.get()) label->text = common::FormatInteger(picks);
     if (SceneObject* group = bonusInfo.bonusInfoParent.get()) group->SetActive(true);
-    RandomArrangement(bonusInfo.winningAmounts);
+    // A resumed game keeps the prizes it was opened with.
+    if (!keepArrangement_) RandomArrangement(bonusInfo.winningAmounts);
+    keepArrangement_ = false;
     if (SoundOutput* own = OwnSound(); own && own->IsPlaying()) own->Stop();
     if (audioInfo.size() > 3 && specialAudio && audioInfo[3].audioClip)
         specialAudio->PlayOneShot(audioInfo[3].audioClip);
@@ -74,6 +77,17 @@ Routine VegasSlots::BonusFade() {
             value->Value =
                 i < bonusInfo.winningAmounts.size() ? bonusInfo.winningAmounts[i] * lineBet : 0;
     }
+    // A resumed game shows the prizes already picked, and they cannot be picked again.
+    if (play && play->pickGame) {
+        for (int i : play->pickGame->picked) {
+            if (static_cast<size_t>(i) >= bonusInfo.bonusItemInfo.size()) continue;
+            if (SceneObject* o = bonusInfo.bonusItemInfo[i].object.get()) {
+                SetItemPickable(*o, false);
+                if (auto* value = o->GetComponent<common::BonusObjectValue>())
+                    value->displayValue = true;
+            }
+        }
+    }
     // With nothing to pick (no item left in the scene) the game must still close.
     if (picks <= 0) CheckPicks();
 }
@@ -100,6 +114,16 @@ void VegasSlots::ClickBonus(Vec3 position) {
     value->displayValue = true;
     SetItemPickable(*hit->object, false);
     --picks;
+    if (play && play->pickGame) {
+        // Each pick is kept at once: a game resumed after a kill shows it and owes its prize.
+        for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i)
+            if (bonusInfo.bonusItemInfo[i].object.get() == hit->object)
+                play->pickGame->picked.push_back(static_cast<int>(i));
+        play->pickGame->owed = bonusWinnings;
+        platform::SettingsStore::Transaction t(engine().store());
+        StorePlay();
+        t.Commit();
+    }
     if (auto* label = bonusInfo.bonusAmountText.get()) label->text = common::FormatInteger(picks);
     CheckPicks();
 }
@@ -138,7 +162,14 @@ Routine VegasSlots::EndBonusGame() {
     co_await Seconds{1};
 
     fadeValue = 1;
-    AddCoins(bonusWinnings, true);  // the bonus earns no experience
+    {
+        // The prizes and the play's settlement: one commit.
+        platform::SettingsStore::Transaction t(engine().store());
+        if (play) play->pickCredit = bonusWinnings;
+        CreditPlay(bonusWinnings);  // the bonus earns no experience
+        SettlePlay();
+        t.Commit();
+    }
     displayWinningEffects = true;
     bonusWinnings = 0;
     UpdateText();

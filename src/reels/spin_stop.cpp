@@ -4,6 +4,7 @@
 
 #include "common/user_data.h"
 #include "platform/engine.h"
+#include "platform/store.h"
 #include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
 
@@ -30,10 +31,10 @@ void VegasSlots::Spin(float Deduction) {
         }
     }
 
-    TakeBet(*user, Deduction);
-
+    // The outcome is decided before the reels move and leaves the store with the bet.
     GenerateNewReels();
     CalculatePayout();
+    CommitSpin(*user, Deduction);
 
     spinning = true;
     const float stopVolume = audioInfo.size() > 1 ? audioInfo[1].audioVolume : 1.0f;
@@ -84,6 +85,10 @@ void VegasSlots::StopReel(int key) {
         if (line.winningValue > 0) sum += line.winningValue;
     }
 
+    // Everything the spin won moves in one commit: the credit, the free spins and an open pick
+    // game with its prizes laid out; without a pick game the play is settled with it.
+    platform::SettingsStore::Transaction settle(engine().store());
+    if (play) play->freeSpinsAwarded = tempScatter;
     // A pick game won by the same spin plays its own sounds; the free-spin cue would clash.
     if (tempScatter > 0) AwardFreeSpins(tempBonusState == 0);
 
@@ -96,9 +101,21 @@ void VegasSlots::StopReel(int key) {
     }
 
     if (sum > 0) {
-        AddCoins(sum, true);
+        CreditPlay(sum);
         displayWinningEffects = true;
     }
+    if (play) {
+        play->paidSteps = 1;
+        if (inBonusGame) {
+            play->picks = picks;
+            play->pickGame = common::PickGame{bonusInfo.winningAmounts, {}, picks, 0};
+            StorePlay();
+        } else {
+            SettlePlay();
+        }
+    }
+    StoreFreeSpins();
+    settle.Commit();
     if (scattersLeft == 0) LightenButtons();
 
     for (int j = 0; j < 5 && j < static_cast<int>(reelInfo.size()); ++j) {

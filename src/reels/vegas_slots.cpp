@@ -107,6 +107,11 @@ void VegasSlots::OnPress(Vec3 position) {
 void VegasSlots::FrameUpdate() {
     if (inert_) return;
     const float dt = engine().DeltaTime();
+    if (!resumeChecked_) {
+        // At the first update rather than at set-up: the profile and the lines are ready then.
+        resumeChecked_ = true;
+        ResumeStoredPlay();
+    }
 
     PollRewardedVideo();
     // Rebuilding in the middle of a spin would replace turning reels with resting ones and leave
@@ -236,6 +241,66 @@ void VegasSlots::GuiPass() {
     engine().gui().color = platform::Color::White();
     if (showPayTable) DrawPayTable();
     aids.GuiStep();
+    DrawPlayOverlay();
+}
+
+std::string VegasSlots::LobbyRefusal() const {
+    if (inBonusGame || bonusWinnings > 0 || tempBonusState > 0)
+        return "Finish the bonus game first";
+    return SlotMachine::LobbyRefusal();
+}
+
+std::string VegasSlots::CheckPlay(const common::PlayRecord& p) {
+    std::string problem = SlotMachine::CheckPlay(p);
+    if (!problem.empty()) return problem;
+    if (p.steps.size() != 1)
+        return "a reel spin has one window, it has " + std::to_string(p.steps.size());
+    if (p.pickGame && p.pickGame->arrangement.size() != bonusInfo.winningAmounts.size())
+        return "its pick game has " + std::to_string(p.pickGame->arrangement.size()) +
+               " prizes, the machine " + std::to_string(bonusInfo.winningAmounts.size());
+    if (p.paidSteps == 1 && !p.pickGame) return "it was paid but not settled, with no pick game";
+    return {};
+}
+
+void VegasSlots::ShowWindow(const std::vector<int>& window) {
+    faceIcons = window;
+    for (int r = 0; r < 5 && r < static_cast<int>(reelInfo.size()); ++r) {
+        auto& strip = reelInfo[r].slotOrder;
+        const int len = static_cast<int>(strip.size());
+        for (int k = 0; k < 3 && len - 1 - k >= 0; ++k) {
+            common::SlotInfo& slot = strip[len - 1 - k];
+            slot.ID = window[3 * r + k];
+            if (SceneObject* o = slot.sprite.get())
+                if (auto* view = o->GetComponent<platform::SpriteView>())
+                    view->sprite = iconInfo[slot.ID].sprite;
+        }
+    }
+}
+
+void VegasSlots::ResumePlay() {
+    ShowWindow(play->steps[0].window);
+    CalculatePayout();  // the lines and features of the stored window, as at its spin
+    if (play->paidSteps == 0) {
+        // The reels stand on the decided window: stopping the last one hands out its win.
+        spinning = true;
+        DarkenButtons();
+        for (common::ReelInfo& reel : reelInfo)
+            reel.spinning = false;
+        StopReel(4);
+        return;
+    }
+    // The line win is paid; the pick game reopens with its prizes and picks.
+    const common::PickGame& game = *play->pickGame;
+    for (common::LineInfo& line : linesInfo.lineInfo)
+        line.winner = false;
+    tempScatter = 0;
+    tempBonusState = 0;
+    bonusInfo.winningAmounts = game.arrangement;
+    picks = game.picks - static_cast<int>(game.picked.size());
+    bonusWinnings = game.owed;
+    keepArrangement_ = true;
+    DarkenButtons();
+    BonusFade();
 }
 
 int VegasSlots::GetLargestBet() {

@@ -104,6 +104,7 @@ class VegasSlots : public common::SlotMachine {
     /// Picks one of the pickable items at random, through a tap at its place.
     void AutoPick() override;
     float BonusMusicLevel() const override;
+    std::string LobbyRefusal() const override;
 
     const platform::OperationTable& Operations() const override;
 
@@ -113,6 +114,12 @@ class VegasSlots : public common::SlotMachine {
     static constexpr float kTurboSpeedUp = 4;
     /// One frame of the turning reels: their way down and each one's stop.
     void MoveReels(float dt);
+    // --- resumed plays (vegas_slots.cpp) ------------------------------------------------------
+    std::string CheckPlay(const common::PlayRecord& p) override;
+    /// A decided spin stops at once on its window; an open pick game reopens as it was.
+    void ResumePlay() override;
+    void ShowWindow(const std::vector<int>& window) override;
+
     /// Shows or hides every reel object (the pick game hides them).
     void ShowReels(bool shown);
     /// Switches an item's sprite view and ray-cast collider together.
@@ -120,6 +127,8 @@ class VegasSlots : public common::SlotMachine {
     platform::SoundOutput* BonusMusic() const;
 
     bool inert_ = false;
+    bool resumeChecked_ = false;    ///< the store was looked at for a play to resume
+    bool keepArrangement_ = false;  ///< the next pick game keeps the prizes as they are
 };
 
 }  // namespace reels

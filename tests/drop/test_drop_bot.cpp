@@ -131,7 +131,7 @@ TEST(DropDeterminism, ASeededRunOfFortySpinsPlaysOutTheSameWay) {
         h = Fnv(h, e.frame);
     }
     h = Fnv(h, static_cast<uint64_t>(f.user()->coins * 100));
-    EXPECT_EQ(h, 0x81e2d7fa5ffd01e3ULL)
+    EXPECT_EQ(h, 0x8f36372821a32fd7ULL)
         << "hash of the seeded run: 0x" << std::hex << h << std::dec << " (" << m.evaluations.size()
         << " evaluations, balance " << f.user()->coins << ")";
 }

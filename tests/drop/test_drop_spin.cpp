@@ -68,8 +68,10 @@ TEST_F(DropSpin, FollowsTheTrapDoorTimeline) {
     EXPECT_NEAR(*closed, 1.0, step / 2);
     EXPECT_NEAR(*bundleReplaced, 1.0, step / 2);
     EXPECT_NEAR(*fillCue, 1.0, step / 2);
+    // The window is decided and evaluated in the accepting frame, with the bet, a second
+    // before the first new symbol appears.
     ASSERT_EQ(m.evaluations.size(), 1u);
-    EXPECT_EQ(m.evaluations[0].frame, m.spawns.front().frame);
+    EXPECT_EQ(m.evaluations[0].frame + 60, m.spawns.front().frame);
     EXPECT_NEAR(*spinning, 1.75, step / 2);
     // The window was evaluated before any new symbol was seen, then the fill matched it.
     for (int c = 0; c < 5; ++c) {

@@ -167,6 +167,8 @@ static Key ToKey(SDL_Keycode k) {
             return Key::Down;
         case SDLK_p:
             return Key::P;
+        case SDLK_h:
+            return Key::H;
         case SDLK_m:
             return Key::M;
         case SDLK_F11:
@@ -192,6 +194,8 @@ static SDL_Keycode ToKeycode(Key k) {
             return SDLK_DOWN;
         case Key::P:
             return SDLK_p;
+        case Key::H:
+            return SDLK_h;
         case Key::M:
             return SDLK_m;
         case Key::F11:

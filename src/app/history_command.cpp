@@ -1,0 +1,82 @@
+#include "app/history_command.h"
+
+#include <CLI/CLI.hpp>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "common/play_record.h"
+#include "platform/store.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Amount(double v) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(2) << v;
+    return s.str();
+}
+
+std::string Line(const common::PlayRecord& p) {
+    std::ostringstream s;
+    s << "#" << p.id << "  " << common::FormatUtc(p.time) << " UTC  " << p.scene << "  "
+      << Amount(p.lineBet) << " x " << p.lines << " lines  bet " << Amount(p.bet) << "  won "
+      << Amount(p.won) << "  balance " << Amount(p.balanceBefore) << " -> "
+      << Amount(p.balanceAfter);
+    if (p.freeSpin) s << "  free spin";
+    if (p.freeSpinsAwarded > 0) s << "  +" << p.freeSpinsAwarded << " free spins";
+    if (p.picks > 0) s << "  pick game " << Amount(p.pickCredit);
+    if (p.steps.size() > 1) s << "  " << p.steps.size() - 1 << " cascades";
+    return s.str();
+}
+
+}  // namespace
+
+int RunHistory(const HistoryOptions& o, std::ostream& out, std::ostream& err) {
+    const fs::path file = o.dataDir / "settings.db";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        // Opening would create a store: a support tool must not make one where there was none.
+        err << "slots history: no settings store at " << file.string()
+            << "; name the data folder of a game that has been played\n";
+        return 1;
+    }
+    std::vector<common::PlayRecord> plays;
+    try {
+        auto store = platform::SettingsStore::OpenFile(file);
+        plays = common::ReadHistory(*store, o.last);
+    } catch (const platform::StoreError& e) {
+        err << "slots history: " << e.what() << "\n";
+        return 1;
+    }
+    if (o.json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const common::PlayRecord& p : plays)
+            list.push_back(common::ToJson(p));
+        out << list.dump(2) << "\n";
+        return 0;
+    }
+    if (plays.empty()) out << "no plays yet\n";
+    for (const common::PlayRecord& p : plays)
+        out << Line(p) << "\n";
+    return 0;
+}
+
+void AddHistoryCommand(CLI::App& cli) {
+    auto* cmd = cli.add_subcommand("history", "The last settled plays of a data folder");
+    auto o = std::make_shared<HistoryOptions>();
+    cmd->add_option("--data-dir", o->dataDir, "Folder of the saved progress")->required();
+    cmd->add_flag("--json", o->json, "Print the plays as a JSON array");
+    cmd->add_option("--last", o->last, "How many of the newest plays (1 to 100)")
+        ->check(CLI::Range(1, common::kPlaysKept))
+        ->capture_default_str();
+    cmd->callback([o] {
+        const int code = RunHistory(*o, std::cout, std::cerr);
+        if (code != 0) throw CLI::RuntimeError(code);
+    });
+}
+
+}  // namespace app

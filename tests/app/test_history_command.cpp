@@ -1,0 +1,102 @@
+// `slots history`: the recall log of a data folder, as text and as JSON, newest first.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/history_command.h"
+#include "common/play_record.h"
+#include "platform/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HistoryCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("slots_history_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int Run(app::HistoryOptions o, std::string& out, std::string& err) {
+        o.dataDir = dir_;
+        std::ostringstream o1, e1;
+        const int code = app::RunHistory(o, o1, e1);
+        out = o1.str();
+        err = e1.str();
+        return code;
+    }
+
+    fs::path dir_;
+};
+
+common::PlayRecord Play(int64_t id, float won) {
+    common::PlayRecord p;
+    p.id = id;
+    p.time = 1'700'000'000 + id;
+    p.scene = "VegasReels";
+    p.betIndex = 3;
+    p.lineBet = 1;
+    p.lines = 9;
+    p.bet = 9;
+    common::PlayStep step;
+    step.window.assign(15, 2);
+    step.lines.push_back({0, {0, 3, 6, 9, 12}, 5, won, false});
+    step.credit = won;
+    p.steps.push_back(step);
+    p.paidSteps = 1;
+    p.won = won;
+    p.balanceBefore = 100;
+    p.balanceAfter = 100 - 9 + won;
+    p.settled = true;
+    return p;
+}
+
+TEST_F(HistoryCommand, JsonListsThePlaysNewestFirstWithTheirFields) {
+    {
+        auto store = platform::SettingsStore::OpenFile(dir_ / "settings.db");
+        for (int i = 1; i <= 3; ++i)
+            store->AppendRecord(common::kPlayLog, common::ToJson(Play(i, 10.0f * i)).dump(),
+                                common::kPlaysKept);
+    }
+    std::string out, err;
+    app::HistoryOptions o;
+    o.json = true;
+    o.last = 2;
+    ASSERT_EQ(Run(o, out, err), 0) << err;
+    const nlohmann::json list = nlohmann::json::parse(out);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["id"], 3);
+    EXPECT_EQ(list[1]["id"], 2);
+    const nlohmann::json& p = list[0];
+    for (const char* field :
+         {"time", "scene", "machine", "lineBet", "lines", "bet", "steps", "won", "balanceBefore",
+          "balanceAfter", "freeSpinsAwarded", "picks", "pickCredit", "freeSpin"})
+        EXPECT_TRUE(p.contains(field)) << field;
+    EXPECT_EQ(p["won"], 30.0);
+    EXPECT_EQ(p["balanceAfter"], 121.0);
+    EXPECT_EQ(p["steps"][0]["lines"][0]["cells"], nlohmann::json({0, 3, 6, 9, 12}));
+
+    o.json = false;
+    o.last = 100;
+    ASSERT_EQ(Run(o, out, err), 0) << err;
+    EXPECT_EQ(out.substr(0, out.find('\n')),
+              "#3  2023-11-14 22:13:23 UTC  VegasReels  1.00 x 9 lines  bet 9.00  won 30.00  "
+              "balance 100.00 -> 121.00");
+}
+
+TEST_F(HistoryCommand, AMissingStoreIsNamedAndNotCreated) {
+    std::string out, err;
+    EXPECT_EQ(Run({}, out, err), 1);
+    EXPECT_NE(err.find((dir_ / "settings.db").string()), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "settings.db"));
+}
+
+}  // namespace

@@ -1,0 +1,418 @@
+// Plays on the reel machine: the outcome leaves the store with the bet, the stop settles it into
+// the recall log, a store that holds an unsettled play (as a kill leaves it) is finished on the
+// next start exactly once, and stored plays that cannot be finished are refunded.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "common/play_record.h"
+#include "platform/drawing.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/store.h"
+#include "support/reel_fixture.h"
+
+namespace {
+
+using support::ReelFixture;
+using support::ReelOptions;
+using support::Window;
+
+// Top row lemons (10 x line bet), middle row cherries (5 x).
+Window TwoPayingLines() {
+    Window w = support::NoWinWindow();
+    for (int r = 0; r < 5; ++r) {
+        w[3 * r] = support::kLemon;
+        w[3 * r + 1] = support::kCherry;
+    }
+    return w;
+}
+
+Window BonusLine() {
+    Window w = support::NoWinWindow();
+    for (int r = 0; r < 3; ++r)
+        w[3 * r + 1] = support::kBonus;
+    return w;
+}
+
+// What a kill leaves behind: the store's play keys and balance at some moment.
+struct Saved {
+    std::map<std::string, std::string> strings;
+    float coins = 0, bet = 0;
+};
+
+Saved Save(platform::SettingsStore& s) {
+    Saved out;
+    for (const char* key : {common::kOpenPlayKey, common::kFreeSpinsKey, common::kPlayTotalsKey})
+        if (s.HasKey(key)) out.strings[key] = s.GetString(key);
+    out.coins = s.GetFloat("Coins");
+    out.bet = s.GetFloat(common::kOpenPlayBetKey);
+    return out;
+}
+
+// A fixture started on what `saved` holds, as the next run of the game would be.
+ReelOptions Restart(const Saved& saved) {
+    ReelOptions o;
+    o.coins = saved.coins;
+    o.configure = [saved](support::ScriptedReels& m) {
+        platform::SettingsStore& s = m.engine().store();
+        for (const auto& [key, value] : saved.strings)
+            s.SetString(key, value);
+        s.SetFloat(common::kOpenPlayBetKey, saved.bet);
+    };
+    return o;
+}
+
+std::vector<int> RestingWindow(support::ScriptedReels& m) {
+    std::vector<int> w;
+    for (int r = 0; r < 5; ++r) {
+        const auto& strip = m.reelInfo[r].slotOrder;
+        for (int k = 0; k < 3; ++k) {
+            const common::SlotInfo& slot = strip[strip.size() - 1 - k];
+            // What is drawn must be the kind's picture (or a frame of its win animation), not
+            // only the record's number.
+            const platform::SpriteRef shown = slot.sprite->GetComponent<platform::SpriteView>()->sprite;
+            const common::IconInfo& kind = m.iconInfo[slot.ID];
+            EXPECT_TRUE(shown == kind.sprite ||
+                        std::find(kind.spriteAnimation.begin(), kind.spriteAnimation.end(),
+                                  shown) != kind.spriteAnimation.end())
+                << "cell " << 3 * r + k;
+            w.push_back(slot.ID);
+        }
+    }
+    return w;
+}
+
+TEST(Plays, TheOutcomeLeavesWithTheBetAndTheStopSettlesIt) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.currentBet = 3;  // 1 per line, 9 lines
+    m.windows.push_back(TwoPayingLines());
+    f.h.Step();
+    platform::SettingsStore& store = f.h->store();
+    m.Spin(m.TotalBet());
+    ASSERT_TRUE(m.spinning);
+
+    // Before any reel has stopped, the store knows the whole outcome.
+    const common::PlayRecord open = common::ParsePlay(store.GetString(common::kOpenPlayKey));
+    EXPECT_EQ(store.GetFloat("Coins"), 991.0f);
+    EXPECT_EQ(open.bet, 9.0f);
+    EXPECT_EQ(open.lines, 9);
+    EXPECT_EQ(open.lineBet, 1.0f);
+    ASSERT_EQ(open.steps.size(), 1u);
+    const Window w = TwoPayingLines();
+    EXPECT_EQ(open.steps[0].window, std::vector<int>(w.begin(), w.end()));
+    EXPECT_EQ(open.steps[0].credit, 15.0f);
+    ASSERT_EQ(open.steps[0].lines.size(), 2u);
+    EXPECT_EQ(open.steps[0].lines[0].runLength, 5);
+    EXPECT_EQ(open.paidSteps, 0);
+    EXPECT_TRUE(common::ReadHistory(store).empty());
+
+    ASSERT_TRUE(f.StepUntilIdle());
+    EXPECT_FALSE(store.HasKey(common::kOpenPlayKey));
+    EXPECT_FALSE(store.HasKey(common::kOpenPlayBetKey));
+    const std::vector<common::PlayRecord> history = common::ReadHistory(store);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].id, open.id);
+    EXPECT_EQ(history[0].won, 15.0f);
+    EXPECT_EQ(history[0].balanceBefore, 1000.0f);
+    EXPECT_EQ(history[0].balanceAfter, 1006.0f);
+    EXPECT_EQ(store.GetFloat("Coins"), 1006.0f);
+}
+
+TEST(Plays, AResumedSpinShowsItsWindowAndCreditsItOnce) {
+    Saved saved;
+    {
+        ReelFixture f;
+        f.machine().currentBet = 3;
+        f.machine().windows.push_back(TwoPayingLines());
+        f.h.Step();
+        f.machine().Spin(f.machine().TotalBet());
+        saved = Save(f.h->store());  // killed with the reels turning
+    }
+    ReelFixture f(Restart(saved));
+    auto& m = f.machine();
+    f.h.Step();
+    // At rest on the stored window, the win credited with its presentation.
+    EXPECT_FALSE(m.spinning);
+    const Window w = TwoPayingLines();
+    EXPECT_EQ(RestingWindow(m), std::vector<int>(w.begin(), w.end()));
+    EXPECT_EQ(f.user()->coins, 991.0f + 15.0f);
+    EXPECT_TRUE(m.displayWinningEffects);
+    EXPECT_TRUE(m.linesInfo.lineInfo[0].winner);
+    ASSERT_TRUE(f.StepUntilIdle());
+    EXPECT_EQ(f.h->store().GetFloat("Coins"), 1006.0f);
+    EXPECT_FALSE(f.h->store().HasKey(common::kOpenPlayKey));
+    const auto history = common::ReadHistory(f.h->store());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].won, 15.0f);
+    EXPECT_EQ(history[0].balanceAfter, 1006.0f);
+}
+
+TEST(Plays, AResumedPickGameKeepsItsPrizesAndPicks) {
+    ReelOptions o;
+    o.winningAmounts = {5, 10, 15, 20, 25};
+    Saved saved;
+    std::vector<float> arrangement;
+    float firstPrize = 0;
+    int firstItem = -1;
+    {
+        ReelFixture f(o);
+        auto& m = f.machine();
+        m.currentBet = 3;
+        m.windows.push_back(BonusLine());
+        f.h.Step();
+        ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+        ASSERT_TRUE(m.inBonusGame);
+        ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 0; }, 4));
+        f.h.Step(2);
+        firstItem = 2;
+        f.TapItem(firstItem);
+        f.h.Step();
+        ASSERT_EQ(m.picks, 2);
+        arrangement = m.bonusInfo.winningAmounts;
+        firstPrize = m.bonusWinnings;
+        saved = Save(f.h->store());  // killed between two picks
+    }
+    ReelFixture f([&] {
+        ReelOptions r = Restart(saved);
+        r.winningAmounts = o.winningAmounts;  // the scene's order; the stored one must win
+        return r;
+    }());
+    auto& m = f.machine();
+    f.h.Step();
+    ASSERT_TRUE(m.inBonusGame);
+    EXPECT_EQ(m.bonusInfo.winningAmounts, arrangement);
+    EXPECT_EQ(m.picks, 2);
+    EXPECT_EQ(m.bonusWinnings, firstPrize);
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 0; }, 4));
+    f.h.Step(2);
+    EXPECT_FALSE(f.item(firstItem)->GetComponent<platform::BoxCollider3D>()->enabled)
+        << "a prize picked before the kill cannot be picked again";
+    EXPECT_TRUE(f.itemValue(firstItem)->displayValue);
+    float owed = firstPrize;
+    for (int i : {0, 4}) {
+        f.TapItem(i);
+        f.h.Step();
+        owed += arrangement[i] * 1.0f;
+    }
+    EXPECT_EQ(m.bonusWinnings, owed);
+    ASSERT_TRUE(f.StepUntilIdle());
+    EXPECT_EQ(f.user()->coins, saved.coins + owed);
+    const auto history = common::ReadHistory(f.h->store());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].pickCredit, owed);
+    EXPECT_EQ(history[0].picks, 3);
+}
+
+TEST(Plays, StoredPlaysThatCannotBeFinishedAreRefundedAndTheGameStarts) {
+    Saved good;
+    {
+        ReelFixture f;
+        f.machine().currentBet = 3;
+        f.machine().windows.push_back(TwoPayingLines());
+        f.h.Step();
+        f.machine().Spin(f.machine().TotalBet());
+        good = Save(f.h->store());
+    }
+    auto edited = [&](auto edit) {
+        nlohmann::json j = nlohmann::json::parse(good.strings[common::kOpenPlayKey]);
+        edit(j);
+        return j.dump();
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "{\"id\": 3, "},
+        {"a field missing", edited([](nlohmann::json& j) { j.erase("steps"); })},
+        {"more lines than the machine has", edited([](nlohmann::json& j) { j["lines"] = 40; })},
+        {"a kind the machine lacks",
+         edited([](nlohmann::json& j) { j["steps"][0]["window"][4] = 77; })},
+        {"a credit the lines do not pay",
+         edited([](nlohmann::json& j) { j["steps"][0]["credit"] = 500; })},
+        {"a bet not in the table", edited([](nlohmann::json& j) { j["lineBet"] = 0.3; })},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        Saved bad = good;
+        bad.strings[common::kOpenPlayKey] = text;
+        ReelFixture f(Restart(bad));
+        f.h.Step(2);
+        EXPECT_EQ(f.user()->coins, good.coins + 9) << "the bet comes back";
+        EXPECT_EQ(f.h->store().GetFloat("Coins"), good.coins + 9);
+        EXPECT_FALSE(f.h->store().HasKey(common::kOpenPlayKey));
+        EXPECT_FALSE(f.machine().spinning);
+        EXPECT_TRUE(common::ReadHistory(f.h->store()).empty());
+        // And the machine plays on.
+        f.machine().windows.push_back(support::NoWinWindow());
+        EXPECT_TRUE(f.SpinAndStop(f.machine().TotalBet()));
+    }
+}
+
+TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
+    Saved saved;
+    {
+        ReelFixture f;
+        auto& m = f.machine();
+        m.currentBet = 4;  // 2 per line
+        m.lineCount = 5;
+        Window w = support::NoWinWindow();
+        w[0] = w[3] = w[6] = support::kScatter;  // three scatters: 3 free spins
+        m.windows.push_back(w);
+        m.windows.push_back(support::NoWinWindow());  // the free spin that will be cut short
+        f.h.Step();
+        ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+        ASSERT_EQ(m.scattersLeft, 3);
+        const auto stored = common::ParseFreeSpins(f.h->store().GetString(common::kFreeSpinsKey));
+        EXPECT_EQ(stored.left, 3);
+        // The first free spin takes one off in its own commit.
+        ASSERT_TRUE(f.h.StepUntil([&] { return m.scattersLeft == 2 && m.spinning; }, 5));
+        EXPECT_EQ(common::ParseFreeSpins(f.h->store().GetString(common::kFreeSpinsKey)).left, 2);
+        EXPECT_TRUE(common::ParsePlay(f.h->store().GetString(common::kOpenPlayKey)).freeSpin);
+        saved = Save(f.h->store());
+    }
+    ReelFixture f(Restart(saved));
+    auto& m = f.machine();
+    f.h.Step();
+    EXPECT_EQ(m.scattersLeft, 2);
+    EXPECT_EQ(m.currentBet, 4);
+    EXPECT_EQ(m.lineCount, 5);
+    // Leaving is refused, with the reason on the machine.
+    m.Lobby();
+    f.h.Step();
+    EXPECT_EQ(f.h->CurrentScene(), "");
+    EXPECT_EQ(f.h.GuiWithText("Finish your free spins first").size(), 1u);
+    for (int i = 0; i < 2; ++i)
+        m.windows.push_back(support::NoWinWindow());
+    ASSERT_TRUE(f.StepUntilIdle(60));
+    EXPECT_FALSE(f.h->store().HasKey(common::kFreeSpinsKey));
+    // The interrupted free spin and the two after it, each once.
+    const auto history = common::ReadHistory(f.h->store());
+    ASSERT_EQ(history.size(), 3u);
+    for (const auto& p : history) {
+        EXPECT_TRUE(p.freeSpin);
+        EXPECT_EQ(p.bet, 0.0f);
+        EXPECT_EQ(p.lineBet, 2.0f);
+    }
+    EXPECT_EQ(f.user()->coins, saved.coins + history[2].won);
+}
+
+TEST(Plays, AStoreOfThePreviousVersionOpensAndPlaysOn) {
+    // Written as before plays were kept: the profile's keys and nothing else.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("slots_old_store_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::filesystem::path file = dir / "settings.db";
+    {
+        auto old = platform::SettingsStore::OpenFile(file);
+        old->SetInt("Level", 2);
+        old->SetFloat("Experience", 1500);
+        old->SetFloat("LastLevelExperience", 1000);
+        old->SetFloat("ExperienceToLevel", 2000);
+        old->SetFloat("Coins", 500);
+        old->SetInt("AdRewaardCredited", 0);
+    }
+    {
+        ReelOptions o;
+        o.configure = [&](support::ScriptedReels& m) {
+            m.engine().SetStore(platform::SettingsStore::OpenFile(file));
+        };
+        ReelFixture f(o);
+        auto& m = f.machine();
+        f.h.Step();
+        EXPECT_EQ(f.user()->coins, 500.0f);
+        EXPECT_EQ(f.user()->level, 2);
+        EXPECT_EQ(m.scattersLeft, 0);
+        EXPECT_FALSE(m.play) << "an old store holds no unsettled play";
+        m.History();
+        f.h.Step();
+        EXPECT_EQ(f.h.GuiWithText("No plays yet").size(), 1u);
+        m.History();
+        m.currentBet = 3;
+        m.windows.push_back(TwoPayingLines());
+        ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+        ASSERT_TRUE(f.StepUntilIdle());
+        EXPECT_EQ(f.user()->coins, 506.0f);
+    }
+    auto reopened = platform::SettingsStore::OpenFile(file);
+    EXPECT_EQ(reopened->GetFloat("Coins"), 506.0f);
+    EXPECT_EQ(reopened->GetInt("Level"), 2);
+    EXPECT_EQ(common::ReadHistory(*reopened).size(), 1u);
+    reopened.reset();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Plays, TheRecallLogKeepsTheNewestHundred) {
+    ReelFixture f;
+    platform::SettingsStore& store = f.h->store();
+    common::PlayRecord old;
+    old.scene = "Old";
+    old.steps.push_back({std::vector<int>(15, 0), {}, 0, 0});
+    old.lines = 1;
+    for (int i = 1; i <= common::kPlaysKept; ++i) {
+        old.id = i;
+        store.AppendRecord(common::kPlayLog, common::ToJson(old).dump(), common::kPlaysKept);
+    }
+    common::WriteTotals(store, {100, 100, 100, 0, 0});
+    f.machine().windows.push_back(TwoPayingLines());
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(f.machine().TotalBet()));
+    const auto history = common::ReadHistory(store, 1000);
+    ASSERT_EQ(history.size(), 100u);
+    EXPECT_EQ(history.front().id, 101);
+    EXPECT_EQ(history.back().id, 2) << "the oldest dropped off";
+}
+
+TEST(Plays, TheHistoryPanelListsTheLastPlaysNewestFirstAndShowsTheChosenOne) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.currentBet = 3;
+    m.windows.push_back(support::NoWinWindow());
+    m.windows.push_back(TwoPayingLines());
+    m.windows.push_back(support::NoWinWindow());
+    f.h.Step();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(f.SpinAndStop(m.TotalBet()) && f.StepUntilIdle());
+
+    f.h.Key(platform::Key::Other);  // no key opens it but H (the desktop's) or the button
+    f.h.Step();
+    ASSERT_TRUE(f.h.PressGuiButton("History"));
+    f.h.Step();
+    ASSERT_TRUE(m.showHistory);
+    std::vector<std::string> rows;
+    for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
+        if (c.kind == platform::GuiCommand::Button && c.text.rfind("#", 0) == 0)
+            rows.push_back(c.text.substr(0, c.text.find(' ')));
+    EXPECT_EQ(rows, (std::vector<std::string>{"#3", "#2", "#1"}));
+
+    // The newest is chosen first; choosing the second shows its window and its two lines.
+    std::string second;
+    for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
+        if (c.text.rfind("#2 ", 0) == 0) second = c.text;
+    ASSERT_TRUE(f.h.PressGuiButton(second));
+    f.h.Step();
+    size_t lemons = 0;
+    for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
+        if (c.kind == platform::GuiCommand::Texture &&
+            c.texture == m.iconInfo[support::kLemon].sprite)
+            ++lemons;
+    EXPECT_EQ(lemons, 5u);
+    EXPECT_EQ(f.h.GuiWithText("line 1: 5.00").size(), 1u);  // the middle row
+    EXPECT_EQ(f.h.GuiWithText("line 2: 10.00").size(), 1u);
+    EXPECT_EQ(f.h.GuiWithText("This session: 3 spins, bet 27.00, won 15.00, biggest win 15.00, "
+                              "return 55.6%")
+                  .size(),
+              1u);
+    // While it is open, a press on the spin button spins nothing.
+    const int accepted = m.acceptedSpins;
+    f.TapButton(common::ButtonInfo::FunctionType::Spin);
+    f.h.Step(2);
+    EXPECT_EQ(m.acceptedSpins, accepted);
+    ASSERT_TRUE(f.h.PressGuiButton("X"));
+    f.h.Step();
+    EXPECT_FALSE(m.showHistory);
+}
+
+}  // namespace
