@@ -27,7 +27,7 @@ void RemoveStore(const fs::path& file) {
         fs::remove(file.string() + suffix);
 }
 
-// One key on a WAL file: an ordinary key (synchronous=NORMAL) and the balance (FULL).
+// One key on a WAL file: an ordinary key (synchronous=NORMAL) and the balance (PowerCut: FULL).
 void BM_StoreWriteOneKey(benchmark::State& state) {
     const fs::path file = BenchDir() / "store.db";
     RemoveStore(file);
@@ -37,7 +37,7 @@ void BM_StoreWriteOneKey(benchmark::State& state) {
         int i = 0;
         for (auto _ : state) {
             if (balance)
-                store->SetFloat("Coins", static_cast<float>(++i));
+                store->SetDouble("Coins", ++i, platform::Durability::PowerCut);
             else
                 store->SetInt("Level", ++i);
         }

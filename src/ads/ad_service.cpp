@@ -1,6 +1,7 @@
 #include "ads/ad_service.h"
 
 #include <cstdlib>
+#include "common/stored_keys.h"
 
 #include "platform/engine.h"
 #include "platform/store.h"
@@ -8,7 +9,7 @@
 namespace ads {
 
 std::string AdServiceGameId(platform::SettingsStore& store) {
-    std::string id = store.GetString("AdServiceGameId", "");
+    std::string id = store.GetString(common::keys::AdServiceGameId.name, "");
     if (!id.empty()) return id;
     if (const char* env = std::getenv("SLOTS_AD_GAME_ID"); env && *env) return env;
     return kDefaultAdServiceGameId;

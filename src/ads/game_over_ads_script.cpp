@@ -1,6 +1,7 @@
 #include "ads/game_over_ads_script.h"
 
 #include "ads/ad_service.h"
+#include "common/stored_keys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -32,10 +33,10 @@ void GameOverAdsScript::FrameUpdate() {
     prefSkipCount -= 1;
     if (prefSkipCount >= 0) return;
     prefSkipCount = 150;
-    if (engine().store().GetInt("isGameOver", 0) >= 1) {
+    if (engine().store().GetInt(common::keys::IsGameOver.name, 0) >= 1) {
         hasShownAdOneTime = false;
         isGameOver = true;
-        engine().store().SetInt("isGameOver", 0);
+        engine().store().SetInt(common::keys::IsGameOver.name, 0);
         runGameover();
     }
 }
@@ -48,7 +49,7 @@ void GameOverAdsScript::runGameover() {
     if (hasShownAdOneTime) return;
     hasShownAdOneTime = true;
     Invoke("ShowAd", 1);
-    engine().store().SetInt("isGameOver", 0);
+    engine().store().SetInt(common::keys::IsGameOver.name, 0);
 }
 
 void GameOverAdsScript::ShowAd() {

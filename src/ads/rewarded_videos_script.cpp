@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ads/ad_service.h"
+#include "common/stored_keys.h"
 #include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -79,7 +80,7 @@ bool RewardedVideosScript::ShowAd() {
             script->HandleShowResult(result);
         } else if (result == platform::ShowResult::Finished) {
             platform::log::Info("HandleShowResult - Reward the player");
-            eng->store().SetInt(kAdRewardKey, kAdRewardMark);
+            eng->store().SetInt(common::keys::AdRewaardCredited.name, common::keys::kAdRewardMark);
         }
     });
     return true;
@@ -95,7 +96,7 @@ void RewardedVideosScript::HandleShowResult(platform::ShowResult result) {
             break;
         case platform::ShowResult::Finished:
             platform::log::Info("HandleShowResult - Reward the player");
-            engine().store().SetInt(kAdRewardKey, kAdRewardMark);
+            engine().store().SetInt(common::keys::AdRewaardCredited.name, common::keys::kAdRewardMark);
             break;
     }
 }

@@ -35,8 +35,5 @@ class RewardedVideosScript : public platform::Component {
     virtual void HandleShowResult(platform::ShowResult result);
 };
 
-/// The store key the machines poll, and the pending-reward mark written into it.
-inline constexpr const char* kAdRewardKey = "AdRewaardCredited";
-inline constexpr int kAdRewardMark = 10000;
 
 }  // namespace ads

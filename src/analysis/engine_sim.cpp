@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "analysis/scene_machine.h"
+#include "common/stored_keys.h"
 #include "common/user_data.h"
 #include "drop/drop_slots.h"
 #include "platform/engine.h"
@@ -15,11 +16,11 @@ namespace analysis {
 
 namespace {
 
-/// The player profile, counting every credit exactly (the balance itself is a float).
+/// The player profile, counting every credit as the machine asked for it.
 class CountingProfile : public common::UserData {
   public:
     double credited = 0;
-    void AddCoins(float amount, bool increment, int32_t speed) override {
+    void AddCoins(double amount, bool increment, int32_t speed) override {
         credited += amount;
         common::UserData::AddCoins(amount, increment, speed);
     }
@@ -210,7 +211,7 @@ SimReport SimulateGame(const std::filesystem::path& scene, const EngineSimOption
     load.seed = options.seed;
     load.framesPerSecond = options.framesPerSecond;
     load.beforeLoad = [](platform::Engine& engine) {
-        engine.store().SetFloat("Coins", kBalance);
+        engine.store().SetDouble(common::keys::Coins.name, kBalance);
         platform::ObjectRef player = engine.CreateObject("Player");
         player->tag = "Player";
         player->AddComponent<platform::SoundOutput>();

@@ -1,6 +1,7 @@
 #include "app/bot_command.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -15,8 +16,10 @@
 #include "app/number_options.h"
 #include "app/play_command.h"
 #include "common/slot_machine.h"
+#include "common/stored_keys.h"
 #include "common/user_data.h"
 #include "drop/drop_slots.h"
+#include "lobby/lobby.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/physics.h"
@@ -31,8 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kRewardKey = "AdRewaardCredited";
-constexpr int kRewardValue = 10000;  // what the rewarded-video component writes
 // A spin, its features and the pause before the next free spin end well inside this; a machine
 // that stays busy longer is stuck.
 constexpr double kStuckSeconds = 120;
@@ -75,17 +76,32 @@ std::string FloatText(float v) {
     return buffer;
 }
 
+std::string DoubleText(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);  // round-trips a double
+    return buffer;
+}
+
+// The profile's keys, and what settles with a credit.
 bool Journalled(const std::string& key) {
-    return key == "Coins" || key == "Level" || key == "Experience" ||
-           key == "LastLevelExperience" || key == "ExperienceToLevel" || key == "PlayOpen";
+    namespace k = common::keys;
+    for (const common::StoredKey* p :
+         {&k::Coins, &k::Level, &k::Experience, &k::LastLevelExperience, &k::ExperienceToLevel,
+          &k::LastCollection, &k::AdRewaardCredited})
+        if (key == p->name) return true;
+    return key == "PlayOpen";
 }
 
 // The game's store, with the profile's writes journalled around their commits. A write inside a
 // transaction is only done when the outermost transaction has committed.
 class JournallingStore final : public platform::SettingsStore {
   public:
-    JournallingStore(std::unique_ptr<SettingsStore> inner, Journal& journal)
-        : inner_(std::move(inner)), journal_(journal) {}
+    JournallingStore(std::unique_ptr<SettingsStore> inner, Journal& journal, std::string killKey,
+                     int killCount)
+        : inner_(std::move(inner)),
+          journal_(journal),
+          killKey_(std::move(killKey)),
+          killCount_(killCount) {}
 
     int GetInt(const std::string& k, int f) override { return inner_->GetInt(k, f); }
     float GetFloat(const std::string& k, float f) override { return inner_->GetFloat(k, f); }
@@ -93,15 +109,20 @@ class JournallingStore final : public platform::SettingsStore {
         return inner_->GetString(k, f);
     }
     bool HasKey(const std::string& k) override { return inner_->HasKey(k); }
+    std::optional<double> GetNumber(const std::string& k) override { return inner_->GetNumber(k); }
+    std::string Shown(const std::string& k) override { return inner_->Shown(k); }
 
-    void SetInt(const std::string& k, int v) override {
-        Write(k, std::to_string(v), [&] { inner_->SetInt(k, v); });
+    void SetInt(const std::string& k, int v, platform::Durability d) override {
+        Write(k, std::to_string(v), [&] { inner_->SetInt(k, v, d); });
     }
-    void SetFloat(const std::string& k, float v) override {
-        Write(k, FloatText(v), [&] { inner_->SetFloat(k, v); });
+    void SetFloat(const std::string& k, float v, platform::Durability d) override {
+        Write(k, FloatText(v), [&] { inner_->SetFloat(k, v, d); });
     }
-    void SetString(const std::string& k, const std::string& v) override {
-        Write(k, v, [&] { inner_->SetString(k, v); });
+    void SetDouble(const std::string& k, double v, platform::Durability d) override {
+        Write(k, DoubleText(v), [&] { inner_->SetDouble(k, v, d); });
+    }
+    void SetString(const std::string& k, const std::string& v, platform::Durability d) override {
+        Write(k, v, [&] { inner_->SetString(k, v, d); });
     }
     void DeleteKey(const std::string& k) override {
         Write(k, "-", [&] { inner_->DeleteKey(k); });
@@ -159,6 +180,12 @@ class JournallingStore final : public platform::SettingsStore {
             NoteWriteFailure(e.what());
             throw;
         }
+        if (key == killKey_ && --killCount_ == 0) {
+            // Between this write and whatever belongs with it: what a kill at the worst moment
+            // leaves on disk.
+            journal_.Append("kill " + record);
+            ::raise(SIGKILL);
+        }
         if (!journalled) return;
         if (depth_ > 0)
             pending_.push_back(record);
@@ -175,6 +202,8 @@ class JournallingStore final : public platform::SettingsStore {
 
     std::unique_ptr<SettingsStore> inner_;
     Journal& journal_;
+    std::string killKey_;
+    int killCount_;
     int depth_ = 0;
     std::vector<std::string> pending_;
 };
@@ -254,7 +283,7 @@ bool PlayBot::ChooseBet() {
     const int lineCount = rng_.Range(1, lines + 1);
     for (int i = std::max(index, minIndex); i >= minIndex; --i) {
         for (int l = lineCount; l >= 1; --l) {
-            if (m->betAmounts[i] * static_cast<float>(l) <= user->coins) {
+            if (user->CanStake(m->betAmounts[i] * static_cast<float>(l))) {
                 SetBet(i, l);
                 return true;
             }
@@ -328,8 +357,8 @@ bool PlayBot::StepUntilIdle(double maxSeconds) {
 bool PlayBot::EarnCredits() {
     common::UserData* user = Profile();
     if (!user) return false;
-    const float before = user->coins;
-    h_->store().SetInt(kRewardKey, kRewardValue);
+    const double before = user->coins;
+    h_->store().SetInt(common::keys::AdRewaardCredited.name, common::keys::kAdRewardMark);
     const double until = h_->Time() + 5;
     while (h_->Time() < until) {
         Frame();
@@ -346,6 +375,15 @@ struct BotFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+void CollectGift(platform::Headless& h) {
+    platform::SceneObject* object = h->Find("Lobby");
+    auto* lobby = object ? object->GetComponent<lobby::Lobby>() : nullptr;
+    if (!lobby) throw BotFailure("the lobby scene holds no lobby");
+    const platform::DateTime now = h->clock().Now();
+    if ((now - lobby->lastCollectionDT).TotalHours() >= lobby->hoursBetweenCollection)
+        lobby->CollectGift(now);
+}
+
 void ThrowOnWriteFailure(platform::Engine& engine) {
     // A write that failed inside a timed routine ended the routine quietly; the store kept it.
     const std::string failure = engine.store().WriteFailure();
@@ -358,12 +396,14 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
     fs::create_directories(dir, ec);
     if (ec) throw BotFailure("cannot create the data folder " + dir.string() + ": " + ec.message());
     std::string why;
-    std::unique_ptr<platform::InstanceLock> lock = platform::InstanceLock::Acquire(dir, why);
+    std::unique_ptr<platform::InstanceLock> lock =
+        platform::InstanceLock::Acquire(dir / "settings.db", why);
     if (!lock) throw BotFailure(why);
 
     platform::EngineServices services;
-    services.store = std::make_unique<JournallingStore>(
-        platform::SettingsStore::OpenFile(dir / "settings.db"), journal);
+    services.store =
+        std::make_unique<JournallingStore>(platform::SettingsStore::OpenFile(dir / "settings.db"),
+                                           journal, o.killAfterKey, o.killAfterCount);
     services.audio = std::make_unique<SilentAudio>();
     services.assetsRoot = o.assetsRoot;
     services.seed =
@@ -383,6 +423,7 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
     h.Step(2);
     ThrowOnWriteFailure(h.engine());
     if (!h->FindWithTag("Player")) throw BotFailure("the lobby made no player object");
+    if (o.collectGift) CollectGift(h);
     // An unsettled play is finished first, in its own machine.
     const std::string scene = OpeningScene(h->store(), o.assetsRoot, o.scene);
     if (!h->LoadScene(scene) || !h->LastSceneError().empty()) throw BotFailure(h->LastSceneError());
@@ -407,9 +448,9 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
                              std::to_string(static_cast<int>(kStuckSeconds)) +
                              " s of game time without ending (the machine is stuck)");
         ++steps;
-        journal.Append("step " + std::to_string(steps) + " " + FloatText(bot.Profile()->coins));
+        journal.Append("step " + std::to_string(steps) + " " + DoubleText(bot.Profile()->coins));
     }
-    out << "slots bot: " << steps << " spins, balance " << FloatText(bot.Profile()->coins) << "\n";
+    out << "slots bot: " << steps << " spins, balance " << DoubleText(bot.Profile()->coins) << "\n";
     return 0;
 }
 
@@ -439,6 +480,10 @@ void AddBotCommand(CLI::App& cli) {
     cmd->add_option("--journal", o->journal, "Append the committed profile writes here");
     cmd->add_option("--scene", o->scene, "The machine scene to play")->capture_default_str();
     auto* secondsOpt = cmd->add_option("--seconds", *seconds, "Game time to play");
+    cmd->add_option("--kill-after", o->killAfterKey, "Die right after this key is written...");
+    cmd->add_option("--kill-count", o->killAfterCount, "...for the n-th time")
+        ->check(CLI::PositiveNumber);
+    cmd->add_flag("--collect-gift", o->collectGift, "Collect the lobby's gift when it is due");
     auto* seedOpt = cmd->add_option("--seed", *seed, "Seed of the random source");
     cmd->add_option("--lowest-bet", o->lowestBet, "Lowest bet index the bot chooses")
         ->check(CLI::NonNegativeNumber);

@@ -7,6 +7,7 @@
 //   step <n> <coins>     a paid spin (with its free spins and pick games) has ended
 // The unsettled play ("PlayOpen", its JSON) is journalled the same way, and so is each settled
 // play kept for recall, as "record plays <JSON>".
+//   kill <key> <value>   --kill-after: the bot dies right after this write
 // so that whoever kills the bot at any moment knows which balances may be on disk.
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,12 @@ struct BotOptions {
     /// The bets the bot chooses from, as indices of the bet table (a narrow range keeps every
     /// amount a whole number of coins, for tests that add them up).
     int lowestBet = 0, highestBet = 1000;
+    /// The crash tests' stop: the bot kills itself (SIGKILL) right after the store took the
+    /// `killAfterCount`-th write of `killAfterKey`, before anything else is written or committed.
+    std::string killAfterKey;
+    int killAfterCount = 0;
+    /// Collects the lobby's coin gift when it is due, before going to the machine.
+    bool collectGift = false;
 };
 
 /// Plays a machine of a loaded game through its buttons, as a player would: taps the spin button

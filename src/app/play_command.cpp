@@ -254,7 +254,7 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
         error = "slots play: cannot create the data folder " + dir.string() + ": " + ec.message();
         return nullptr;
     }
-    s->lock_ = platform::InstanceLock::Acquire(dir, why);
+    s->lock_ = platform::InstanceLock::Acquire(dir / "settings.db", why);
     if (!s->lock_) {
         error = "slots play: " + why;
         return nullptr;

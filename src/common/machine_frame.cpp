@@ -1,5 +1,7 @@
 // The frame steps both machines share: the rewarded-video poll and the routing of presses.
 #include "common/slot_machine.h"
+#include "common/stored_keys.h"
+#include "common/user_data.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 
@@ -9,27 +11,24 @@ namespace {
 
 // The store is read once in this many frames, not every frame.
 constexpr int kAdPollFrames = 50;
-constexpr const char* kAdRewardKey = "AdRewaardCredited";
 constexpr float kAdRewardCoins = 2000;
 
 }  // namespace
 
 void SlotMachine::PollRewardedVideo() {
     AdCreditCheck = (AdCreditCheck + 1) % kAdPollFrames;
-    if (AdCreditCheck == 0) {
-        platform::SettingsStore& store = engine().store();
-        if (store.GetInt(kAdRewardKey, 0) != 0) {
-            adRewardEarned = true;
-            store.SetInt(kAdRewardKey, 0);
-        }
-    }
-    if (adRewardEarned) {
-        // A reward, not a win: the spin's win (and so its celebration) leaves it out.
-        const float spinWin = spinWin_;
-        AddCoins(kAdRewardCoins, true);
-        spinWin_ = spinWin;
-        adRewardEarned = false;
-    }
+    if (AdCreditCheck == 0 && engine().store().GetInt(keys::AdRewaardCredited.name, 0) != 0)
+        adRewardEarned = true;
+    if (!adRewardEarned) return;
+    adRewardEarned = false;
+    UserData* profile = userData.get();
+    if (!profile) return;  // the mark stays for a machine with a profile
+    // The mark is cleared in the commit that pays it: a kill between two commits would lose
+    // the reward (mark first) or pay it twice (coins first).
+    profile->CreditWith(kAdRewardCoins, true, currentBet, [](platform::SettingsStore& store) {
+        Store(store, keys::AdRewaardCredited, 0);
+    });
+    totalPayout += kAdRewardCoins;
 }
 
 void SlotMachine::RouteInput() {

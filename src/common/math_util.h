@@ -13,6 +13,13 @@ inline float stepToward(float current, float target, float maxDelta) {
     return gap > 0 ? current + maxDelta : current - maxDelta;
 }
 
+/// The same for a shown balance counting up to the real one.
+inline double stepToward(double current, double target, double maxDelta) {
+    const double gap = target - current;
+    if (std::fabs(gap) <= maxDelta) return target;
+    return gap > 0 ? current + maxDelta : current - maxDelta;
+}
+
 /// a + (b - a) * t with t clamped to [0, 1]: a frame-time factor above 1 must not overshoot.
 inline float lerp(float a, float b, float t) {
     if (t < 0) t = 0;

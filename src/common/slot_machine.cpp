@@ -1,7 +1,5 @@
 #include "common/slot_machine.h"
 
-#include "platform/store.h"
-
 #include "common/user_data.h"
 #include "platform/engine.h"
 
@@ -26,23 +24,13 @@ platform::SoundOutput* SlotMachine::OwnSound() const {
     return object().GetComponent<platform::SoundOutput>();
 }
 
-void SlotMachine::StoreBalance() {
-    if (UserData* profile = userData.get()) engine().store().SetFloat("Coins", profile->coins);
-}
-
 void SlotMachine::TakeBet(UserData& user, float deduction) {
-    // One commit for the bet and its experience: a kill in between cannot keep one without the
-    // other. The bet leaves the store at once, so quitting after a losing spin does not give it
-    // back.
-    platform::SettingsStore::Transaction t(engine().store());
+    // The profile takes the bet with its experience in one commit; the spin's own books start
+    // here.
     ++spinsTaken_;
     spinBet_ = TotalBet();
     spinWin_ = 0;
-    user.coins -= deduction;
-    user.fluxCoins = user.coins;
-    StoreBalance();
-    user.AddExperience(TotalBet());  // the total bet of the current settings, free spins too
-    t.Commit();
+    (void)user.Stake(deduction, TotalBet());  // the total bet of the current settings, free spins too
 }
 
 platform::ParticleEmitter::Emission* SlotMachine::Emission() {

@@ -174,10 +174,9 @@ class SlotMachine : public platform::Component {
     /// The machine view: the scene view on the machine's own object.
     platform::SceneView* MachineView() const;
     platform::SoundOutput* OwnSound() const;
-    /// Writes the deducted balance to the store at once, so a bet is never given back by a quit.
-    void StoreBalance();
-    /// A spin's bet: deducts it (the displayed balance drops at once), stores the balance and adds
-    /// the total bet as experience, all in one commit.
+
+    /// A spin's bet: UserData::Stake (the bet with the total bet as experience, in one commit),
+    /// and the start of the spin's own books.
     void TakeBet(UserData& user, float deduction);
     /// The spin's one commit, once its window is evaluated: the bet and its experience (TakeBet),
     /// the decided play and, for a free spin, the free spins still to come.

@@ -16,7 +16,7 @@ using platform::Seconds;
 platform::Routine DropSlots::Spin(float Deduction) {
     if (inert_ || spinning || dropping || generatingSymbols) co_return;
     common::UserData* user = userData.get();
-    if (!user || Deduction > user->coins) co_return;
+    if (!user || !user->CanStake(Deduction)) co_return;
 
     PlayCue(1);
     totalPayout = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/level_up.h"
+#include "common/stored_keys.h"
 #include "common/text_format.h"
 #include "common/user_data.h"
 #include "platform/engine.h"
@@ -12,7 +13,7 @@
 namespace lobby {
 namespace {
 
-constexpr const char* kLastCollectionKey = "LastCollection";
+constexpr const char* kLastCollectionKey = common::keys::LastCollection.name;
 
 std::string TwoDigits(int64_t v) {
     return (v > 9 ? "" : "0") + common::FormatInteger(v);
@@ -31,17 +32,30 @@ platform::GuiStyle PlainStyle(platform::Color text) {
 void Lobby::Start() {
     platform::SettingsStore& store = engine().store();
     enabeCollection = true;
-    if (!store.HasKey(kLastCollectionKey)) store.SetString(kLastCollectionKey, "0");
+    const std::string never(common::keys::LastCollection.initialText);  // the gift is due
+    if (!store.HasKey(kLastCollectionKey)) store.SetString(kLastCollectionKey, never);
 
     const std::string text = store.GetString(kLastCollectionKey, "");
-    if (const std::optional<int64_t> parsed = platform::ParseStoredMoment(text)) {
-        lastCollection = *parsed;
-        if (lastCollection == 0) store.SetString(kLastCollectionKey, "0");
-    } else {
-        // Left as it is in the store, so nothing is lost; the next gift writes over it.
+    const std::optional<int64_t> parsed = platform::ParseStoredMoment(text);
+    // Bad moments are left as they are in the store, so nothing is lost; the next gift writes
+    // over them.
+    auto badMoment = [&](const std::string& problem) {
         lastCollection = 0;
-        platform::log::Warning("\"LastCollection\" holds \"" + text +
-                               "\", not a 64-bit decimal integer; the coin gift is due now");
+        platform::log::Warning("\"LastCollection\" holds " + store.Shown(kLastCollectionKey) +
+                               ", " + problem + "; the coin gift is due now");
+    };
+    if (!parsed) {
+        badMoment("not a 64-bit decimal integer");
+    } else {
+        lastCollection = *parsed;
+        if (lastCollection == 0) store.SetString(kLastCollectionKey, never);
+        // A moment further ahead than one collection period was never written by this clock: it
+        // would hold the gift back for as long as it lies ahead.
+        const platform::Duration ahead =
+            platform::FromStoredMoment(lastCollection, engine().clock()) - engine().clock().Now();
+        if (ahead.TotalHours() > hoursBetweenCollection)
+            badMoment("a moment more than " + std::to_string(hoursBetweenCollection) +
+                      " hours ahead of now");
     }
     lastCollectionDT = platform::FromStoredMoment(lastCollection, engine().clock());
 
@@ -100,18 +114,25 @@ void Lobby::DrawCollection() {
 }
 
 void Lobby::CollectGift(const platform::DateTime& now) {
+    auto* profile = userData ? userData->GetComponent<common::UserData>() : nullptr;
+    if (!profile) return;  // the gift waits for a profile to take it
+    const int64_t moment = platform::ToStoredMoment(now, engine().clock());
+    // The moment and the coins in one commit: a kill between them must neither lose the gift
+    // nor pay it twice.
+    profile->CreditWith(collectionAmount, false, 0, [&](platform::SettingsStore& store) {
+        common::Store(store, common::keys::LastCollection, common::FormatInteger(moment));
+    });
     lastCollectionDT = now;
-    lastCollection = platform::ToStoredMoment(now, engine().clock());
-    engine().store().SetString(kLastCollectionKey, common::FormatInteger(lastCollection));
-    if (auto* profile = userData ? userData->GetComponent<common::UserData>() : nullptr)
-        profile->AddCoins(collectionAmount, false, 0);
+    lastCollection = moment;
 }
 
 void Lobby::DrawMachines() {
     platform::Gui& gui = engine().gui();
     const int W = static_cast<int>(engine().ScreenSize().x);
     // Read on every pass: a level reached in a machine opens its buttons on the next visit.
-    const int level = engine().store().GetInt("Level", 0);
+    // As a number, however it is stored (the profile keeps a level stored as 3.0 as it is).
+    const double stored = engine().store().GetNumber(common::keys::Level.name).value_or(0);
+    const int level = stored >= 0 && stored <= 1e9 ? static_cast<int>(stored) : 0;
 
     const float gw = 8 * buttonSize.x + 30;
     const platform::Rect group{static_cast<float>(W / 2) - gw * 0.5f, 190, gw, buttonSize.y + 10};

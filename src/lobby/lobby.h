@@ -49,13 +49,15 @@ class Lobby : public platform::Component {
     /// hoursBetweenCollection; an elapsed time below zero (the clock was set back) shows the
     /// whole period, and one past the period shows 00 : 00 : 00.
     virtual std::string GetTimeStamp(platform::Duration timeDeduction);
+    /// Credits the coin gift and stores its moment, in one commit. Nothing happens without a
+    /// profile to take it.
+    virtual void CollectGift(const platform::DateTime& now);
 
   protected:
     /// Draws the gift button or the countdown; a press on the button credits the gift.
     virtual void DrawCollection();
     /// Draws the row of machine buttons.
     virtual void DrawMachines();
-    virtual void CollectGift(const platform::DateTime& now);
     /// Hands the player's level-up banner the machines and the levels that open them.
     void GiveBannerTheMachines();
 

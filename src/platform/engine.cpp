@@ -241,7 +241,6 @@ void Engine::RunFrame(const FrameInput& in) {
     time_ += in.dt;
     screen_ = in.screenSize;
     input_.Set(in);
-    Scheduler::Current() = scheduler_.get();
     if (services_.ads) services_.ads->Update(time_);
 
     physics_->Step(dt_);

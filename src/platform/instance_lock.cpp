@@ -10,9 +10,14 @@
 
 namespace platform {
 
-std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::filesystem::path& folder,
+std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::filesystem::path& storeFile,
                                                     std::string& error) {
-    std::filesystem::path file = folder / ".lock";
+    // The SQLite file itself is not locked with flock: closing any other descriptor of it would
+    // drop SQLite's own locks. Its real folder's lock file stands for it.
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(storeFile, ec);
+    if (ec) real = std::filesystem::absolute(storeFile, ec);
+    const std::filesystem::path file = real.parent_path() / ".lock";
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot open the lock file " + file.string() + ": " + std::strerror(errno) +
@@ -23,7 +28,9 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::filesystem::path&
         int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            error = "the game is already running with the data folder " + folder.string() +
+            error = "the game is already running with the settings store " + real.string() +
+                    (real == storeFile ? std::string()
+                                       : " (reached here as " + storeFile.string() + ")") +
                     "; close it first (or start this one with another --data-dir)";
         else
             error = "cannot lock " + file.string() + ": " + std::strerror(err);

@@ -2,32 +2,12 @@
 
 #include <climits>
 #include <cmath>
-#include <limits>
 
 #include "platform/charconv.h"
 #include "platform/log.h"
 #include "platform/store.h"
 
 namespace platform {
-namespace {
-
-// Settings are written by hand as often as by code, so a number may sit in the store as a float,
-// an int or a text; all three are taken.
-std::optional<double> ReadNumber(SettingsStore& store, const std::string& key) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float f = store.GetFloat(key, nan);
-    if (!std::isnan(f)) return f;
-    const int i = store.GetInt(key, INT_MIN);
-    if (i != INT_MIN) return i;
-    const std::string text = store.GetString(key, "");
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::optional<AdFailMode> ParseAdFailMode(const std::string& text) {
     if (text == "none") return AdFailMode::None;
@@ -37,20 +17,20 @@ std::optional<AdFailMode> ParseAdFailMode(const std::string& text) {
 }
 
 LocalAdOptions LocalAdOptions::FromStore(SettingsStore& store, LocalAdOptions options) {
-    if (store.HasKey("AdLoadSeconds")) {
-        const std::optional<double> seconds = ReadNumber(store, "AdLoadSeconds");
+    if (store.HasKey(kAdLoadSecondsKey)) {
+        const std::optional<double> seconds = store.GetNumber(kAdLoadSecondsKey);
         if (seconds && std::isfinite(*seconds) && *seconds >= 0) {
             options.loadSeconds = *seconds;
         } else {
             const std::string found =
-                seconds ? std::to_string(*seconds) : "\"" + store.GetString("AdLoadSeconds") + "\"";
+                seconds ? std::to_string(*seconds) : "\"" + store.GetString(kAdLoadSecondsKey) + "\"";
             log::Warning("setting \"AdLoadSeconds\" is " + found +
                          ", not a number of seconds (0 or more); keeping " +
                          std::to_string(options.loadSeconds));
         }
     }
-    if (store.HasKey("AdFailMode")) {
-        const std::string text = store.GetString("AdFailMode", "");
+    if (store.HasKey(kAdFailModeKey)) {
+        const std::string text = store.GetString(kAdFailModeKey, "");
         if (const auto mode = ParseAdFailMode(text)) {
             options.failMode = *mode;
         } else {

@@ -15,6 +15,11 @@ namespace platform {
 
 class SettingsStore;
 
+/// The store keys the network reads its tuning from (written by hand; the game's table of stored
+/// keys lists them too).
+inline constexpr const char* kAdLoadSecondsKey = "AdLoadSeconds";
+inline constexpr const char* kAdFailModeKey = "AdFailMode";
+
 /// How the network misbehaves on purpose, for trying the game's failure paths.
 enum class AdFailMode {
     None,        ///< placements load and show normally

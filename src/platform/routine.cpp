@@ -11,13 +11,6 @@ namespace platform {
 // despite the sum of frame times being a hair short of 0.1.
 static constexpr double kTimeEpsilon = 1e-7;
 
-Scheduler*& Scheduler::Current() {
-    static thread_local Scheduler* current = nullptr;
-    return current;
-}
-
-Routine::promise_type::promise_type() { scheduler = Scheduler::Current(); }
-
 void Routine::promise_type::Bind(Component& self) {
     owner = self.objectRef();
     owned = true;
@@ -40,7 +33,7 @@ static Scheduler& SchedulerOf(RoutineHandle h) {
     if (!s) {
         std::fprintf(stderr,
                      "A routine waited without a scheduler: make it a member of a component, or "
-                     "set Scheduler::Current() before starting it.\n");
+                     "give it the component it works for as its first argument.\n");
         std::terminate();
     }
     return *s;

@@ -36,14 +36,15 @@ public:
         bool owned = false;  // bound to a component's object: ends with it
         Scheduler* scheduler = nullptr;
 
-        /// Member routines of a component bind to that component's object.
+        /// Member routines of a component bind to that component's object, and so do free
+        /// routines whose first argument is the component they work for. There is no other
+        /// kind: a routine reaches its engine's scheduler only through its component, so two
+        /// engines in one process never share one (and a routine of neither does not compile).
         template <class C, class... A>
             requires std::is_base_of_v<Component, std::remove_cvref_t<C>>
         promise_type(C& self, A&&...) {
             Bind(static_cast<Component&>(self));
         }
-        /// A routine that is not a member of a component registers with Scheduler::Current().
-        promise_type();
         ~promise_type() { state->done = true; }
 
         /// Ties the routine to the component's object (it ends with it) and engine.
@@ -68,9 +69,7 @@ private:
 
 using RoutineHandle = std::coroutine_handle<Routine::promise_type>;
 
-/// Waits `value` seconds of scene time; 0 (or less) waits until the next frame. A routine that is
-/// not a member of a component needs Scheduler::Current() set when it starts, else the wait stops
-/// the program with a message saying so.
+/// Waits `value` seconds of scene time; 0 (or less) waits until the next frame.
 struct Seconds {
     float value = 0;
     /// The awaiter protocol (called by co_await): parks the routine with its scheduler.

@@ -38,9 +38,6 @@ public:
     /// Routines parked at a wait (for tests).
     size_t WaitingRoutines() const { return waiting_.size(); }
 
-    /// The scheduler that free-function routines (not members of a component) register with.
-    static Scheduler*& Current();
-
 private:
     struct Waiting {
         RoutineHandle handle;

@@ -4,10 +4,11 @@
 // file that does not look like our database is refused before anything is written to it. A
 // refused file is never truncated, replaced or "repaired".
 //
-// Durability: every commit is atomic and survives a kill -9 (WAL). The balance ("Coins") and
-// every grouped Transaction commit with synchronous=FULL, so they also survive a power cut; other
-// keys commit with synchronous=NORMAL, which is six times faster and can lose only the newest
-// such writes to a power cut — and a later FULL commit syncs the log with them, in order.
+// Durability: every commit is atomic and survives a kill -9 (WAL). Writes the caller marks
+// PowerCut (the balance) and every grouped Transaction commit with synchronous=FULL, so they also
+// survive a power cut; other writes commit with synchronous=NORMAL, which is six times faster and
+// can lose only the newest such writes to a power cut — and a later FULL commit syncs the log
+// with them, in order. The store knows no key of the game.
 #include "platform/store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,12 +38,19 @@ constexpr const char* kCreateTable =
 constexpr const char* kCreateRecords =
     "CREATE TABLE IF NOT EXISTS records (log TEXT NOT NULL, seq INTEGER NOT NULL, "
     "text TEXT NOT NULL, PRIMARY KEY (log, seq)) WITHOUT ROWID";
-constexpr const char* kOwnTables[] = {"settings", "records"};
+struct OwnTable {
+    const char* name;
+    const char* create;
+};
+constexpr OwnTable kOwnTables[] = {{"settings", kCreateTable}, {"records", kCreateRecords}};
 
-bool IsOwnTable(const std::string& name) {
-    for (const char* own : kOwnTables)
-        if (name == own) return true;
-    return false;
+// The statement SQLite keeps in its schema for a table made by `create`.
+std::string KeptStatement(const char* create) {
+    std::string statement = create;
+    const std::string clause = "IF NOT EXISTS ";
+    if (const size_t at = statement.find(clause); at != std::string::npos)
+        statement.erase(at, clause.size());
+    return statement;
 }
 
 // Long enough to ride out another copy of the game committing a write, short enough that a stuck
@@ -99,6 +109,24 @@ std::string Quoted(const fs::path& file) {
     }
 }
 
+// A text that holds a finite decimal number and nothing else.
+std::optional<double> NumberInText(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return {};
+    return value;
+}
+
+// A REAL as its shortest exact decimal, with a point so that 3.0 does not pass for an INTEGER.
+std::string RealText(double v) {
+    std::array<char, 32> buffer{};
+    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    std::string text(buffer.data(), ec == std::errc() ? ptr : buffer.data());
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
+    return text;
+}
+
 // The file's first bytes, so that a file of another kind is recognised before SQLite opens it.
 bool HasSqliteHeader(const fs::path& file) {
     static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the NUL
@@ -138,7 +166,11 @@ void PrepareLocation(const fs::path& file) {
     if (!fs::is_regular_file(fileStatus)) {
         Fail(file, "it is not a regular file", "move it away or choose another store file");
     }
-    if (::access(file.c_str(), R_OK | W_OK) != 0) {
+    if (::access(file.c_str(), R_OK) != 0) {
+        Fail(file, "the file is unreadable (its permissions let this user not even read it)",
+             "make it readable and writable");
+    }
+    if (::access(file.c_str(), W_OK) != 0) {
         Fail(file, "the file is read-only", "make it writable");
     }
     // A zero-byte file is what an interrupted first start leaves behind; SQLite initialises it.
@@ -188,14 +220,62 @@ class SqliteStore final : public SettingsStore {
         return result;
     }
 
+    std::optional<double> GetNumber(const std::string& key) override {
+        std::optional<double> result;
+        Read(key, [&](const SQLite::Column& c) {
+            switch (c.getType()) {
+                case SQLITE_INTEGER:
+                    result = static_cast<double>(c.getInt64());
+                    break;
+                case SQLITE_FLOAT:
+                    result = c.getDouble();
+                    break;
+                case SQLITE_TEXT:
+                    result = NumberInText(c.getString());
+                    break;
+                default:
+                    break;
+            }
+        });
+        return result;
+    }
+
+    std::string Shown(const std::string& key) override {
+        std::string shown = "nothing";
+        Read(key, [&](const SQLite::Column& c) {
+            switch (c.getType()) {
+                case SQLITE_INTEGER:
+                    shown = std::to_string(c.getInt64());
+                    break;
+                case SQLITE_FLOAT:
+                    shown = RealText(c.getDouble());
+                    break;
+                case SQLITE_TEXT: {
+                    std::string text = c.getString();
+                    if (text.size() > 40) text = text.substr(0, 40) + "...";
+                    for (char& ch : text)
+                        if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+                    shown = "'" + text + "'";
+                    break;
+                }
+                case SQLITE_BLOB:
+                    shown = "a blob of " + std::to_string(c.getBytes()) + " bytes";
+                    break;
+                default:
+                    shown = "NULL";
+            }
+        });
+        return shown;
+    }
+
     bool HasKey(const std::string& key) override {
         bool found = false;
         Read(key, [&](const SQLite::Column&) { found = true; });
         return found;
     }
 
-    void SetInt(const std::string& key, int value) override {
-        Durability(key);
+    void SetInt(const std::string& key, int value, Durability durability) override {
+        LoneWrite(durability);
         Write("writing '" + key + "'", set_, [&] {
             set_.bind(1, key);
             set_.bind(2, static_cast<int64_t>(value));
@@ -203,16 +283,25 @@ class SqliteStore final : public SettingsStore {
     }
 
     // SQLite keeps a NaN as NULL; such a key then exists but reads as every getter's fallback.
-    void SetFloat(const std::string& key, float value) override {
-        Durability(key);
+    void SetFloat(const std::string& key, float value, Durability durability) override {
+        LoneWrite(durability);
         Write("writing '" + key + "'", set_, [&] {
             set_.bind(1, key);
             set_.bind(2, static_cast<double>(value));
         });
     }
 
-    void SetString(const std::string& key, const std::string& value) override {
-        Durability(key);
+    void SetDouble(const std::string& key, double value, Durability durability) override {
+        LoneWrite(durability);
+        Write("writing '" + key + "'", set_, [&] {
+            set_.bind(1, key);
+            set_.bind(2, value);
+        });
+    }
+
+    void SetString(const std::string& key, const std::string& value,
+                   Durability durability) override {
+        LoneWrite(durability);
         Write("writing '" + key + "'", set_, [&] {
             set_.bind(1, key);
             set_.bind(2, value);
@@ -311,11 +400,9 @@ class SqliteStore final : public SettingsStore {
     }
 
   private:
-    // The balance is what must survive a power cut; other keys commit faster (see the top).
-    static bool IsBalanceKey(const std::string& key) { return key == "Coins"; }
-
-    void Durability(const std::string& key) {
-        if (depth_ == 0) Synchronous(IsBalanceKey(key));
+    // Inside a transaction the commit decides (always FULL).
+    void LoneWrite(Durability durability) {
+        if (depth_ == 0) Synchronous(durability == Durability::PowerCut);
     }
 
     void Synchronous(bool full) {
@@ -389,19 +476,38 @@ class SqliteStore final : public SettingsStore {
 };
 
 // Reads the schema and runs a quick integrity check; all of it is read-only. Returns whether the
-// settings table is already there. Another program's database is refused rather than extended.
+// settings table is already there (false only for a file that never held a table). Anything but
+// the store's own tables, in exactly their own shape, makes the file another program's (or one
+// tampered with: a trigger could rewrite the balance behind the game's back), and it is refused
+// rather than extended or "repaired".
 bool CheckExisting(SQLite::Database& db, const fs::path& file) {
-    bool hasSettings = false;
-    int otherObjects = 0;
+    bool hasSettings = false, anyObject = false;
+    std::string foreign;
     try {
-        SQLite::Statement schema(db, "SELECT type, name FROM sqlite_master");
+        SQLite::Statement schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
         while (schema.executeStep()) {
+            anyObject = true;
+            const std::string type = schema.getColumn(0).getString();
             const std::string name = schema.getColumn(1).getString();
-            const bool table = schema.getColumn(0).getString() == "table";
-            if (name == "settings" && table) {
-                hasSettings = true;
-            } else if (!(table && IsOwnTable(name)) && name.rfind("sqlite_", 0) != 0) {
-                ++otherObjects;
+            const std::string owner = schema.getColumn(2).getString();
+            const std::string sql = schema.getColumn(3).getString();
+            const OwnTable* own = nullptr;
+            for (const OwnTable& t : kOwnTables)
+                if (owner == t.name) own = &t;
+            // SQLite's own objects (the index of a primary key, its statistics) come and go
+            // with ours.
+            if (name.rfind("sqlite_", 0) == 0 && own) continue;
+            if (type == "table" && own && name == own->name) {
+                if (sql != KeptStatement(own->create)) {
+                    if (foreign.empty()) foreign = "its " + name + " table has another shape";
+                    continue;
+                }
+                hasSettings = hasSettings || name == "settings";
+                continue;
+            }
+            if (foreign.empty()) {
+                foreign = type == "table" ? "it holds another program's table '" + name + "'"
+                                          : "it holds a " + type + " '" + name + "'";
             }
         }
         SQLite::Statement check(db, "PRAGMA quick_check");
@@ -415,21 +521,18 @@ bool CheckExisting(SQLite::Database& db, const fs::path& file) {
             Fail(file, "the database is corrupt (" + problems + ")",
                  "move the file away to start afresh, or restore it from a backup");
         }
-        if (hasSettings) {
-            bool hasKey = false, hasValue = false;
-            SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('settings')");
-            while (columns.executeStep()) {
-                const std::string column = columns.getColumn(0).getString();
-                hasKey = hasKey || column == "key";
-                hasValue = hasValue || column == "value";
-            }
-            if (!hasKey || !hasValue) hasSettings = false;
+        // A database that once held tables and holds none now has lost them; only one that
+        // never had any (its schema never changed) is a first start's.
+        if (foreign.empty() && !hasSettings) {
+            SQLite::Statement version(db, "PRAGMA schema_version");
+            const int64_t changes = version.executeStep() ? version.getColumn(0).getInt64() : 0;
+            if (anyObject || changes != 0) foreign = "it has lost its settings table";
         }
     } catch (const SQLite::Exception& e) {
         FailSqlite(file, "reading the database", e);
     }
-    if (!hasSettings && otherObjects > 0) {
-        Fail(file, "the file is an SQLite database of another program (no settings table)",
+    if (!foreign.empty()) {
+        Fail(file, "the file is not a settings database (" + foreign + ")",
              "move it away or choose another store file");
     }
     return hasSettings;
@@ -469,6 +572,10 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::pa
 
     // From here on the file is known to be ours (or empty), so it may be written.
     try {
+        // The table before the journal mode: a first start cut short leaves an empty file or
+        // one with its table, never a database without it (which would read as one that lost
+        // its table).
+        if (!hasSettings) db->exec(kCreateTable);
         SQLite::Statement mode(*db, "PRAGMA journal_mode = WAL");
         const std::string journal = mode.executeStep() ? mode.getColumn(0).getString() : "";
         if (journal != "wal") {
@@ -477,7 +584,6 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::pa
                          journal + "), using the rollback journal");
         }
         db->exec("PRAGMA synchronous = FULL");
-        if (!hasSettings) db->exec(kCreateTable);
         return std::make_unique<SqliteStore>(std::move(db), file);
     } catch (const SQLite::Exception& e) {
         FailSqlite(file, "setting up the database", e);

@@ -17,6 +17,11 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// How a lone write commits. Every commit is atomic and survives a kill; PowerCut also syncs it to
+/// the disk before the write returns, so it survives a power cut (about six times slower). The
+/// writes of a Transaction always commit as PowerCut. The store knows no key: the caller says.
+enum class Durability { Normal, PowerCut };
+
 class SettingsStore {
   public:
     /// Opens (or creates) the store file. Creates a missing parent folder when it can. Throws
@@ -34,12 +39,25 @@ class SettingsStore {
     virtual std::string GetString(const std::string& key, const std::string& fallback = "") = 0;
     /// A value of any type is stored under the key.
     virtual bool HasKey(const std::string& key) = 0;
+    /// A number however it was stored: a REAL, an INTEGER or a text that holds nothing but a
+    /// decimal number ("5000", "2.5e3"). Empty for a missing key, a NULL, a blob or any other
+    /// text. The read for values people edit by hand and for the balance.
+    virtual std::optional<double> GetNumber(const std::string& key) = 0;
+    /// The stored value as it is, for messages: 5000, 2.5, 'abc' (quoted, cut after 40
+    /// characters), NULL, a blob of 3 bytes; "nothing" for a missing key.
+    virtual std::string Shown(const std::string& key) = 0;
 
     /// Writes and commits (inside a Transaction: writes, to be committed with it). Throws
     /// StoreError when the write cannot be committed; the key then keeps its old value.
-    virtual void SetInt(const std::string& key, int value) = 0;
-    virtual void SetFloat(const std::string& key, float value) = 0;
-    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual void SetInt(const std::string& key, int value,
+                        Durability durability = Durability::Normal) = 0;
+    virtual void SetFloat(const std::string& key, float value,
+                          Durability durability = Durability::Normal) = 0;
+    /// A REAL with all of a double's digits (the balance and the experience).
+    virtual void SetDouble(const std::string& key, double value,
+                           Durability durability = Durability::Normal) = 0;
+    virtual void SetString(const std::string& key, const std::string& value,
+                           Durability durability = Durability::Normal) = 0;
     /// Removes the key, whatever its type; a missing key does nothing. Throws as the writes do.
     virtual void DeleteKey(const std::string& key) = 0;
 

@@ -15,7 +15,7 @@ using platform::SoundOutput;
 
 void VegasSlots::Spin(float Deduction) {
     common::UserData* user = userData.get();
-    if (inert_ || spinning || inBonusGame || !user || user->coins < Deduction) return;
+    if (inert_ || spinning || inBonusGame || !user || !user->CanStake(Deduction)) return;
 
     effectsTimer = 0;
     totalPayout = 0;

@@ -307,7 +307,7 @@ int VegasSlots::GetLargestBet() {
     common::UserData* user = userData.get();
     if (!user) return 1000;
     for (int i = static_cast<int>(betAmounts.size()) - 1; i >= 0; --i)
-        if (user->coins >= betAmounts[i] * static_cast<float>(lineCount)) return i;
+        if (user->CanStake(betAmounts[i] * static_cast<float>(lineCount))) return i;
     return 1000;
 }
 

@@ -2,6 +2,7 @@
 // 2000 coins once, and a skipped or failed one into nothing.
 #include <gtest/gtest.h>
 
+#include "common/stored_keys.h"
 #include "ads/rewarded_videos_script.h"
 #include "platform/local_ads.h"
 #include "support/test_machine.h"
@@ -50,7 +51,7 @@ TEST(RewardInMachine, OnlyAFinishedVideoCreditsAndOnlyOnce) {
         EXPECT_FLOAT_EQ(rig.Coins(), before + c.paid);
         rig.machine.h.Step(300);
         EXPECT_FLOAT_EQ(rig.Coins(), before + c.paid);
-        EXPECT_EQ(rig.machine.h->store().GetInt(ads::kAdRewardKey, 0), 0);
+        EXPECT_EQ(rig.machine.h->store().GetInt(common::keys::AdRewaardCredited.name, 0), 0);
     }
 }
 
@@ -60,7 +61,7 @@ TEST(RewardInMachine, ARewardEarnedWithNoMachineRunningIsPaidWithin50FramesOfOne
     rig.machine.machineObject->SetActive(false);  // as in the lobby
     rig.WatchVideo();
     rig.machine.h.Step(200);
-    EXPECT_EQ(rig.machine.h->store().GetInt(ads::kAdRewardKey), ads::kAdRewardMark);
+    EXPECT_EQ(rig.machine.h->store().GetInt(common::keys::AdRewaardCredited.name), common::keys::kAdRewardMark);
     EXPECT_FLOAT_EQ(rig.Coins(), before);
 
     rig.machine.machineObject->SetActive(true);

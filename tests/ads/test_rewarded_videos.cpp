@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/stored_keys.h"
 #include "ads/ad_service.h"
 #include "ads/rewarded_videos_script.h"
 #include "platform/headless/headless.h"
@@ -38,8 +39,8 @@ struct RewardedRig {
     bool Shown() { return button->ActiveSelf(); }
     /// Presses the button the way a machine's EarnCredits button does: by operation name.
     void Press() { scriptObject->SendMessage("ShowRewardBasedAd"); }
-    bool Flagged() { return h->store().HasKey(ads::kAdRewardKey); }
-    int Flag() { return h->store().GetInt(ads::kAdRewardKey, -1); }
+    bool Flagged() { return h->store().HasKey(common::keys::AdRewaardCredited.name); }
+    int Flag() { return h->store().GetInt(common::keys::AdRewaardCredited.name, -1); }
     void StartAndOffer() {
         h.StepSeconds(420.1);
         ASSERT_TRUE(Shown());
@@ -110,8 +111,8 @@ TEST_F(RewardedTest, OnlyAFinishedVideoWritesTheFlagAndOnlyOnce) {
         EXPECT_FALSE(t.network->Showing());
         EXPECT_TRUE(t.log.Contains(c.level, c.text));
         if (c.outcome == ShowResult::Finished) {
-            EXPECT_EQ(t.Flag(), ads::kAdRewardMark);
-            t.h->store().SetInt(ads::kAdRewardKey, 0);  // a machine took it
+            EXPECT_EQ(t.Flag(), common::keys::kAdRewardMark);
+            t.h->store().SetInt(common::keys::AdRewaardCredited.name, 0);  // a machine took it
             t.h.StepSeconds(60);
             EXPECT_EQ(t.Flag(), 0);
             EXPECT_EQ(t.log.Count(c.text), 1u);
@@ -170,7 +171,7 @@ TEST_F(RewardedTest, AVideoFinishedAfterTheSceneWentAwayStillPays) {
     Press();
     h->Remove(scriptObject);
     h.StepSeconds(20);
-    EXPECT_EQ(Flag(), ads::kAdRewardMark);
+    EXPECT_EQ(Flag(), common::keys::kAdRewardMark);
 }
 
 TEST(AdServiceGameId, StoreThenEnvironmentThenTheNeutralDefault) {

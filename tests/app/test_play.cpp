@@ -187,7 +187,7 @@ TEST_F(PlayTest, AReelMachineEntryLoadsItsSceneAndItsSpinButtonSpins) {
     ASSERT_TRUE(profile->coinText);
     EXPECT_EQ(profile->coinText->text, common::FormatGrouped(profile->coins, 2))
         << "the balance label shows the profile's balance";
-    EXPECT_FLOAT_EQ(engine().store().GetFloat("Coins"), profile->coins);
+    EXPECT_FLOAT_EQ(engine().store().GetNumber("Coins").value_or(0), profile->coins);
 
     if (m->inBonusGame || m->scattersLeft > 0)
         GTEST_SKIP() << "this seed's spin opened a feature; Escape is refused then";
@@ -278,7 +278,7 @@ TEST_F(PlayTest, ClosingTheWindowMidSpinCreditsAndSavesTheWin) {
 
     // The next start finds what the spin left.
     auto store = platform::SettingsStore::OpenFile(dir.path() / "settings.db");
-    EXPECT_FLOAT_EQ(store->GetFloat("Coins"), coins);
+    EXPECT_FLOAT_EQ(store->GetNumber("Coins").value_or(0), coins);
 }
 
 TEST_F(PlayTest, TheDropMachinesSymbolsComeToRestInsideTheWindow) {

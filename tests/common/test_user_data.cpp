@@ -1,6 +1,8 @@
 // The player profile: first run, loading, level-ups, crediting and the counting-up with its sound.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <memory>
 
 #include "common/text_format.h"
@@ -51,10 +53,10 @@ TEST(UserData, FirstRunWritesTheFiveKeysAndShowsTheStartingProfile) {
          {"Coins", "Level", "Experience", "LastLevelExperience", "ExperienceToLevel"}) {
         EXPECT_TRUE(store.HasKey(key)) << key;
     }
-    EXPECT_EQ(store.GetFloat("Coins"), 1000.0f);
+    EXPECT_EQ(store.GetNumber("Coins").value_or(0), 1000.0f);
     EXPECT_EQ(store.GetInt("Level"), 1);
     EXPECT_EQ(store.GetFloat("ExperienceToLevel"), 1000.0f);
-    EXPECT_EQ(UserData::userInstance.get(), &u);
+    EXPECT_EQ(UserData::Of(p.h.engine()), &u);
     EXPECT_TRUE(p.player->KeptAcrossLoads());
 }
 
@@ -73,7 +75,7 @@ TEST(UserData, LoadsAStoredProfileWithoutTouchingIt) {
     EXPECT_EQ(p.Text("LevelText"), "3");
     EXPECT_EQ(p.Text("ExpText"), "2,500 / 4,000");
     EXPECT_FLOAT_EQ(p.Bar(), 0.25f * 148.5f);
-    EXPECT_EQ(store.GetFloat("Coins"), 1234567.5f);
+    EXPECT_EQ(store.GetNumber("Coins").value_or(0), 1234567.5f);
 }
 
 TEST(UserData, AThresholdMissingFromTheStoreIsRebuiltFromTheLevel) {
@@ -135,13 +137,80 @@ TEST(UserData, ExperienceAddsUpAcrossCalls) {
     EXPECT_FLOAT_EQ(p.Bar(), 0.2f * 148.5f);
 }
 
+// Every debit and credit lands on the exact hundredth, whatever the balance: at 10^12 coins a
+// float (or an unrounded double) would make small bets free or let credits drift.
+TEST(UserData, MoneyStaysExactToTheHundredthAtAnyBalance) {
+    struct Step {
+        double stake;   // a bet, taken by Stake
+        double credit;  // a win, given by AddCoins
+    };
+    // Bets as the machines compute them (a float bet per line times the lines), and credits
+    // that are no binary fraction.
+    const Step steps[] = {{0.1f, 0},    {0.1f * 9, 0.05}, {0.01, 0.3},  {0.25f * 7, 0},
+                          {0, 1234.56}, {1.1f * 3, 0.1f}, {0.01, 0.01}, {500, 499.99}};
+    for (const double balance : {1e3, 1e7, 1e12}) {
+        SCOPED_TRACE(balance);
+        Profile p;
+        p.h->store().SetDouble("Coins", balance);
+        UserData& u = p.Make();
+        int64_t hundredths = std::llround(balance * 100);
+        int64_t gained = 0;
+        for (int round = 0; round < 50; ++round) {
+            for (const Step& s : steps) {
+                ASSERT_TRUE(u.Stake(s.stake, s.stake));
+                hundredths -= std::llround(s.stake * 100);
+                gained += std::llround(s.stake * 100);
+                if (s.credit > 0) u.AddCoins(s.credit, false, 0);
+                hundredths += std::llround(s.credit * 100);
+                ASSERT_EQ(u.coins, static_cast<double>(hundredths) / 100)
+                    << std::setprecision(17) << u.coins;
+            }
+        }
+        EXPECT_EQ(p.h->store().GetNumber("Coins"), u.coins);
+        EXPECT_EQ(u.experience, static_cast<double>(gained) / 100);
+        EXPECT_EQ(p.h->store().GetNumber("Experience"), u.experience);
+    }
+}
+
+TEST(UserData, TheBalanceShowsTheHundredthsItHolds) {
+    Profile p;
+    p.h->store().SetDouble("Coins", 1000000.10);
+    UserData& u = p.Make();
+    EXPECT_EQ(p.Text("CoinText"), "1,000,000.10");
+    ASSERT_TRUE(u.Stake(0.1f, 0));
+    EXPECT_EQ(p.Text("CoinText"), "1,000,000.00");
+    u.AddCoins(0.01, false, 0);
+    EXPECT_EQ(p.Text("CoinText"), "1,000,000.01");
+}
+
+TEST(UserData, AStakeTakesTheBetAndItsExperienceOrNothing) {
+    Profile p;
+    UserData& u = p.Make();
+    // Short by a hundredth: refused, nothing written.
+    EXPECT_FALSE(u.CanStake(1000.01));
+    EXPECT_FALSE(u.Stake(1000.01, 1000.01));
+    EXPECT_EQ(u.coins, 1000);
+    EXPECT_EQ(u.experience, 0);
+    // All of it: taken, with the level-up its experience reaches, shown at once.
+    ASSERT_TRUE(u.Stake(1000, 1000));
+    EXPECT_EQ(u.coins, 0);
+    EXPECT_EQ(u.fluxCoins, 0);
+    EXPECT_EQ(u.level, 2);
+    EXPECT_EQ(p.Text("CoinText"), "0.00");
+    auto& store = p.h->store();
+    EXPECT_EQ(store.GetNumber("Coins"), 0.0);
+    EXPECT_EQ(store.GetNumber("Experience"), 1000.0);
+    EXPECT_EQ(store.GetInt("Level"), 2);
+    EXPECT_EQ(store.GetNumber("ExperienceToLevel"), 2000.0);
+}
+
 TEST(UserData, AddCoinsWithoutIncrementShowsAtOnceAndPlaysNothing) {
     Profile p(CountUpSound());
     UserData& u = p.Make();
     u.AddCoins(250.25f, false, 0);
     EXPECT_EQ(u.fluxCoins, 1250.25f);
     EXPECT_EQ(p.Text("CoinText"), "1,250.25");
-    EXPECT_EQ(p.h->store().GetFloat("Coins"), 1250.25f);
+    EXPECT_EQ(p.h->store().GetNumber("Coins").value_or(0), 1250.25f);
     p.h.Step(30);
     EXPECT_EQ(p.h.audio()->CountPlays("CountUp"), 0u);
 }
@@ -155,7 +224,7 @@ TEST(UserData, CountUpRunsAtTheBetIndexSpeedWithItsSoundRepeating) {
     EXPECT_EQ(u.incrementMuliplier, 2000);
     EXPECT_EQ(u.coins, 2000.0f);
     EXPECT_EQ(u.fluxCoins, 1000.0f);
-    EXPECT_EQ(p.h->store().GetFloat("Coins"), 2000.0f);
+    EXPECT_EQ(p.h->store().GetNumber("Coins").value_or(0), 2000.0f);
 
     p.h.Step(15);  // a quarter second
     EXPECT_NEAR(u.fluxCoins, 1500.0f, 0.5f);
@@ -201,9 +270,9 @@ TEST(UserData, ASecondProfileRemovesItsOwnObject) {
     first.AddCoins(-400, false, 0);
     ObjectRef second = p.h->Instantiate(support::PlayerTemplate());
     EXPECT_FALSE(second) << "the copy removed itself at its set-up";
-    EXPECT_EQ(UserData::userInstance.get(), &first);
+    EXPECT_EQ(UserData::Of(p.h.engine()), &first);
     EXPECT_EQ(first.coins, 600.0f);
-    EXPECT_EQ(p.h->store().GetFloat("Coins"), 600.0f);
+    EXPECT_EQ(p.h->store().GetNumber("Coins").value_or(0), 600.0f);
     EXPECT_EQ(p.h->FindWithTag("Player"), p.player.get());
 }
 
@@ -211,10 +280,29 @@ TEST(UserData, RemovingTheProfileFreesTheSlotForANewOne) {
     Profile p;
     p.Make().AddCoins(5, false, 0);
     p.h->Remove(p.player);
-    EXPECT_FALSE(UserData::userInstance);
+    EXPECT_EQ(UserData::Of(p.h.engine()), nullptr);
     UserData& again = p.Make();
-    EXPECT_EQ(UserData::userInstance.get(), &again);
+    EXPECT_EQ(UserData::Of(p.h.engine()), &again);
     EXPECT_EQ(again.coins, 1005.0f) << "the new profile loads the stored balance";
+}
+
+// One profile per engine, not per process: two engines (two games in one test) each keep their
+// own, on their own stores.
+TEST(UserData, TwoEnginesKeepAProfileEach) {
+    Profile a, b;
+    UserData& first = a.Make();
+    UserData& second = b.Make();
+    EXPECT_EQ(UserData::Of(a.h.engine()), &first);
+    EXPECT_EQ(UserData::Of(b.h.engine()), &second);
+    ASSERT_TRUE(first.Stake(250, 250));
+    second.AddCoins(0.5, false, 0);
+    EXPECT_EQ(first.coins, 750);
+    EXPECT_EQ(second.coins, 1000.5);
+    EXPECT_EQ(a.h->store().GetNumber("Coins"), 750.0);
+    EXPECT_EQ(b.h->store().GetNumber("Coins"), 1000.5);
+    // The one-profile rule still holds within each engine.
+    EXPECT_FALSE(b.h->Instantiate(support::PlayerTemplate()));
+    EXPECT_EQ(UserData::Of(b.h.engine()), &second);
 }
 
 TEST(UserData, TheProfileSurvivesASceneLoad) {
@@ -224,7 +312,7 @@ TEST(UserData, TheProfileSurvivesASceneLoad) {
     ASSERT_TRUE(p.h->LoadScene("Lobby"));
     p.h.Step(1);
     EXPECT_TRUE(p.player);
-    EXPECT_EQ(UserData::userInstance.get(), &u);
+    EXPECT_EQ(UserData::Of(p.h.engine()), &u);
 }
 
 // A store whose writes can be made to fail, as a full disk would.
@@ -239,10 +327,19 @@ class FailingStore : public platform::SettingsStore {
         return inner->GetString(k, f);
     }
     bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    void SetInt(const std::string& k, int v) override { Write(), inner->SetInt(k, v); }
-    void SetFloat(const std::string& k, float v) override { Write(), inner->SetFloat(k, v); }
-    void SetString(const std::string& k, const std::string& v) override {
-        Write(), inner->SetString(k, v);
+    std::optional<double> GetNumber(const std::string& k) override { return inner->GetNumber(k); }
+    std::string Shown(const std::string& k) override { return inner->Shown(k); }
+    void SetInt(const std::string& k, int v, platform::Durability d) override {
+        Write(), inner->SetInt(k, v, d);
+    }
+    void SetDouble(const std::string& k, double v, platform::Durability d) override {
+        Write(), inner->SetDouble(k, v, d);
+    }
+    void SetFloat(const std::string& k, float v, platform::Durability d) override {
+        Write(), inner->SetFloat(k, v, d);
+    }
+    void SetString(const std::string& k, const std::string& v, platform::Durability d) override {
+        Write(), inner->SetString(k, v, d);
     }
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
     void AppendRecord(const std::string& l, const std::string& t, int keep) override {
@@ -279,6 +376,24 @@ TEST(UserData, AFailedWriteLeavesTheProfileAsItWas) {
     EXPECT_EQ(u.experience, 0.0f);
     EXPECT_EQ(u.level, 1);
     EXPECT_EQ(p.Text("ExpText"), "0 / 1,000");
+}
+
+TEST(UserData, AStakeWhoseExperienceCannotBeWrittenKeepsItsBetToo) {
+    Profile p;
+    auto store = std::make_unique<FailingStore>();
+    FailingStore* failing = store.get();
+    p.h->SetStore(std::move(store));
+    UserData& u = p.Make();
+
+    failing->writesLeft = 1;  // the balance goes through, the experience does not
+    EXPECT_THROW(u.Stake(200, 1500), platform::StoreError);
+    EXPECT_EQ(u.coins, 1000);
+    EXPECT_EQ(u.fluxCoins, 1000);
+    EXPECT_EQ(u.level, 1);
+    EXPECT_EQ(failing->inner->GetNumber("Coins"), 1000.0)
+        << "the bet stayed without its experience";
+    EXPECT_EQ(failing->inner->GetNumber("Experience"), 0.0);
+    EXPECT_EQ(p.Text("CoinText"), "1,000.00");
 }
 
 }  // namespace

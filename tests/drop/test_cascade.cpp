@@ -221,7 +221,7 @@ TEST_F(Cascade, ThreePayingStepsCreditThreeSeparateSums) {
     ASSERT_TRUE(f.StepUntilIdle(15));
     EXPECT_EQ(m->credits, (std::vector<float>{2, 4, 10}));
     EXPECT_FLOAT_EQ(f.user()->coins, coins + 16);
-    EXPECT_FLOAT_EQ(f.engine().store().GetFloat("Coins"), coins + 16);
+    EXPECT_FLOAT_EQ(f.engine().store().GetNumber("Coins").value_or(0), coins + 16);
     EXPECT_EQ(totalWin(), "");
     EXPECT_EQ(m->CascadeSteps(), 1 + 4);  // the set-up settle and the four of this cascade
 }

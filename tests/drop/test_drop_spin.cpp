@@ -91,7 +91,7 @@ TEST_F(DropSpin, TakesTheBetAtOnceStoresItAndEarnsExperience) {
     ASSERT_TRUE(m.dropping);
     EXPECT_FLOAT_EQ(u.coins, 1000 - 9);
     EXPECT_FLOAT_EQ(u.fluxCoins, u.coins);  // shown at once, not counted down
-    EXPECT_FLOAT_EQ(f.engine().store().GetFloat("Coins"), 991);
+    EXPECT_FLOAT_EQ(f.engine().store().GetNumber("Coins").value_or(0), 991);
     EXPECT_FLOAT_EQ(u.experience, experience + 9);
     EXPECT_EQ(Cues(f, "drop_spin"), 1u);
     for (auto& b : m.buttonInfo) {
@@ -121,7 +121,7 @@ TEST_F(DropSpin, ADeductionEqualToTheBalanceIsAcceptedOneCoinMoreIsNot) {
     (void)m.Spin(10);
     EXPECT_TRUE(m.dropping);
     EXPECT_FLOAT_EQ(u.coins, 0);
-    EXPECT_FLOAT_EQ(f.engine().store().GetFloat("Coins"), 0);
+    EXPECT_FLOAT_EQ(f.engine().store().GetNumber("Coins").value_or(0), 0);
 }
 
 TEST_F(DropSpin, AFreeSpinTakesNothingButEarnsExperience) {

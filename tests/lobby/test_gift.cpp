@@ -52,7 +52,7 @@ TEST_F(LobbyTest, GiftPressStoresTheUtcMomentCreditsAtOnceAndStartsTheCountdown)
     // Shown at once, no count-up.
     EXPECT_FLOAT_EQ(Profile()->coins, 1500);
     EXPECT_FLOAT_EQ(Profile()->fluxCoins, 1500);
-    EXPECT_FLOAT_EQ(h->store().GetFloat("Coins"), 1500);
+    EXPECT_FLOAT_EQ(h->store().GetNumber("Coins").value_or(0), 1500);
 
     h.Step();
     EXPECT_FALSE(GiftShown());
@@ -166,7 +166,8 @@ TEST_F(LobbyTest, LastCollectionThatIsNotADecimalIntegerMakesTheGiftDueWithAWarn
         lobby::Lobby& l = Open();
         EXPECT_EQ(l.lastCollection, 0);
         EXPECT_TRUE(GiftShown());
-        EXPECT_TRUE(WarnedAbout(log, std::string("\"") + bad + "\""));
+        // The value as the store holds it: a text in quotes.
+        EXPECT_TRUE(WarnedAbout(log, std::string("holds '") + bad + "',"));
         EXPECT_EQ(Stored(), bad);  // kept until a gift replaces it
 
         const float before = Profile()->coins;
@@ -182,7 +183,7 @@ TEST_F(LobbyTest, LastCollectionStoredAsAnIntIsTreatedAsBadText) {
     platform::LogCapture log;
     Open();
     EXPECT_TRUE(GiftShown());
-    EXPECT_TRUE(WarnedAbout(log, "\"\""));
+    EXPECT_TRUE(WarnedAbout(log, "\"LastCollection\" holds 7, not a 64-bit decimal integer"));
 }
 
 TEST_F(LobbyTest, WithoutAPlayerNoGiftIsDrawnButTheRowWorks) {

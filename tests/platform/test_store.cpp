@@ -361,6 +361,51 @@ TEST_F(StoreFile, AnotherProgramsDatabaseIsRefused) {
     ExpectRefused(file_, "another program");
 }
 
+// A store of ours that someone changed with an SQLite tool: any shape but the store's own, and
+// anything planted next to its tables, makes it a foreign file. A trigger could wipe or rewrite
+// the balance at the next write; a changed table would not hold what the game reads.
+TEST_F(StoreFile, AStoreWhoseSchemaWasChangedIsRefusedAndLeftUntouched) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"no value column",
+         "DROP TABLE settings; CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL)"},
+        {"an extra column",
+         "DROP TABLE settings; CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value, "
+         "note) WITHOUT ROWID"},
+        {"a rowid table",
+         "DROP TABLE settings; CREATE TABLE settings (key TEXT PRIMARY KEY, value)"},
+        {"the table dropped", "DROP TABLE settings"},
+        {"the tables dropped and the file vacuumed", "DROP TABLE settings; VACUUM"},
+        {"a trigger",
+         "CREATE TRIGGER wipe AFTER UPDATE ON settings BEGIN DELETE FROM settings; END"},
+        {"a view", "CREATE VIEW balance AS SELECT value FROM settings WHERE key = 'Coins'"},
+        {"an index", "CREATE INDEX by_value ON settings (value)"},
+        {"another table", "CREATE TABLE notes (text)"},
+        {"a records table of another shape", "CREATE TABLE records (log, text)"},
+    };
+    for (const auto& [what, script] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove(file_);
+        { SettingsStore::OpenFile(file_)->SetDouble("Coins", 1234.5); }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        ExpectRefused(file_, "not a settings database");
+    }
+}
+
+TEST_F(StoreFile, TheStoresOwnTablesAreNoForeignObjects) {
+    {
+        auto store = SettingsStore::OpenFile(file_);
+        store->SetDouble("Coins", 10);
+        store->AppendRecord("plays", "one", 10);
+    }
+    auto store = SettingsStore::OpenFile(file_);
+    EXPECT_EQ(store->GetNumber("Coins"), 10.0);
+    EXPECT_EQ(store->Records("plays", 1), (std::vector<std::string>{"one"}));
+}
+
 TEST_F(StoreFile, CorruptDatabaseIsRefusedAndLeftUntouched) {
     MakeBigStore();
     std::string bytes = ReadBytes(file_);
@@ -371,6 +416,29 @@ TEST_F(StoreFile, CorruptDatabaseIsRefusedAndLeftUntouched) {
         bytes[middle + i] = static_cast<char>(i * 7 + 3);
     WriteBytes(file_, bytes);
     ExpectRefused(file_, "corrupt");
+}
+
+TEST_F(StoreFile, AnUnreadableFileIsCalledUnreadable) {
+    MakeBigStore();
+    fs::permissions(file_, fs::perms::none);
+    fs::permissions(dir_, fs::perms::all);  // the folder is writable: only the file is the matter
+    const std::string report = InChild([&]() -> std::string {
+        if (!BecomeUnprivileged()) return "SKIP: cannot drop to an unprivileged user";
+        try {
+            SettingsStore::OpenFile(file_);
+            return "accepted";
+        } catch (const StoreError& e) {
+            const std::string m = e.what();
+            if (m.find(file_.string()) == std::string::npos ||
+                m.find("unreadable") == std::string::npos ||
+                m.find("read-only") != std::string::npos)
+                return "unclear message: " + m;
+        }
+        return "";
+    });
+    fs::permissions(file_, fs::perms::owner_all);
+    if (report.rfind("SKIP:", 0) == 0) GTEST_SKIP() << report.substr(5);
+    EXPECT_EQ(report, "");
 }
 
 TEST_F(StoreFile, ReadOnlyFileOrFolderIsRefused) {

@@ -136,7 +136,7 @@ TEST(PickGame, ThreePicksRevealPrizesAndCreditTheirSumOnTime) {
     EXPECT_NEAR(f.h->Time() - closed, 1.0, 1.5 / 60);
     EXPECT_FLOAT_EQ(f.user()->coins, coins + 3.75f);
     EXPECT_FLOAT_EQ(m.totalPayout, payout + 3.75f);
-    EXPECT_EQ(f.h->store().GetFloat("Coins"), f.user()->coins);
+    EXPECT_EQ(f.h->store().GetNumber("Coins").value_or(0), f.user()->coins);
     EXPECT_EQ(m.fadeValue, 1);
     EXPECT_TRUE(m.displayWinningEffects);
     EXPECT_EQ(m.bonusWinnings, 0);

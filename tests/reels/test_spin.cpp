@@ -47,7 +47,7 @@ struct Snapshot {
             s.flux = u->fluxCoins;
             s.experience = u->experience;
         }
-        s.stored = f.h->store().GetFloat("Coins", -1);
+        s.stored = f.h->store().GetNumber("Coins").value_or(-1);
         s.totalPayout = m.totalPayout;
         s.sounds = f.h.audio()->events.size();
         s.reel0 = m.reelInfo[0].reel.get();
@@ -138,10 +138,29 @@ TEST(Spin, WholeBalanceIsAcceptedAndStoredAtOnce) {
     EXPECT_EQ(f.user()->coins, 0);
     EXPECT_EQ(f.user()->fluxCoins, 0);
     // Stored before any credit: quitting now must not give the bet back.
-    EXPECT_EQ(f.h->store().GetFloat("Coins", -1), 0);
+    EXPECT_EQ(f.h->store().GetNumber("Coins").value_or(-1), 0);
     EXPECT_EQ(f.h.audio()->CountPlays("spin_start"), 1u);
     EXPECT_EQ(Tint(f, ButtonInfo::FunctionType::Spin), platform::Color::Grey());
     EXPECT_EQ(Tint(f, ButtonInfo::FunctionType::PayTable), platform::Color::White());
+}
+
+TEST(Spin, TwoMachinesInTwoEnginesPlayEachOnItsOwnProfile) {
+    ReelOptions o;
+    o.coins = 500;
+    ReelFixture a(o), b;
+    ASSERT_NE(a.user(), nullptr);
+    ASSERT_NE(b.user(), nullptr) << "the second engine's player removed itself";
+    a.machine().windows.push_back(support::NoWinWindow());
+    a.h.Step();
+    b.h.Step();
+    a.TapButton(ButtonInfo::FunctionType::Spin);
+    a.h.Step();
+    ASSERT_TRUE(a.machine().spinning);
+    EXPECT_EQ(a.user()->coins, 500 - a.machine().TotalBet());
+    EXPECT_EQ(a.h->store().GetNumber("Coins"), a.user()->coins);
+    EXPECT_EQ(b.user()->coins, 1000);
+    EXPECT_EQ(b.h->store().GetNumber("Coins"), 1000.0);
+    EXPECT_FALSE(b.machine().spinning);
 }
 
 TEST(Spin, FreeSpinTakesNoCoinsButEarnsTheTotalBetAsExperience) {
@@ -229,7 +248,7 @@ TEST(Spin, TwoPayingLinesAreCreditedAsOneSum) {
         EXPECT_FALSE(m.linesInfo.lineInfo[i].winner) << "line " << i + 1;
     EXPECT_FLOAT_EQ(m.totalPayout, 3.75f);
     EXPECT_FLOAT_EQ(f.user()->coins, start - 2.25f + 3.75f);
-    EXPECT_EQ(f.h->store().GetFloat("Coins"), f.user()->coins);
+    EXPECT_EQ(f.h->store().GetNumber("Coins").value_or(0), f.user()->coins);
     EXPECT_EQ(f.display(DisplayInfo::FunctionType::TotalWin)->text, "3.75");
     EXPECT_TRUE(m.displayWinningEffects);
     // The winning symbols are marked, the lists of rows used up.

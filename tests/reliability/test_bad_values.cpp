@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "common/user_data.h"
 #include "lobby/lobby.h"
@@ -33,9 +36,9 @@ void SoundProfile(SettingsStore& s) {
 }
 
 struct Expected {
-    float coins;
+    double coins;
     int level;
-    float experience, last, next;
+    double experience, last, next;
 };
 
 struct BadValueCase {
@@ -53,23 +56,24 @@ const BadValueCase kCases[] = {
      {0, 3, 2500, 2000, 4000}},
     {"NaN Coins",
      [](SettingsStore& s) { s.SetFloat("Coins", kNaN); },
-     "Coins NaN",
+     "Coins NULL, not a balance",
      {0, 3, 2500, 2000, 4000}},
     {"infinite Coins",
      [](SettingsStore& s) { s.SetFloat("Coins", kInf); },
-     "Coins infinity",
+     "Coins inf,",
      {0, 3, 2500, 2000, 4000}},
     {"minus infinite Coins",
      [](SettingsStore& s) { s.SetFloat("Coins", -kInf); },
-     "Coins -infinity",
+     "Coins -inf,",
      {0, 3, 2500, 2000, 4000}},
     {"Coins as text",
      [](SettingsStore& s) { s.SetString("Coins", "lots"); },
-     "Coins NaN",
+     "Coins 'lots', not a balance",
      {0, 3, 2500, 2000, 4000}},
     {"level 0 with experience of level 3",
      [](SettingsStore& s) { s.SetInt("Level", 0); },
-     "Level 0, below 1",
+     "Level 0, which disagrees with Experience 2500.0; the level is rebuilt from the "
+     "experience: level 3",
      {2500, 3, 2500, 2000, 4000}},
     {"negative level, no experience",
      [](SettingsStore& s) {
@@ -78,7 +82,7 @@ const BadValueCase kCases[] = {
          s.SetFloat("LastLevelExperience", 0);
          s.SetFloat("ExperienceToLevel", 1000);
      },
-     "Level -4",
+     "Level -4, which disagrees with Experience 0.0",
      {2500, 1, 0, 0, 1000}},
     {"thresholds out of order",
      [](SettingsStore& s) {
@@ -93,19 +97,54 @@ const BadValueCase kCases[] = {
      {2500, 3, 2500, 2000, 4000}},
     {"infinite threshold",
      [](SettingsStore& s) { s.SetFloat("ExperienceToLevel", kInf); },
-     "ExperienceToLevel infinity",
+     "ExperienceToLevel inf,",
      {2500, 3, 2500, 2000, 4000}},
     {"NaN experience",
      [](SettingsStore& s) { s.SetFloat("Experience", kNaN); },
-     "Experience NaN",
+     "Experience NULL, not an experience total",
      {2500, 3, 2000, 2000, 4000}},
+    // The experience is what play added up: a level that disagrees with it is rebuilt from it,
+    // up or down, with its thresholds.
     {"experience below the level",
      [](SettingsStore& s) { s.SetFloat("Experience", 10); },
-     "Experience 10, not an experience total of Level 3",
+     "Level 3, which disagrees with Experience 10.0",
+     {2500, 1, 10, 0, 1000}},
+    {"experience past the level",
+     [](SettingsStore& s) { s.SetFloat("Experience", 9000); },
+     "Level 3, which disagrees with Experience 9000.0; the level is rebuilt from the "
+     "experience: level 5",
+     {2500, 5, 9000, 8000, 16000}},
+    {"a level no experience reaches",
+     [](SettingsStore& s) { s.SetInt("Level", 99999); },
+     "Level 99999, which disagrees",
+     {2500, 3, 2500, 2000, 4000}},
+    {"the largest 64-bit level",
+     [](SettingsStore& s) { s.SetString("Level", "9223372036854775807"); },
+     "Level '9223372036854775807', which disagrees",
+     {2500, 3, 2500, 2000, 4000}},
+    {"a level that is a word",
+     [](SettingsStore& s) { s.SetString("Level", "abc"); },
+     "Level 'abc', which disagrees",
+     {2500, 3, 2500, 2000, 4000}},
+    {"a level that is a fraction",
+     [](SettingsStore& s) { s.SetDouble("Level", 2.5); },
+     "Level 2.5, which disagrees",
+     {2500, 3, 2500, 2000, 4000}},
+    {"experience past any reachable level",
+     [](SettingsStore& s) { s.SetDouble("Experience", 3.3e38); },
+     "Experience 3.3e+38, not an experience total",
+     {2500, 3, 2000, 2000, 4000}},
+    {"infinite experience",
+     [](SettingsStore& s) { s.SetDouble("Experience", kInf); },
+     "Experience inf, not an experience total",
+     {2500, 3, 2000, 2000, 4000}},
+    {"experience that is a word",
+     [](SettingsStore& s) { s.SetString("Experience", "much"); },
+     "Experience 'much', not an experience total",
      {2500, 3, 2000, 2000, 4000}},
     {"LastCollection a word",
      [](SettingsStore& s) { s.SetString("LastCollection", "yesterday"); },
-     "\"yesterday\", not a 64-bit decimal integer",
+     "\"LastCollection\" holds 'yesterday', not a 64-bit decimal integer",
      {2500, 3, 2500, 2000, 4000},
      true},
     {"LastCollection past 64 bits",
@@ -125,7 +164,18 @@ const BadValueCase kCases[] = {
      true},
     {"LastCollection an int",
      [](SettingsStore& s) { s.SetInt("LastCollection", 12); },
-     "not a 64-bit decimal integer",
+     "\"LastCollection\" holds 12, not a 64-bit decimal integer",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+    // A moment further ahead than one collection period would hold the gift back for centuries.
+    {"LastCollection far in the future",
+     [](SettingsStore& s) { s.SetString("LastCollection", "1000000000000000000"); },
+     "holds '1000000000000000000', a moment more than 2 hours ahead of now",
+     {2500, 3, 2500, 2000, 4000},
+     true},
+    {"LastCollection the largest moment",
+     [](SettingsStore& s) { s.SetString("LastCollection", "9223372036854775807"); },
+     "a moment more than 2 hours ahead of now",
      {2500, 3, 2500, 2000, 4000},
      true},
 };
@@ -166,7 +216,7 @@ TEST(BadStoreValues, EachIsRepairedWithAWarningAndNoNegativeBalanceIsShown) {
         EXPECT_TRUE(progress >= 0 && progress <= 1) << progress;
         // The lobby reads the level from the store, so the repair must be there too.
         SettingsStore& store = h->store();
-        EXPECT_EQ(store.GetFloat("Coins", -1), e.coins);
+        EXPECT_EQ(store.GetNumber("Coins").value_or(-1), e.coins);
         EXPECT_EQ(store.GetInt("Level", -1), e.level);
         EXPECT_EQ(store.GetFloat("ExperienceToLevel", -1), e.next);
 
@@ -188,6 +238,68 @@ TEST(BadStoreValues, EachIsRepairedWithAWarningAndNoNegativeBalanceIsShown) {
         user->AddExperience(e.next - e.experience);
         EXPECT_EQ(user->level, e.level + 1);
         EXPECT_EQ(store.GetInt("Level", -1), e.level + 1);
+    }
+}
+
+// Sound values in another type than the game writes (what `UPDATE settings SET value=5000`
+// stores, or a number typed as text): read as the numbers they are, kept, and not rewritten.
+TEST(BadStoreValues, NumbersStoredAsIntegersOrTextAreReadAsNumbers) {
+    const struct {
+        const char* what;
+        std::function<void(SettingsStore&)> retype;
+        Expected profile;
+    } cases[] = {
+        {"Coins an INTEGER",
+         [](SettingsStore& s) { s.SetInt("Coins", 5000); },
+         {5000, 3, 2500, 2000, 4000}},
+        {"Coins a text",
+         [](SettingsStore& s) { s.SetString("Coins", "5000.25"); },
+         {5000.25, 3, 2500, 2000, 4000}},
+        {"Experience an INTEGER",
+         [](SettingsStore& s) { s.SetInt("Experience", 3000); },
+         {2500, 3, 3000, 2000, 4000}},
+        {"Experience a text",
+         [](SettingsStore& s) { s.SetString("Experience", "2500"); },
+         {2500, 3, 2500, 2000, 4000}},
+        {"Level a REAL",
+         [](SettingsStore& s) { s.SetDouble("Level", 3.0); },
+         {2500, 3, 2500, 2000, 4000}},
+        {"thresholds INTEGERs",
+         [](SettingsStore& s) {
+             s.SetInt("LastLevelExperience", 2000);
+             s.SetInt("ExperienceToLevel", 4000);
+         },
+         {2500, 3, 2500, 2000, 4000}},
+    };
+    const char* const keys[] = {"Coins", "Level", "Experience", "LastLevelExperience",
+                                "ExperienceToLevel"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::EngineServices services;
+        services.assetsRoot = support::AssetsDir();
+        platform::Headless h(std::move(services));
+        SoundProfile(h->store());
+        c.retype(h->store());
+        std::vector<std::string> before;
+        for (const char* key : keys)
+            before.push_back(h->store().Shown(key));
+
+        platform::LogCapture log;
+        scenes::InstallSceneFiles(h.engine(), support::AssetsDir());
+        ASSERT_TRUE(h->LoadScene("Lobby")) << h->LastSceneError();
+        h.Step(3);
+        for (const platform::LogLine& line : log.Lines())
+            EXPECT_EQ(line.text.find("settings store holds"), std::string::npos) << line.text;
+
+        auto* user = h->FindWithTag("Player")->GetComponent<common::UserData>();
+        const Expected& e = c.profile;
+        EXPECT_EQ(user->coins, e.coins);
+        EXPECT_EQ(user->level, e.level);
+        EXPECT_EQ(user->experience, e.experience);
+        EXPECT_EQ(user->lastLevelExperience, e.last);
+        EXPECT_EQ(user->experienceToLevel, e.next);
+        for (size_t k = 0; k < std::size(keys); ++k)
+            EXPECT_EQ(h->store().Shown(keys[k]), before[k]) << keys[k] << " was rewritten";
     }
 }
 

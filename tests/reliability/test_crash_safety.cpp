@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -29,9 +31,10 @@ const char* const kProfileKeys[] = {"Coins", "Level", "Experience", "LastLevelEx
                                     "ExperienceToLevel"};
 constexpr const char* kAbsent = "absent";
 
-std::string FloatText(float v) {
+// As the bot journals a double: all its digits.
+std::string DoubleText(double v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
     return buffer;
 }
 
@@ -71,7 +74,7 @@ struct Stored {
     std::map<std::string, std::string> text;
     bool present = false;
     int level = 0;
-    float experience = 0, last = 0, next = 0;
+    double experience = 0, last = 0, next = 0;
 };
 
 Stored ReadStore(const fs::path& file) {
@@ -84,12 +87,12 @@ Stored ReadStore(const fs::path& file) {
         else if (std::string(key) == "Level")
             s.text[key] = std::to_string(store->GetInt(key));
         else
-            s.text[key] = FloatText(store->GetFloat(key));
+            s.text[key] = DoubleText(store->GetNumber(key).value_or(NAN));
     }
     s.level = store->GetInt("Level");
-    s.experience = store->GetFloat("Experience");
-    s.last = store->GetFloat("LastLevelExperience");
-    s.next = store->GetFloat("ExperienceToLevel");
+    s.experience = store->GetNumber("Experience").value_or(NAN);
+    s.last = store->GetNumber("LastLevelExperience").value_or(NAN);
+    s.next = store->GetNumber("ExperienceToLevel").value_or(NAN);
     return s;
 }
 
@@ -157,7 +160,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsOnlyCommittedProgress) {
             // experience lies between them.
             for (const char* key : kProfileKeys)
                 EXPECT_NE(s.text[key], kAbsent) << "run " << run << ": " << key << " is missing";
-            float last = 0, next = 1000;
+            double last = 0, next = 1000;
             for (int l = 1; l < s.level; ++l)
                 last = next, next *= 2;
             EXPECT_GE(s.level, 1) << "run " << run;
@@ -188,6 +191,93 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsOnlyCommittedProgress) {
                                                      "--seconds", "20", "--seed", "7"}),
                               out.path());
     EXPECT_EQ(last.code, 0) << last.output;
+}
+
+}  // namespace
+
+namespace {
+
+// --- a kill between two writes that belong together ----------------------------------------------
+
+// A complete profile at level 1, as a store left by an earlier run. "1" is a gift moment long
+// past: the gift is due, and the lobby has no reason to write its key at the start.
+void StoreProfile(platform::SettingsStore& s, double coins, double experience) {
+    s.SetString("LastCollection", "1");
+    s.SetDouble("Coins", coins);
+    s.SetInt("Level", 1);
+    s.SetDouble("Experience", experience);
+    s.SetDouble("LastLevelExperience", 0);
+    s.SetDouble("ExperienceToLevel", 1000);
+}
+
+struct TwoWriteCase {
+    const char* name;
+    std::function<void(platform::SettingsStore&)> prepare;
+    std::vector<std::string> botArgs;                 ///< the kill, and what leads to it
+    std::map<std::string, std::string> changed = {};  ///< keys the bot may change before the pair
+};
+
+// The bot dies right after the first write of a pair; the second is never asked for. Whatever
+// the pair is, the store must then hold all of it old: nothing of it was committed.
+TEST(CrashSafety, AKillBetweenTwoWritesThatBelongTogetherKeepsNeither) {
+    const TwoWriteCase cases[] = {
+        // The gift's moment and its coins.
+        {"the gift",
+         [](platform::SettingsStore& s) { StoreProfile(s, 700, 0); },
+         {"--collect-gift", "--kill-after", "LastCollection", "--kill-count", "1"}},
+        // The rewarded video's mark cleared and its coins: the bot, short of coins, earns a
+        // reward (the first write of the key is its mark, the second the machine's clearing).
+        {"the rewarded video",
+         [](platform::SettingsStore& s) { StoreProfile(s, 0, 0); },
+         {"--kill-after", "AdRewaardCredited", "--kill-count", "2"},
+         {{"AdRewaardCredited", "10000"}}},  // the mark stays: the reward is still owed
+        // A bet and its experience.
+        {"a bet",
+         [](platform::SettingsStore& s) { StoreProfile(s, 700, 10); },
+         {"--kill-after", "Coins", "--kill-count", "1"}},
+        // A bet whose experience reaches a level: the level and its thresholds with it.
+        {"a level-up",
+         [](platform::SettingsStore& s) { StoreProfile(s, 700, 999.99); },
+         {"--kill-after", "Level", "--kill-count", "1"}},
+    };
+    const char* const keys[] = {"Coins",
+                                "Level",
+                                "Experience",
+                                "LastLevelExperience",
+                                "ExperienceToLevel",
+                                "LastCollection",
+                                "AdRewaardCredited"};
+    for (const TwoWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reliability::ScratchDir scratch("two_writes");
+        const fs::path data = scratch.path() / "data";
+        const fs::path journal = scratch.path() / "journal.txt";
+        fs::create_directories(data);
+        std::map<std::string, std::string> before;
+        {
+            auto store = platform::SettingsStore::OpenFile(data / "settings.db");
+            c.prepare(*store);
+            for (const char* key : keys)
+                before[key] = store->Shown(key);
+        }
+        for (const auto& [key, value] : c.changed)
+            before[key] = value;
+        ChildOptions o;
+        o.args = {"bot",    "--data-dir", data.string(), "--journal", journal.string(),
+                  "--seed", "5",          "--seconds",   "60"};
+        o.args.insert(o.args.end(), c.botArgs.begin(), c.botArgs.end());
+        o.output = scratch.path() / "bot_output.txt";
+        int code = 0;
+        {
+            Child bot(o);
+            code = bot.Wait();
+        }
+        ASSERT_EQ(code, 128 + SIGKILL) << "the bot was not stopped between the two writes:\n"
+                                       << reliability::ReadFile(o.output);
+        auto store = platform::SettingsStore::OpenFile(data / "settings.db");
+        for (const char* key : keys)
+            EXPECT_EQ(store->Shown(key), before[key]) << key << " changed without its partner";
+    }
 }
 
 }  // namespace

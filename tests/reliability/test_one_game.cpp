@@ -76,7 +76,7 @@ TEST(OneGame, ASecondBotOnTheSameFolderLeavesAndTheFirstPlaysOn) {
 TEST(OneGame, TheDesktopGameRefusesAFolderInUse) {
     reliability::ScratchDir scratch("one_game_play");
     std::string why;
-    auto held = platform::InstanceLock::Acquire(scratch.path(), why);
+    auto held = platform::InstanceLock::Acquire(scratch.path() / "settings.db", why);
     ASSERT_TRUE(held) << why;
     const reliability::Finished f = reliability::RunToEnd(
         reliability::WithArgs({"play", "--data-dir", scratch.path().string(), "--frames", "1"}),

@@ -87,9 +87,10 @@ class GameOnStore : public ::testing::Test {
     }
 };
 
-std::string FloatText(float v) {
+// As the bot journals the balance: all of a double's digits.
+std::string DoubleText(double v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
     return buffer;
 }
 
@@ -159,7 +160,7 @@ TEST_F(GameOnStore, AStoreLockedByAnotherProgramStopsTheGameUntilItLetsGo) {
     EXPECT_NE(last.find("locked"), std::string::npos) << f.output;
     EXPECT_NE(last.find("close the other"), std::string::npos) << f.output;
     EXPECT_EQ(LastCommitted("Coins"), coins) << "a write went through the held lock";
-    EXPECT_EQ(FloatText(platform::SettingsStore::OpenFile(file)->GetFloat("Coins")), coins);
+    EXPECT_EQ(DoubleText(*platform::SettingsStore::OpenFile(file)->GetNumber("Coins")), coins);
     EXPECT_EQ(Bot(5).code, 0) << "the game did not start again once the lock was gone";
 }
 
@@ -183,7 +184,7 @@ TEST_F(GameOnStore, AFullDiskStopsTheGameWithTheLastCommittedBalanceOnDisk) {
 
     const std::string committed = LastCommitted("Coins");
     auto store = platform::SettingsStore::OpenFile(file);
-    EXPECT_EQ(FloatText(store->GetFloat("Coins")), committed);
+    EXPECT_EQ(DoubleText(*store->GetNumber("Coins")), committed);
     const std::vector<std::string> lines = reliability::ReadLines(journal);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("drop ", 0), 0u)
@@ -213,7 +214,7 @@ TEST_F(GameOnStore, TheDesktopGameStopsOnAFullDiskWithOneLine) {
     EXPECT_NE(last.find(file.string()), std::string::npos) << f.output;
     EXPECT_NE(last.find("the game stopped"), std::string::npos) << f.output;
     auto store = platform::SettingsStore::OpenFile(file);
-    const float coins = store->GetFloat("Coins", -1);
+    const double coins = store->GetNumber("Coins").value_or(-1);
     EXPECT_TRUE(coins >= 0 && std::isfinite(coins)) << coins;
 }
 
@@ -234,17 +235,23 @@ class FailingStore final : public platform::SettingsStore {
         return inner->GetString(k, f);
     }
     bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    void SetInt(const std::string& k, int v) override {
+    std::optional<double> GetNumber(const std::string& k) override { return inner->GetNumber(k); }
+    std::string Shown(const std::string& k) override { return inner->Shown(k); }
+    void SetInt(const std::string& k, int v, platform::Durability d) override {
         Check(k);
-        inner->SetInt(k, v);
+        inner->SetInt(k, v, d);
     }
-    void SetFloat(const std::string& k, float v) override {
+    void SetDouble(const std::string& k, double v, platform::Durability d) override {
         Check(k);
-        inner->SetFloat(k, v);
+        inner->SetDouble(k, v, d);
     }
-    void SetString(const std::string& k, const std::string& v) override {
+    void SetFloat(const std::string& k, float v, platform::Durability d) override {
         Check(k);
-        inner->SetString(k, v);
+        inner->SetFloat(k, v, d);
+    }
+    void SetString(const std::string& k, const std::string& v, platform::Durability d) override {
+        Check(k);
+        inner->SetString(k, v, d);
     }
     void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
     void AppendRecord(const std::string& l, const std::string& t, int keep) override {
@@ -323,14 +330,14 @@ TEST_P(WriteFailsWhilePlaying, TheGameStopsAndTheProfileShowsNoUnsavedCredit) {
 
     common::UserData* user = bot.Profile();
     ASSERT_NE(user, nullptr);
-    const float stored = store.inner->GetFloat("Coins");
+    const double stored = *store.inner->GetNumber("Coins");
     // What is shown never exceeds what is saved: a credit whose write failed is not shown, and
     // a bet whose write failed is gone from the balance in memory only (the game stops there).
     EXPECT_LE(user->fluxCoins, stored);
     EXPECT_TRUE(user->coins == stored || user->coins == stored - bet)
         << "coins " << user->coins << ", stored " << stored << ", bet " << bet;
     // And the game does not play on: the next frame would be the loop's to refuse.
-    EXPECT_EQ(store.inner->GetFloat("Coins"), stored);
+    EXPECT_EQ(store.inner->GetNumber("Coins"), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMachines, WriteFailsWhilePlaying,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 
 #include "analysis/line_table.h"
@@ -117,14 +118,17 @@ INSTANTIATE_TEST_SUITE_P(Shipped, RulesSoak, ::testing::Values("VegasReels", "Ge
 
 // --- the real components -------------------------------------------------------------------------
 
-// The player's profile, counting every credit that goes through it.
+// Whole hundredths of a coin, the ledger the balance is held against.
+int64_t Hundredths(double coins) {
+    return std::llround(coins * 100);
+}
+
+// The player's profile, counting every credit that goes through it in whole hundredths.
 class CountingProfile : public common::UserData {
   public:
-    double credited = 0;
-    uint64_t credits = 0;
-    void AddCoins(float amount, bool increment, int32_t speed) override {
-        credited += amount;
-        ++credits;
+    int64_t credited = 0;
+    void AddCoins(double amount, bool increment, int32_t speed) override {
+        credited += Hundredths(amount);
         common::UserData::AddCoins(amount, increment, speed);
     }
 };
@@ -137,6 +141,7 @@ class SilentAudio final : public platform::AudioSink {
 struct GameCase {
     const char* scene;
     uint64_t spins;
+    double balance;  ///< where the balance is kept: refilled to it when it strays far
 };
 
 class GameSoak : public ::testing::TestWithParam<GameCase> {};
@@ -181,19 +186,16 @@ TEST_P(GameSoak, EverySpinBalancesItsBooksAndEndsInTime) {
     ASSERT_TRUE(bot.StepUntilIdle(60)) << "the opening fill never ended";
 
     MemoryWatch memory(c.spins);
-    const float kRefill = 20000;
     double bets = 0, credits = 0;
     for (uint64_t i = 0; i < c.spins; ++i) {
-        // Whole-coin balances well inside a float's exact range keep the books exact.
-        if (profile.coins < 2000 || profile.coins > 200000) {
-            profile.coins = kRefill;
-            profile.fluxCoins = kRefill;
+        if (profile.coins < c.balance / 2 || profile.coins > c.balance * 10) {
+            profile.coins = c.balance;
+            profile.fluxCoins = c.balance;
         }
         ASSERT_TRUE(bot.ChooseBet());
-        const float start = profile.coins;
+        const double start = profile.coins;
         const float bet = bot.Machine()->TotalBet();
-        const double creditedBefore = profile.credited;
-        const uint64_t creditsBefore = profile.credits;
+        const int64_t creditedBefore = profile.credited;
         spinStart = -1;
         ASSERT_TRUE(bot.StartSpin()) << "spin " << i << " was refused at a balance of " << start;
         if (spinStart < 0) {  // the tap's frame started it before the watch saw it
@@ -205,30 +207,34 @@ TEST_P(GameSoak, EverySpinBalancesItsBooksAndEndsInTime) {
         longest = std::max(longest, h->Time() - spinStart);
         ASSERT_LE(longest, kMaxSpinSeconds) << "spin " << i << " kept the machine busy";
 
-        const double won = profile.credited - creditedBefore;
-        const double expected = static_cast<double>(start) - bet + won;
-        // The balance is a float: each deduction and credit may round by half a unit of its
-        // last place, and no more.
-        const float magnitude = std::max({std::fabs(start), std::fabs(profile.coins), 1.0f});
-        const double ulp = std::nextafter(magnitude, INFINITY) - magnitude;
-        const double rounding = ulp * static_cast<double>(1 + profile.credits - creditsBefore);
-        ASSERT_NEAR(profile.coins, expected, rounding)
-            << "spin " << i << ": start " << start << ", bet " << bet << ", credits " << won;
-        ASSERT_EQ(h->store().GetFloat("Coins"), profile.coins)
+        // Exact to the hundredth at any balance: every bet costs what it says, every credit adds
+        // what it says.
+        const int64_t won = profile.credited - creditedBefore;
+        const int64_t expected = Hundredths(start) - Hundredths(bet) + won;
+        ASSERT_EQ(profile.coins, static_cast<double>(expected) / 100)
+            << std::setprecision(17) << "spin " << i << ": start " << start << ", bet " << bet
+            << ", credits " << won << " hundredths";
+        ASSERT_EQ(h->store().GetNumber("Coins"), profile.coins)
             << "spin " << i << ": the stored balance is not the balance";
         bets += bet;
-        credits += won;
+        credits += static_cast<double>(won) / 100;
         memory.At(i + 1);
     }
-    std::cout << "[ game     ] " << c.scene << ": " << c.spins << " paid spins (" << spinsStarted
+    std::cout << "[ game     ] " << c.scene << " at " << c.balance << " coins: " << c.spins << " paid spins (" << spinsStarted
               << " with the free ones), bets " << bets << ", credits " << credits
               << ", longest spin " << longest << " s, " << h->Time() << " s of game time\n";
     memory.ExpectFlat(std::string(c.scene) + " on the components");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, GameSoak,
-                         ::testing::Values(GameCase{"VegasReels", 50'000},
-                                           GameCase{"GemDrop", 5'000}),
-                         [](const auto& info) { return std::string(info.param.scene); });
+                         ::testing::Values(GameCase{"VegasReels", 50'000, 1e3},
+                                           GameCase{"VegasReels", 20'000, 1e7},
+                                           GameCase{"VegasReels", 20'000, 1e12},
+                                           GameCase{"GemDrop", 5'000, 1e3},
+                                           GameCase{"GemDrop", 2'000, 1e12}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + "_at_" +
+                                    std::to_string(std::llround(std::log10(info.param.balance)));
+                         });
 
 }  // namespace

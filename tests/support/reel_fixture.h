@@ -92,8 +92,8 @@ struct ReelOptions {
     std::function<void(ScriptedReels&)> configure;
 };
 
-/// One fixture at a time: the player profile is a singleton, so a second fixture alive at the
-/// same time would find its own player object removing itself and run without a profile.
+/// A reel machine in its own headless engine, with its own player profile and store: fixtures
+/// may live side by side.
 class ReelFixture {
   public:
     explicit ReelFixture(ReelOptions options = {});

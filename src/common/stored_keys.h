@@ -1,0 +1,100 @@
+#pragma once
+// Every key the game keeps in the settings store, in one table: its spelling, the type it is
+// written with, its value before the first write, how durably a lone write of it commits, and
+// who writes it. Game code names a key through this table only (a house-rule test checks), so a
+// key is added here and nowhere else.
+//
+// The spellings stay as they are, odd ones included ("AdRewaardCredited"): stored files rely on
+// them. The settings store itself knows no key; the durability column is what it is told.
+#include <string>
+#include <string_view>
+
+#include "platform/local_ads.h"
+#include "platform/store.h"
+
+namespace common {
+
+enum class StoredType { Int, Number, Text };
+
+struct StoredKey {
+    const char* name;
+    StoredType type;
+    /// What the key stands for while it is not in the store: a number (Int, Number) or a text.
+    double initial;
+    std::string_view initialText;
+    /// A lone write's durability; writes grouped in a Transaction always commit as PowerCut.
+    platform::Durability durability;
+    /// The one class (or component) that writes it.
+    std::string_view owner;
+};
+
+namespace keys {
+
+using platform::Durability;
+
+// --- the profile: written only by UserData, always in one Transaction with each other ---------
+inline constexpr StoredKey Coins{"Coins", StoredType::Number,   1000,
+                                 "",      Durability::PowerCut, "UserData"};
+inline constexpr StoredKey Level{"Level", StoredType::Int, 1, "", Durability::PowerCut, "UserData"};
+inline constexpr StoredKey Experience{"Experience", StoredType::Number,   0,
+                                      "",           Durability::PowerCut, "UserData"};
+inline constexpr StoredKey LastLevelExperience{"LastLevelExperience", StoredType::Number, 0, "",
+                                               Durability::PowerCut,  "UserData"};
+inline constexpr StoredKey ExperienceToLevel{"ExperienceToLevel",  StoredType::Number, 1000, "",
+                                             Durability::PowerCut, "UserData"};
+
+// --- the coin gift: the moment of the last collection, written with the gift's coins ---------
+inline constexpr StoredKey LastCollection{"LastCollection",     StoredType::Text, 0, "0",
+                                          Durability::PowerCut, "Lobby"};
+
+// --- ads -----------------------------------------------------------------------------------
+/// The rewarded video's pending reward: RewardedVideosScript sets the mark when a video is
+/// watched to the end; a machine clears it in one Transaction with the reward's coins.
+inline constexpr StoredKey AdRewaardCredited{"AdRewaardCredited",
+                                             StoredType::Int,
+                                             0,
+                                             "",
+                                             Durability::PowerCut,
+                                             "RewardedVideosScript (mark), SlotMachine (clear)"};
+/// The value of a pending reward's mark.
+inline constexpr int kAdRewardMark = 10000;
+inline constexpr StoredKey IsGameOver{"isGameOver", StoredType::Int,    0,
+                                      "",           Durability::Normal, "GameOverAdsScript"};
+inline constexpr StoredKey AdServiceGameId{"AdServiceGameId",  StoredType::Text,     0, "",
+                                           Durability::Normal, "the player, by hand"};
+// Read by the platform's local ad network, which spells them itself (platform/local_ads.h).
+inline constexpr StoredKey AdLoadSeconds{
+    platform::kAdLoadSecondsKey, StoredType::Number,   platform::LocalAdOptions{}.loadSeconds, "",
+    Durability::Normal,          "the player, by hand"};
+inline constexpr StoredKey AdFailMode{platform::kAdFailModeKey, StoredType::Text,     0, "none",
+                                      Durability::Normal,       "the player, by hand"};
+
+/// The whole table, for the checks that walk it.
+inline constexpr const StoredKey* kAll[] = {
+    &Coins,
+    &Level,
+    &Experience,
+    &LastLevelExperience,
+    &ExperienceToLevel,
+    &LastCollection,
+    &AdRewaardCredited,
+    &IsGameOver,
+    &AdServiceGameId,
+    &AdLoadSeconds,
+    &AdFailMode,
+};
+
+}  // namespace keys
+
+/// Writes by the table: the key's name and durability. Inside a Transaction the write joins it.
+inline void Store(platform::SettingsStore& store, const StoredKey& key, int value) {
+    store.SetInt(key.name, value, key.durability);
+}
+inline void Store(platform::SettingsStore& store, const StoredKey& key, double value) {
+    store.SetDouble(key.name, value, key.durability);
+}
+inline void Store(platform::SettingsStore& store, const StoredKey& key, const std::string& value) {
+    store.SetString(key.name, value, key.durability);
+}
+
+}  // namespace common
