@@ -162,6 +162,14 @@ TextureRef Assets::AddGenerated(const std::string& name, int width, int height,
     return t;
 }
 
+// A chunk id as it can stand in a one-line message: bytes that are not printable show as '?'.
+static std::string Printable(const char (&id)[4]) {
+    std::string out(id, 4);
+    for (char& c : out)
+        if (c < 0x20 || c > 0x7e) c = '?';
+    return out;
+}
+
 // Length of a PCM WAV file from its fmt and data chunks. A chunk that claims more bytes than the
 // file holds is no WAV sound; nothing is allocated from a size the file gives.
 static double WavLength(const fs::path& p, const std::string& rel) {
@@ -180,8 +188,8 @@ static double WavLength(const fs::path& p, const std::string& rel) {
         if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) break;
         at += 8;
         if (size > fileSize - at)
-            throw AssetError("asset \"" + rel + "\" is not a WAV sound: its \"" +
-                             std::string(id, 4) + "\" chunk claims " + std::to_string(size) +
+            throw AssetError("asset \"" + rel + "\" is not a WAV sound: its \"" + Printable(id) +
+                             "\" chunk claims " + std::to_string(size) +
                              " bytes, past the end of the file");
         if (std::memcmp(id, "fmt ", 4) == 0) {
             if (size < 12)

@@ -16,14 +16,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
 
+#include "platform/charconv.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -121,8 +122,19 @@ std::optional<double> NumberInText(const std::string& text) {
 // A REAL as its shortest exact decimal, with a point so that 3.0 does not pass for an INTEGER.
 std::string RealText(double v) {
     std::array<char, 32> buffer{};
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // The browser build's libc++ has no to_chars for double: the fewest significant digits
+    // that read back as the same double give the same shortest text.
+    std::string text;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer.data(), buffer.size(), "%.*g", digits, v);
+        text = buffer.data();
+        if (std::strtod(text.c_str(), nullptr) == v) break;
+    }
+#else
     const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
     std::string text(buffer.data(), ec == std::errc() ? ptr : buffer.data());
+#endif
     if (text.find_first_of(".en") == std::string::npos) text += ".0";
     return text;
 }
