@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/money.h"
 #include "common/slot_machine.h"
+#include "common/stored_keys.h"
 #include "common/user_data.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
@@ -245,7 +247,8 @@ void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, User
         if (user)
             user->AddCoins(refund, false, 0);
         else
-            store.SetFloat("Coins", store.GetFloat("Coins", 0) + refund);
+            Store(store, keys::Coins,
+                  ToHundredths(store.GetNumber(keys::Coins.name).value_or(0) + refund));
     }
     store.DeleteKey(kOpenPlayKey);
     store.DeleteKey(kOpenPlayBetKey);

@@ -508,6 +508,8 @@ TEST_F(MixerAudioTest, AMissingSoundIsReportedOnce) {
             "RIFF\x24\0\0\0WAVEfmt "
             "\x10\0\0\0\x55\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x10\0\0\0";
         f.write(head, sizeof head - 1);
+        const char data[16] = {};  // as many bytes as the data chunk claims
+        f.write(data, sizeof data);
     }
     platform::Assets broken(dir.path());
     platform::MixerAudio audio;

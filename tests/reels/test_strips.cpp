@@ -135,6 +135,8 @@ TEST(Strips, ShortStripsStopOnTheWindowOfTheSharedRule) {
     ReelOptions o;
     o.iconsPerReel = 3;
     o.iconsPerReelDifference = 1;
+    // The machine takes a strip of three only when no Scatter is drawn (see above).
+    o.kinds[support::kScatter].type = common::IconType::Normal;
     ReelFixture f(o);
     auto& m = f.machine();
     const std::array<int, 5> lengths = {3, 4, 5, 6, 7};
