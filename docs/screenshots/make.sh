@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 slots=${1:-build/release/src/slots}
 shots=(lobby:Lobby reels:VegasReels reels_win:VegasReels pick_game:VegasReels drop:GemDrop
-  big_win:VegasReels autoplay:VegasReels)
+  big_win:VegasReels autoplay:VegasReels settings:VegasReels)
 for shot in "${shots[@]}"; do
   name=${shot%%:*}
   scene=${shot##*:}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "common/stored_keys.h"
 
+#include "common/slot_machine.h"
 #include "platform/engine.h"
 #include "platform/store.h"
 
@@ -18,7 +19,8 @@ std::string AdServiceGameId(platform::SettingsStore& store) {
 platform::Routine ShowInterstitialWhenReady(platform::Component& owner, std::string placementId) {
     platform::Engine& engine = owner.engine();
     if (!engine.ads()) co_return;
-    while (!engine.ads() || !engine.ads()->IsReady(placementId))
+    // Never over a play: a spin, its win, free spins or a pick game finish first.
+    while (!engine.ads() || !engine.ads()->IsReady(placementId) || !common::SceneIdle(engine))
         co_await platform::Seconds{0.25f};
     platform::AdNetwork& network = *engine.ads();
     auto content = network.GetPlacementContent(placementId);

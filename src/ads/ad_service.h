@@ -20,8 +20,9 @@ inline constexpr const char* kDefaultAdServiceGameId = "local-test-game";
 /// the environment variable SLOTS_AD_GAME_ID when set and non-empty, else the neutral default.
 std::string AdServiceGameId(platform::SettingsStore& store);
 
-/// Timed routine bound to `owner`: waits (asking every 0.25 s) until the placement is ready, then
-/// shows its content without a result handler. Ends at once when the engine has no ad network,
+/// Timed routine bound to `owner`: waits (asking every 0.25 s) until the placement is ready and
+/// the scene's machine is idle (common::SceneIdle), then shows its content without a result
+/// handler. Ends at once when the engine has no ad network,
 /// and without a show when the content is not a video.
 platform::Routine ShowInterstitialWhenReady(platform::Component& owner, std::string placementId);
 

@@ -17,8 +17,11 @@ const platform::OperationTable& RewardedVideosScript::Operations() const {
         {"PrepareAdButton", platform::Op(&RewardedVideosScript::PrepareAdButton)},
         {"WaitAndDisplayRewordButon",
          platform::Op(&RewardedVideosScript::WaitAndDisplayRewordButon)},
-        {"ShowAd", [](platform::Component& c,
-                      const std::any&) { (void)static_cast<RewardedVideosScript&>(c).ShowAd(); }},
+        {"ShowAd",
+         [](platform::Component& c, const std::any&) {
+             (void)static_cast<RewardedVideosScript&>(c).ShowAd();
+             return true;
+         }},
     };
     return table;
 }

@@ -172,7 +172,7 @@ class Bot {
             }
         }
         if (starts_ == before) {
-            sm_.machine->object().SendMessage("Spin", std::any(sm_.machine->TotalBet()));
+            sm_.machine->PressSpin();
             Frame();
         }
         if (starts_ == before && !Busy())

@@ -309,7 +309,7 @@ bool PlayBot::StartSpin() {
             }
         }
     }
-    m->object().SendMessage("Spin", std::any(m->TotalBet()));
+    m->PressSpin();
     if (Spinning()) return true;
     Frame();
     return Spinning();

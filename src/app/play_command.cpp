@@ -37,7 +37,7 @@ namespace {
 constexpr const char* kHeadlessHint =
     "the headless commands work without one: slots validate, "
     "slots sim, slots par";
-constexpr double kFixedStep = 1.0 / 60.0;
+constexpr double kFixedStep = platform::kFixedFrameSeconds;
 // A day of fixed frames: more than any scripted session runs.
 constexpr uint64_t kMaxFrames = 24 * 3600 * 60;
 constexpr const char* kPlayerTemplate = "templates/Player.json";
@@ -68,6 +68,7 @@ std::optional<Key> KeyByName(const std::string& name) {
     static const std::pair<const char*, Key> names[] = {
         {"Space", Key::Space}, {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
         {"Down", Key::Down},   {"P", Key::P},           {"M", Key::M},         {"H", Key::H},
+        {"S", Key::S},
         {"F11", Key::F11},     {"Escape", Key::Escape},
     };
     for (auto& [n, k] : names)
@@ -138,7 +139,7 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name) {
             auto k = KeyByName(keyName);
             if (!k)
                 fail("unknown key \"" + keyName +
-                     "\" (Space, Left, Right, Up, Down, P, M, H, F11, Escape)");
+                     "\" (Space, Left, Right, Up, Down, P, M, H, S, F11, Escape)");
             step.kind = ScriptStep::Key;
             step.key = *k;
         } else if (command == "screenshot") {
@@ -173,6 +174,13 @@ void DesktopKeys::FrameUpdate() {
     if (ads && ads->Showing()) return;
     platform::Input& input = engine().input();
     common::SlotMachine* machine = FindMachine(engine());
+    if (machine && machine->OverlayOpen()) {
+        // The overlay hides the machine, so its keys only close it.
+        if (input.KeyPressed(Key::Escape) || (machine->showPayTable && input.KeyPressed(Key::P)) ||
+            (machine->showSettings && input.KeyPressed(Key::S)))
+            machine->CloseOverlays();
+        return;
+    }
     if (input.KeyPressed(Key::Escape)) {
         if (machine && machine->showHistory)
             machine->Call("History");  // closes the recall panel first
@@ -183,14 +191,13 @@ void DesktopKeys::FrameUpdate() {
         return;
     }
     if (!machine) return;
-    if (input.KeyPressed(Key::Space) && !machine->aids.TakeSpinPress() &&
-        machine->scattersLeft == 0)
-        machine->object().SendMessage("Spin", std::any(machine->TotalBet()));
+    if (input.KeyPressed(Key::Space)) machine->PressSpin();
     if (input.KeyPressed(Key::Left)) machine->Call("DecreaseBet");
     if (input.KeyPressed(Key::Right)) machine->Call("IncreaseBet");
     if (input.KeyPressed(Key::Up)) machine->Call("IncreaseLines");
     if (input.KeyPressed(Key::Down)) machine->Call("DecreaseLines");
-    if (input.KeyPressed(Key::P)) machine->showPayTable = !machine->showPayTable;
+    if (input.KeyPressed(Key::P)) machine->PayTable();
+    if (input.KeyPressed(Key::S)) machine->Settings();
     if (input.KeyPressed(Key::H)) machine->Call("History");
 }
 

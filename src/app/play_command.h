@@ -67,7 +67,7 @@ class ScriptError : public std::runtime_error {
 };
 
 /// Reads a script: lines "<frame> tap <x> <y>", "<frame> touch <x> <y>", "<frame> key <name>"
-/// (Space, Left, Right, Up, Down, P, M, F11, Escape) and "<frame> screenshot <file.png>"; blank
+/// (Space, Left, Right, Up, Down, P, M, S, F11, Escape) and "<frame> screenshot <file.png>"; blank
 /// lines and lines starting with '#' are skipped. Throws ScriptError naming `name` and the line
 /// number of the first line that is none of these. Steps come back in frame order.
 std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name);
@@ -77,9 +77,10 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name);
 common::SlotMachine* FindMachine(platform::Engine& engine);
 
 /// Desktop keys as the player expects them, on a component that lives across scene loads: Space
-/// spins as the spin button does, Left/Right step the bet, Up/Down the lines, P toggles the pay
-/// table, Escape goes back to the lobby (or quits from it). They act in the frame update, where
-/// taps act too. While an ad card is up the keys do nothing.
+/// spins as the spin button does, Left/Right step the bet, Up/Down the lines, P opens the pay
+/// table, S the settings panel, Escape goes back to the lobby (or quits from it). While the pay
+/// table or the panel is up, P, S and Escape close it and every other key does nothing. They act
+/// in the frame update, where taps act too. While an ad card is up the keys do nothing.
 class DesktopKeys : public platform::Component {
   public:
     platform::LocalAdNetwork* ads = nullptr;

@@ -35,6 +35,14 @@ void Tint(platform::SceneObject& button, platform::Color tint) {
 
 }  // namespace
 
+void SlotMachine::PressSpin() {
+    // A press first stops autoplay, slams the reels or skips a celebration, when one of those
+    // is on; only otherwise is it a new spin.
+    if (aids.TakeSpinPress()) return;
+    if (scattersLeft > 0) return;
+    object().SendMessage("Spin", std::any(TotalBet()));
+}
+
 void SlotMachine::Click(Vec3 position) {
     platform::SceneView* view = MachineView();
     if (!view) return;
@@ -47,10 +55,8 @@ void SlotMachine::Click(Vec3 position) {
         if (!target || target != hit->object) continue;
         if (button.functionType != FunctionType::Spin) {
             Invoke(Name(button.functionType), 0);
-        } else if (aids.TakeSpinPress()) {
-            // stopped autoplay, slammed the reels or skipped a celebration instead
-        } else if (scattersLeft == 0) {
-            object().SendMessage("Spin", std::any(TotalBet()));
+        } else {
+            PressSpin();
         }
     }
 }
@@ -138,6 +144,8 @@ void SlotMachine::UpdateTotalWin(platform::TextLabel* label) {
 
 void SlotMachine::PayTable() {
     showPayTable = true;
+    showSettings = false;
+    confirmReset_ = false;
 }
 
 void SlotMachine::DrawPayTable() {

@@ -35,7 +35,10 @@ void SlotMachine::RouteInput() {
     platform::Input& input = engine().input();
     // The recall panel covers the machine: its presses are the panel's.
     if (showHistory) return;
-    if (input.GetMouseButtonDown() && !aids.TakePress(input.MousePosition()))
+    // An open overlay takes the press in its own GUI ("X" and the panel's buttons); what lies
+    // hidden behind it must not be hit, or a bet could be taken that the player never saw.
+    const bool covered = OverlayOpen();
+    if (input.GetMouseButtonDown() && !covered && !aids.TakePress(input.MousePosition()))
         OnPress(input.MousePosition());
     const int touches = input.TouchCount();
     if (touches > 0 && !touching) {
@@ -43,7 +46,7 @@ void SlotMachine::RouteInput() {
         if (first.phase == platform::TouchPhase::Began) {
             touching = true;
             const platform::Vec3 at{first.position.x, first.position.y, 0};
-            if (!aids.TakePress(at)) OnPress(at);
+            if (!covered && !aids.TakePress(at)) OnPress(at);
         }
     }
     if ((touches == 3 || touches == 4) && touching) touching = false;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "common/payout.h"
 #include "common/text_format.h"
 
 namespace common {
@@ -130,12 +131,13 @@ void LayOutSpecials(const std::vector<const IconInfo*>& kinds, float top, Machin
 }  // namespace
 
 std::vector<std::string> PayLines(const IconInfo& kind) {
+    // Read from the evaluation's own rule: a run it counts a winner is listed, even at x0 (the
+    // line lights and pays nothing), and a run it never counts is not.
+    const KindRule rule = BuildKindRules(std::span<const IconInfo>(&kind, 1))[0];
     std::vector<std::string> lines;
-    const std::pair<int, float> pays[] = {
-        {5, kind.xFive}, {4, kind.xFour}, {3, kind.xThree}, {2, kind.xTwo}};
-    for (const auto& [count, multiplier] : pays)
-        if (multiplier > 0)
-            lines.push_back(std::to_string(count) + "  x" + FormatGeneral(multiplier));
+    for (int count = 5; count >= 2; --count)
+        if ((rule.payingRuns >> count) & 1u)
+            lines.push_back(std::to_string(count) + "  x" + FormatGeneral(rule.pay[count]));
     return lines;
 }
 
@@ -143,8 +145,17 @@ std::string RuleText(IconType type, MachineKind machine) {
     switch (type) {
         case IconType::Wild:
             return "Substitutes for every paying symbol on a line";
-        case IconType::Scatter:
-            return "3 or more anywhere win n x (n - 2) free spins: 3 win 3, 4 win 8, 5 win 15";
+        case IconType::Scatter: {
+            // The counts and awards come from the rule that hands out the free spins.
+            int first = 1;
+            while (first < 15 && FreeSpinsForScatters(first) <= 0)
+                ++first;
+            std::string text = std::to_string(first) + " or more anywhere win free spins:";
+            for (int n = first; n < first + 3; ++n)
+                text += (n == first ? " " : ", ") + std::to_string(n) + " win " +
+                        std::to_string(FreeSpinsForScatters(n));
+            return text;
+        }
         case IconType::Bonus:
             return machine == MachineKind::Reel
                        ? "3 or more on an active line open the pick-a-prize bonus game"

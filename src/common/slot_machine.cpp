@@ -16,6 +16,22 @@ float SlotMachine::TotalBet() const {
     return LineBet() * static_cast<float>(lineCount);
 }
 
+bool SlotMachine::Idle() const {
+    const UserData* profile = userData.get();
+    const bool countingUp = profile && profile->fluxCoins != profile->coins;
+    return !LobbyBlocked() && !PicksPending() && !countingUp;
+}
+
+bool SceneIdle(platform::Engine& engine) {
+    for (platform::SceneObject* o : engine.AllObjects()) {
+        if (o->IsRemoved() || !o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components())
+            if (auto* m = dynamic_cast<const SlotMachine*>(c.get()); m && m->enabled && !m->Idle())
+                return false;
+    }
+    return true;
+}
+
 platform::SceneView* SlotMachine::MachineView() const {
     return object().GetComponent<platform::SceneView>();
 }
@@ -48,14 +64,14 @@ SlotInfo* SlotMachine::SlotAt(int r, int s) {
 
 const platform::OperationTable& SlotMachine::Operations() const {
     using platform::Op;
-    // Buttons, displays and delayed calls reach these by name; "Spin" belongs to each machine,
-    // and "Settings" deliberately has no operation behind it.
+    // Buttons, displays and delayed calls reach these by name; "Spin" belongs to each machine.
     static const platform::OperationTable table{
         {"DecreaseLines", Op(&SlotMachine::DecreaseLines)},
         {"IncreaseLines", Op(&SlotMachine::IncreaseLines)},
         {"DecreaseBet", Op(&SlotMachine::DecreaseBet)},
         {"IncreaseBet", Op(&SlotMachine::IncreaseBet)},
         {"PayTable", Op(&SlotMachine::PayTable)},
+        {"Settings", Op(&SlotMachine::Settings)},
         {"MaxBet", Op(&SlotMachine::MaxBet)},
         {"Lobby", Op(&SlotMachine::Lobby)},
         {"History", Op(&SlotMachine::History)},

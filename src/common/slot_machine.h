@@ -10,6 +10,7 @@
 #include "common/payout.h"
 #include "common/player_aids.h"
 #include "common/play_record.h"
+#include "common/player_settings.h"
 #include "common/records.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
@@ -57,6 +58,9 @@ class SlotMachine : public platform::Component {
     bool displayWinningEffects = false;
     bool generatingLine = false;
     bool showPayTable = false;
+    bool showSettings = false;
+    /// The player's settings, read from the store at Start and written by the settings panel.
+    PlayerSettings settings;
     int scattersLeft = 0;
     int lineCount = 0;
     std::vector<int> faceIcons;
@@ -84,6 +88,9 @@ class SlotMachine : public platform::Component {
     virtual void CalculatePayout();
 
     // --- controls and displays -----------------------------------------------------------------
+    /// The player's spin press (spin button, Space, bots, the simulator): sends "Spin" with the
+    /// total bet, unless free spins run (they spin by themselves).
+    void PressSpin();
     virtual void Click(platform::Vec3 position);
     virtual void IncreaseBet();
     virtual void DecreaseBet();
@@ -103,6 +110,16 @@ class SlotMachine : public platform::Component {
     /// Sets the GUI colour to opaque white, then, while showPayTable is set, draws the pay-table
     /// overlay (group "PayTable" with the picture and the "X" close button).
     virtual void DrawPayTable();
+    /// Opens the settings panel, or closes it when open (the deck's settings button, key S).
+    virtual void Settings();
+    /// The settings panel, while showSettings (after the pay table in the GUI pass).
+    virtual void DrawSettings();
+    /// The pay table or the settings panel is up: presses on the machine and its keys do
+    /// nothing then but close it, since the player cannot see what they would hit.
+    bool OverlayOpen() const { return showPayTable || showSettings; }
+    void CloseOverlays();
+    /// Reads the player's settings and hands their volumes to the engine.
+    void Start() override;
 
     // --- win presentation ----------------------------------------------------------------------
     virtual void AddCoins(float amount, bool increment);
@@ -165,6 +182,9 @@ class SlotMachine : public platform::Component {
     uint64_t SpinsTaken() const { return spinsTaken_; }
     float SpinBet() const { return spinBet_; }
     float SpinWin() const { return spinWin_; }
+    /// Nothing of a play is under way: no spin, no win counting up, no free spins left, no pick
+    /// game pending or open, no winnings still owed. Interstitials wait for this.
+    bool Idle() const;
 
     /// Total bet: bet per line times active lines, in float.
     float TotalBet() const;
@@ -239,6 +259,9 @@ class SlotMachine : public platform::Component {
     uint64_t spinsTaken_ = 0;
     float spinBet_ = 0;
     float spinWin_ = 0;
+    /// Writes the settings and applies them, after a change on the panel.
+    void SettingsChanged();
+    bool confirmReset_ = false;  ///< the panel asks whether to reset progress
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
     SlotInfo* SlotAt(int r, int s);
@@ -252,5 +275,7 @@ class SlotMachine : public platform::Component {
 /// Refunds the unsettled play's bet in one commit (to the live profile when there is one) and
 /// clears the play, with a warning that gives `why`. For a stored play that cannot be resumed.
 void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user);
+/// Every machine of the scene is Idle (true in the lobby, which has none).
+bool SceneIdle(platform::Engine& engine);
 
 }  // namespace common

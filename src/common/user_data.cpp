@@ -30,16 +30,33 @@ void UserData::SetUp() {
     live_ = true;
 
     platform::SettingsStore& store = engine().store();
-    if (!store.HasKey(keys::Coins.name)) {
-        // One transaction: a run cut short here leaves no keys at all, so the next start is a
-        // first run again with a complete set.
-        platform::SettingsStore::Transaction first(store);
-        Store(store, keys::Level, static_cast<int>(keys::Level.initial));
-        Store(store, keys::Experience, keys::Experience.initial);
-        Store(store, keys::LastLevelExperience, keys::LastLevelExperience.initial);
-        Store(store, keys::ExperienceToLevel, keys::ExperienceToLevel.initial);
-        Store(store, keys::Coins, keys::Coins.initial);
-        first.Commit();
+    if (!store.HasKey(keys::Coins.name)) WriteFirstRun(store);
+    LoadStoredProfile(store);
+    fluxCoins = coins;
+    SetBar();
+    UpdateUserInfo();
+}
+
+void UserData::WriteFirstRun(platform::SettingsStore& store) {
+    // One transaction: a run cut short here leaves no keys at all, so the next start is a first
+    // run again with a complete set.
+    platform::SettingsStore::Transaction first(store);
+    Store(store, keys::Level, static_cast<int>(keys::Level.initial));
+    Store(store, keys::Experience, keys::Experience.initial);
+    Store(store, keys::LastLevelExperience, keys::LastLevelExperience.initial);
+    Store(store, keys::ExperienceToLevel, keys::ExperienceToLevel.initial);
+    Store(store, keys::Coins, keys::Coins.initial);
+    first.Commit();
+}
+
+void UserData::ResetProgress() {
+    platform::SettingsStore& store = engine().store();
+    {
+        platform::SettingsStore::Transaction reset(store);
+        WriteFirstRun(store);
+        // The coin gift is due at once, as on a first run.
+        store.DeleteKey(keys::LastCollection.name);
+        reset.Commit();
     }
     LoadStoredProfile(store);
     fluxCoins = coins;

@@ -72,6 +72,10 @@ class UserData : public platform::Component {
     bool Stake(double bet, double experience);
     virtual void UpdateUserInfo();
 
+    /// Starts the player again as on a first run (1000 coins, level 1, no experience, the coin
+    /// gift due), in one commit; the player's settings stay.
+    virtual void ResetProgress();
+
     /// Progress within the current level, 0 (empty) to 1 (full).
     double LevelProgress() const;
 
@@ -91,6 +95,8 @@ class UserData : public platform::Component {
     /// Transaction).
     void WriteProgress(platform::SettingsStore& store, const Progress& p, bool all = false) const;
     void Apply(const Progress& p);
+    /// The first-run keys, in one commit.
+    static void WriteFirstRun(platform::SettingsStore& store);
     /// Reads the five keys, replacing (with a warning, and in the store) values that are no
     /// balance, no level or thresholds that do not belong to the level.
     void LoadStoredProfile(platform::SettingsStore& store);

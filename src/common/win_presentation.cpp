@@ -29,6 +29,17 @@ void SlotMachine::AddExperience(float amount) {
 }
 
 void SlotMachine::RunWinningEffects() {
+    if (settings.reducedMotion) {
+        // Nothing moves: no coin shower, and the winning lines stay lit instead of blinking.
+        if (platform::ParticleEmitter::Emission* emission = Emission();
+            emission && emission->enabled)
+            emission->enabled = false;
+        for (LineInfo& line : linesInfo.lineInfo) {
+            platform::SceneObject* parent = line.lineParent.get();
+            if (line.winner && parent && !parent->ActiveSelf()) parent->SetActive(true);
+        }
+        return;
+    }
     if (UserData* profile = userData.get()) {
         if (platform::ParticleEmitter::Emission* emission = Emission()) {
             if (profile->fluxCoins != profile->coins && !emission->enabled) {

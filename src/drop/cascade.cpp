@@ -112,7 +112,8 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
         co_return;
     }
     co_await Seconds{Pace(1.0f)};
-    totalPayout = 0;
+    // The WIN display keeps the spin's running total over every step (the spin clears it), so
+    // a cascade never blanks it or shows one step as if it were the whole win.
     PopulateFaceIcons(false);
     CalculatePayout();
     if (play) {
@@ -134,7 +135,8 @@ platform::Routine DropSlots::ExplodeSymbol(int r, int n) {
     if (platform::SceneObject* symbol = slot.sprite.get()) {
         const Vec3 p = symbol->Position();
         const Vec3 at{p.x + slot.size.x / 2, p.y + slot.size.y / 2, p.z};
-        if (explosionParticle) engine().Instantiate(explosionParticle, at, {0, 180, 0});
+        if (explosionParticle && !settings.reducedMotion)
+            engine().Instantiate(explosionParticle, at, {0, 180, 0});
         engine().Remove(symbol);
     }
     slot.sprite.reset();

@@ -185,6 +185,7 @@ void DropSlots::GuiPass() {
     DrawPayTable();
     aids.GuiStep();
     DrawPlayOverlay();
+    DrawSettings();
 }
 
 platform::SoundOutput* DropSlots::ClipOutput(int cue) const {

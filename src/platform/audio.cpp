@@ -16,19 +16,24 @@ void SoundOutput::Start() {
     if (playOnStart) Play();
 }
 
+float SoundOutput::Heard() const {
+    return volume * engine().ChannelVolume(channel);
+}
+
 void SoundOutput::Play() {
     if (voice_ < 0) voice_ = NextVoice();
     startedAt_ = clip ? engine().Time() : -1;
-    sentVolume_ = volume;
+    sentVolume_ = Heard();
     sentLoop_ = loop;
-    SoundEvent e{SoundEvent::Play, engine().Time(), voice_, object().name, clip, volume, loop};
+    SoundEvent e{SoundEvent::Play, engine().Time(), voice_, object().name, clip, sentVolume_, loop};
     engine().audio().Submit(e);
 }
 
 void SoundOutput::PlayOneShot(const AudioClipRef& c) {
     if (voice_ < 0) voice_ = NextVoice();
     if (c) oneShotsUntil_ = std::max(oneShotsUntil_, engine().Time() + c->length);
-    SoundEvent e{SoundEvent::PlayOneShot, engine().Time(), voice_, object().name, c, volume, false};
+    SoundEvent e{SoundEvent::PlayOneShot, engine().Time(), voice_, object().name, c, Heard(),
+                 false};
     engine().audio().Submit(e);
 }
 
@@ -54,7 +59,8 @@ void SoundOutput::SetVolume(float v) {
     FrameUpdate();
 }
 
-// Volumes and the loop flag set directly on the fields reach a playing sound once per frame.
+// Volumes and the loop flag set directly on the fields, and a changed channel volume, reach a
+// playing sound once per frame.
 void SoundOutput::FrameUpdate() {
     if (startedAt_ >= 0 && sentLoop_ && !loop && clip && clip->length > 0) {
         // Looping switched off: the sound ends after the play it is in.
@@ -64,9 +70,9 @@ void SoundOutput::FrameUpdate() {
         engine().audio().Submit(e);
     }
     sentLoop_ = loop;
-    if (startedAt_ >= 0 && volume != sentVolume_ && voice_ >= 0) {
-        sentVolume_ = volume;
-        SoundEvent e{SoundEvent::Volume, engine().Time(), voice_, object().name, clip, volume, loop};
+    if (const float heard = Heard(); startedAt_ >= 0 && heard != sentVolume_ && voice_ >= 0) {
+        sentVolume_ = heard;
+        SoundEvent e{SoundEvent::Volume, engine().Time(), voice_, object().name, clip, heard, loop};
         engine().audio().Submit(e);
     }
 }

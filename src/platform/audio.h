@@ -12,6 +12,10 @@ namespace platform {
 
 enum class RollOff { Logarithmic, Linear };
 
+/// What a sound output plays, for the player's two volumes: every output is an effect unless it
+/// says it plays music.
+enum class SoundChannel { Effects, Music };
+
 /// A sound output on an object. Its calls need it to be on an object (after AddComponent); each
 /// becomes a command for the engine's audio sink at once.
 class SoundOutput : public Component {
@@ -23,6 +27,7 @@ public:
     int priority = 128;
     float spatialBlend = 0;  ///< 0: heard the same wherever it stands
     bool playOnStart = false;
+    SoundChannel channel = SoundChannel::Effects;
 
     /// Plays `clip` from its start (replacing the output's own sound; one-shots keep going).
     /// Without a clip it plays nothing and IsPlaying stays false.
@@ -46,6 +51,9 @@ public:
     void OnRemove() override;
 
 private:
+    /// The volume the backend gets: the output's own, times its channel's volume.
+    float Heard() const;
+
     double startedAt_ = -1;
     double oneShotsUntil_ = -1;
     int voice_ = -1;
@@ -73,6 +81,12 @@ public:
     virtual void Submit(const SoundEvent& e) = 0;
     /// Silences (or restores) everything; commands keep coming and keep counting.
     virtual void SetMuted(bool) {}
+};
+
+/// A sink that drops every command: the engine's own when no backend brings one.
+class NullAudio : public AudioSink {
+public:
+    void Submit(const SoundEvent&) override {}
 };
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/drawing.h"
-#include "platform/headless/recording_audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/physics_internal.h"
@@ -15,7 +14,7 @@ namespace platform {
 Engine::Engine(EngineServices s) : services_(std::move(s)), random_(services_.seed) {
     if (!services_.store) services_.store = SettingsStore::OpenMemory();
     if (!services_.clock) services_.clock = std::make_unique<FakeClock>();
-    if (!services_.audio) services_.audio = std::make_unique<RecordingAudio>();
+    if (!services_.audio) services_.audio = std::make_unique<NullAudio>();
     assets_ = std::make_unique<Assets>(services_.assetsRoot.empty() ? DefaultAssetsRoot()
                                                                      : services_.assetsRoot);
     physics_ = std::make_unique<Physics>();
@@ -71,6 +70,10 @@ void Engine::Attached(Component* c) {
         c->setUpDone_ = true;
         c->SetUp();
     }
+}
+
+void Engine::SetChannelVolume(SoundChannel c, float volume) {
+    channelVolume_[static_cast<size_t>(c)] = volume >= 0 ? std::min(volume, 1.0f) : (volume < 0 ? 0.0f : 1.0f);
 }
 
 void Engine::BeginBatch() { ++batchDepth_; }

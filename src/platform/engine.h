@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the scene's objects, runs the frame loop, and hands out the services (time,
 // input, GUI, sound, settings store, clock, random source, ad network, assets).
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,7 +56,7 @@ struct EngineServices {
     std::unique_ptr<SettingsStore> store;  ///< default: in memory
     std::unique_ptr<LocalClock> clock;     ///< default: a FakeClock
     std::unique_ptr<AdNetwork> ads;        ///< default: none (components skip ads)
-    std::unique_ptr<AudioSink> audio;      ///< default: a recorder
+    std::unique_ptr<AudioSink> audio;      ///< default: NullAudio (heard nowhere)
     std::filesystem::path assetsRoot;      ///< default: DefaultAssetsRoot()
     uint64_t seed = 0x5eed5107ULL;
 };
@@ -164,6 +165,11 @@ public:
     /// The ad network, or nullptr when the engine has none (components then skip their ads).
     AdNetwork* ads() { return services_.ads.get(); }
     AudioSink& audio() { return *services_.audio; }
+    /// The player's volume of a channel, 0 to 1 (1 until set); sound outputs multiply their own
+    /// volume by it, and playing ones follow a change within a frame.
+    float ChannelVolume(SoundChannel c) const { return channelVolume_[static_cast<size_t>(c)]; }
+    /// Clamps to 0..1; a value that is no number counts as 1.
+    void SetChannelVolume(SoundChannel c, float volume);
     Assets& assets() { return *assets_; }
     /// Engine side (platform sources only include physics_internal.h, which defines it).
     Physics& physics() { return *physics_; }
@@ -205,7 +211,8 @@ private:
     Random random_;
     Random effectsRandom_{0xeffec75ULL, 0x5ca77e2ULL};
     DrawList drawList_;
-    Vec2 screen_{1280, 720};
+    Vec2 screen_ = kDefaultScreenSize;
+    std::array<float, 2> channelVolume_{1, 1};
 
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::vector<SceneObject*> all_;  // creation order; removed entries are dropped at frame end

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/defaults.h"
 #include "platform/math.h"
 
 namespace platform {
@@ -125,7 +126,7 @@ class Gui {
     };
     std::vector<Group> groups_;
     std::vector<GuiCommand> commands_;
-    Vec2 screen_{1280, 720};
+    Vec2 screen_ = kDefaultScreenSize;
     Vec2 pointer_;
     std::optional<Vec2> press_;
     bool inPass_ = false;

@@ -2,6 +2,7 @@
 // Input for one frame, filled by the backend (or by a headless test script).
 #include <vector>
 
+#include "platform/defaults.h"
 #include "platform/math.h"
 
 namespace platform {
@@ -14,12 +15,12 @@ struct Touch {
     Vec2 position;  ///< screen pixels, origin bottom left
 };
 
-enum class Key { Space, Left, Right, Up, Down, P, M, H, F11, Escape, Other };
+enum class Key { Space, Left, Right, Up, Down, P, M, H, S, F11, Escape, Other };
 
 /// Everything a backend (or a headless script) tells the engine about one frame.
 struct FrameInput {
-    double dt = 1.0 / 60.0;       ///< the frame's duration in seconds
-    Vec2 screenSize{1280, 720};   ///< logical pixels
+    double dt = kFixedFrameSeconds;        ///< the frame's duration in seconds
+    Vec2 screenSize = kDefaultScreenSize;  ///< logical pixels
     Vec2 pointer;                 ///< screen pixels, origin bottom left
     bool pointerPressed = false;  ///< the primary button went down this frame
     std::vector<Touch> touches;   ///< a touchscreen tap is a touch only, never also a press

@@ -1,8 +1,13 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/scheduler.h"
 
 namespace platform {
@@ -103,12 +108,30 @@ void Component::Invoke(std::string_view operation, float seconds) {
     engine().scheduler().Invoke(*this, std::string(operation), seconds);
 }
 
+namespace {
+
+std::string Readable(const std::type_info& type) {
+    if (type == typeid(void)) return "nothing";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+}  // namespace
+
 bool Component::Call(std::string_view operation, const std::any& arg) {
     if (IsRemoved()) return false;
     const OperationTable::Call* call = Operations().Find(operation);
     if (!call) return false;
-    (*call)(*this, arg);
-    return true;
+    if ((*call)(*this, arg)) return true;
+#if !defined(NDEBUG) || defined(SLOTS_CHECKED)
+    // Release builds stay silent, as every named call does; a debug build says who got it wrong.
+    log::Error("named call \"" + std::string(operation) + "\" on " + Readable(typeid(*this)) +
+               " of \"" + object().name + "\" was given " + Readable(arg.type()) +
+               ", which the operation does not take; it did not run");
+#endif
+    return false;
 }
 
 }  // namespace platform

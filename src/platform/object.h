@@ -28,7 +28,9 @@ using SceneBuilder = std::function<void(Engine&)>;
 /// calls and named messages reach operations through it; a name the class lacks does nothing.
 class OperationTable {
 public:
-    using Call = std::function<void(Component&, const std::any&)>;
+    /// Runs the operation; false when the argument is not of the type the operation takes (the
+    /// operation then does not run).
+    using Call = std::function<bool(Component&, const std::any&)>;
 
     /// An empty table, or the listed operations (a name listed twice keeps its first call).
     OperationTable() = default;
@@ -53,17 +55,23 @@ private:
 
 /// Adapts a member function to a table entry: void(), void(float), void(int), or any void(A).
 /// The call casts the component to T, so an entry belongs in T's own table (or a derived one's).
-/// A call whose argument does not hold exactly A (after decay) does nothing.
+/// An operation without a parameter ignores the argument; one with a parameter runs only when the
+/// argument holds exactly A after decay (an int does not stand in for a float).
 template <class T>
 OperationTable::Call Op(void (T::*fn)()) {
-    return [fn](Component& c, const std::any&) { (static_cast<T&>(c).*fn)(); };
+    return [fn](Component& c, const std::any&) {
+        (static_cast<T&>(c).*fn)();
+        return true;
+    };
 }
 /// An operation with one argument, passed as `A`.
 template <class T, class A>
 OperationTable::Call Op(void (T::*fn)(A)) {
     return [fn](Component& c, const std::any& a) {
         using Arg = std::decay_t<A>;
-        if (const Arg* v = std::any_cast<Arg>(&a)) (static_cast<T&>(c).*fn)(*v);
+        const Arg* v = std::any_cast<Arg>(&a);
+        if (v) (static_cast<T&>(c).*fn)(*v);
+        return v != nullptr;
     };
 }
 /// A timed routine started by name: the returned routine runs on by itself.
@@ -72,14 +80,19 @@ template <class T, class R, class A>
 OperationTable::Call Op(R (T::*fn)(A)) {
     return [fn](Component& c, const std::any& a) {
         using Arg = std::decay_t<A>;
-        if (const Arg* v = std::any_cast<Arg>(&a)) (void)(static_cast<T&>(c).*fn)(*v);
+        const Arg* v = std::any_cast<Arg>(&a);
+        if (v) (void)(static_cast<T&>(c).*fn)(*v);
+        return v != nullptr;
     };
 }
 /// A timed routine without an argument, started by name.
 template <class T, class R>
     requires std::is_same_v<R, Routine>
 OperationTable::Call Op(R (T::*fn)()) {
-    return [fn](Component& c, const std::any&) { (void)(static_cast<T&>(c).*fn)(); };
+    return [fn](Component& c, const std::any&) {
+        (void)(static_cast<T&>(c).*fn)();
+        return true;
+    };
 }
 
 /// Position, rotation (Euler degrees) and scale relative to the parent. World values compose
@@ -254,8 +267,10 @@ public:
     /// by then. Needs the component to be on an object.
     void Invoke(std::string_view operation, float seconds);
     /// Calls the named operation of this component at once, if it has one (enabled or not).
-    /// Returns false when it has none or is removed, else true (see Op for an argument of
-    /// another type).
+    /// Returns false when it has none or is removed, or when the argument is not of the type the
+    /// operation takes: that is a caller's mistake, so the operation does not run and checked
+    /// builds (debug, and the sanitizer build the tests run in) log an error naming the
+    /// operation, the component and both types.
     bool Call(std::string_view operation, const std::any& arg = {});
 
 private:

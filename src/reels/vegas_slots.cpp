@@ -242,6 +242,7 @@ void VegasSlots::GuiPass() {
     if (showPayTable) DrawPayTable();
     aids.GuiStep();
     DrawPlayOverlay();
+    DrawSettings();
 }
 
 std::string VegasSlots::LobbyRefusal() const {

@@ -9,6 +9,7 @@
 #include "platform/local_ads.h"
 #include "platform/log.h"
 #include "platform/scheduler.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -57,6 +58,46 @@ TEST(AdsViewer, AsksEvery93SecondsAndShowsAtOnceWhenReady) {
         EXPECT_NEAR(shows[i], kFrame + 93.0 * static_cast<double>(i + 1), 1.5 * kFrame) << i;
     EXPECT_EQ(CountPrefix(rig.log, "WaitAndDisplayInterstatialAd "), 3u);
     EXPECT_TRUE(rig.log.Contains(platform::LogLevel::Info, "WaitAndDisplayInterstatialAd 93.0"));
+}
+
+// An interstitial never cuts into a play: a ready one waits while the machine spins, counts a
+// win up, has free spins left or a pick game open, and shows once it is idle.
+TEST(AdsViewer, AReadyInterstitialWaitsUntilTheMachineIsIdle) {
+    struct Case {
+        const char* what;
+        std::function<void(support::TestMachine&, bool)> set;
+    };
+    const Case cases[] = {
+        {"a spin", [](auto& m, bool on) { m.busy = on; }},
+        {"free spins", [](auto& m, bool on) { m.scattersLeft = on ? 1000 : 0; }},
+        {"a pick game", [](auto& m, bool on) { m.pickGameOpen = on; }},
+        {"a win counting up",
+         [](auto& m, bool on) {
+             if (on)
+                 m.userData->AddCoins(1e6f, true, 0);
+             else
+                 m.userData->fluxCoins = m.userData->coins;
+         }},
+    };
+    for (const Case& c : cases) {
+        support::RigOptions options;
+        options.withProfile = true;
+        support::MachineRig rig(options);
+        auto net = std::make_unique<platform::LocalAdNetwork>(platform::LocalAdOptions{});
+        platform::LocalAdNetwork* network = net.get();
+        rig.h->SetAds(std::move(net));
+        rig.SetUpLines();
+        auto& viewer = rig.h->CreateObject("Ads")->AddComponent<ads::AdsViewer>();
+        rig.h.StepSeconds(5);  // the placement is ready
+        c.set(*rig.machine, true);
+        viewer.ShowAd();
+        rig.h.StepSeconds(10);
+        EXPECT_TRUE(network->History().empty()) << c.what;
+        c.set(*rig.machine, false);
+        rig.h.StepSeconds(0.5);
+        ASSERT_EQ(network->History().size(), 1u) << c.what;
+        EXPECT_EQ(network->History()[0].placementId, "video");
+    }
 }
 
 TEST(AdsViewer, KeepsAtMostOneRequestWaitingSoTheNetworkComingBackGivesNoBurst) {

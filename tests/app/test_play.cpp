@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "app/play_command.h"
 #include "common/slot_machine.h"
@@ -236,6 +237,94 @@ TEST_F(PlayTest, DesktopKeysSpinStepTheBetAndLinesAndOpenThePayTable) {
     Press(Key::Escape);
     Step();
     EXPECT_EQ(engine().CurrentScene(), "VegasReels") << "no way out of a running spin";
+}
+
+// A row of the settings panel as drawn last frame: the button with `text` beside the label.
+std::optional<Rect> PanelButton(platform::Engine& engine, const std::string& row,
+                                const std::string& text) {
+    const auto& gui = engine.LastDrawList().gui;
+    for (const platform::GuiCommand& label : gui) {
+        if (label.text != row) continue;
+        for (const platform::GuiCommand& c : gui)
+            if (c.kind == platform::GuiCommand::Button && c.text == text &&
+                c.rect.y == label.rect.y)
+                return c.rect;
+    }
+    return std::nullopt;
+}
+
+// The overlays hide the machine, so while one is up the keys and the rims of the buttons it
+// leaves in sight do nothing but close it.
+TEST_F(PlayTest, WhileThePayTableIsUpSpaceAndTheSpinButtonsRimSpinNothing) {
+    Step(5);
+    engine().LoadScene("VegasReels");
+    Step(5);
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    const float balance = Profile()->coins;
+    Press(Key::P);
+    ASSERT_TRUE(m->showPayTable);
+    const Vec2 spin = ButtonPoint(*m, ButtonInfo::FunctionType::Spin);
+    Tap({spin.x, 700});  // the part of the button below the table
+    Press(Key::Space);
+    Press(Key::Right);
+    Tap(ButtonPoint(*m, ButtonInfo::FunctionType::Lobby));
+    Step();
+    EXPECT_FALSE(m->spinning);
+    EXPECT_FLOAT_EQ(Profile()->coins, balance);
+    EXPECT_EQ(engine().CurrentScene(), "VegasReels");
+    Press(Key::Escape);
+    EXPECT_FALSE(m->showPayTable) << "Escape closes the table";
+    Step();
+    EXPECT_EQ(engine().CurrentScene(), "VegasReels") << "and only the table";
+    Press(Key::Space);
+    EXPECT_TRUE(m->spinning);
+}
+
+TEST_F(PlayTest, TheSettingsPanelOpensFromTheDeckAndItsChoiceOutlivesTheSession) {
+    Step(5);
+    engine().LoadScene("VegasReels");
+    Step(5);
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    platform::Image before = Shot();
+    Tap(ButtonPoint(*m, ButtonInfo::FunctionType::Settings));
+    ASSERT_TRUE(m->showSettings);
+    platform::Image panel = Shot();
+    EXPECT_GT(CountDiffering(before, panel, {360, 160, 560, 400}), 560 * 400 / 3)
+        << "the panel covers the middle of the machine";
+
+    const float balance = Profile()->coins;
+    Tap(ButtonPoint(*m, ButtonInfo::FunctionType::Spin));
+    Press(Key::Space);
+    EXPECT_FALSE(m->spinning) << "the machine behind the panel takes no press";
+    EXPECT_FLOAT_EQ(Profile()->coins, balance);
+
+    std::optional<Rect> off = PanelButton(engine(), "Reduced motion", "OFF");
+    ASSERT_TRUE(off);
+    Tap({off->x + off->w / 2, off->y + off->h / 2});
+    EXPECT_TRUE(m->settings.reducedMotion);
+    Step();
+    EXPECT_TRUE(PanelButton(engine(), "Reduced motion", "ON"));
+    Press(Key::S);
+    EXPECT_FALSE(m->showSettings) << "S closes it";
+    Press(Key::S);
+    EXPECT_TRUE(m->showSettings) << "and opens it";
+    Press(Key::Escape);
+    EXPECT_FALSE(m->showSettings);
+    Step();
+    EXPECT_EQ(engine().CurrentScene(), "VegasReels") << "Escape closed only the panel";
+
+    session.reset();
+    Open("VegasReels");
+    Step(5);
+    m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->settings.reducedMotion) << "read back from the store";
+    Press(Key::S);
+    Step();
+    EXPECT_TRUE(PanelButton(engine(), "Reduced motion", "ON"));
+    EXPECT_TRUE(PanelButton(engine(), "Confirm large bets", "OFF"));
 }
 
 TEST_F(PlayTest, StartingInAMachineBringsTheSavedProfileAlong) {

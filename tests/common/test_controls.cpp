@@ -155,9 +155,8 @@ TEST_F(Controls, AButtonRunsItsOperationAfterTheClickReturns) {
     EXPECT_EQ(m.lineCount, 8);
 }
 
-TEST_F(Controls, SettingsAndMissesDoNothing) {
-    Press(FunctionType::Settings);
-    Press(FunctionType::EarnCredits);  // this machine has no such operation either
+TEST_F(Controls, MissesAndOperationsTheMachineLacksDoNothing) {
+    Press(FunctionType::EarnCredits);  // this machine has no such operation
     rig.h.Tap({5, 5});                 // hits no button
     rig.h.Step(1);
     EXPECT_EQ(m.currentBet, 3);
@@ -165,7 +164,8 @@ TEST_F(Controls, SettingsAndMissesDoNothing) {
     EXPECT_FALSE(m.showPayTable);
     EXPECT_TRUE(m.spinMessages.empty());
     EXPECT_EQ(m.maxBetCalls, 0);
-    EXPECT_EQ(m.Operations().Find("Settings"), nullptr);
+    EXPECT_FALSE(m.showSettings);
+    EXPECT_EQ(m.Operations().Find("EarnCredits"), nullptr);
 }
 
 TEST_F(Controls, TheSpinButtonSendsTheTotalBetUnlessFreeSpinsRemain) {
@@ -210,7 +210,7 @@ TEST_F(Controls, TheLobbyButtonLeavesOnlyWhenNothingIsAtStake) {
     EXPECT_EQ(rig.h->CurrentScene(), "Lobby");
 }
 
-TEST_F(Controls, ThePayTableOpensAtAnyTimeAndTheXClosesItWithAButtonBehindFiring) {
+TEST_F(Controls, ThePayTableOpensAtAnyTimeAndTheXClosesItWithoutTheButtonBehindFiring) {
     m.busy = true;
     Press(FunctionType::PayTable);
     EXPECT_TRUE(m.showPayTable);
@@ -243,7 +243,8 @@ TEST_F(Controls, ThePayTableOpensAtAnyTimeAndTheXClosesItWithAButtonBehindFiring
     EXPECT_EQ(close[0].rect, (platform::Rect{1200, 52.5f, 25, 20}));
     EXPECT_EQ(find(GuiCommand::EndGroup).kind, GuiCommand::EndGroup);
 
-    // A machine button right under the close button: the same press reaches both.
+    // A machine button right under the close button: the press closes the table and nothing
+    // else, since the player cannot see the button.
     const platform::Vec2 xCentre{1212.5f, 720 - 62.5f};
     const Vec3 behind = rig.machineObject->GetComponent<platform::SceneView>()->ScreenToWorldPoint(
         {xCentre.x, xCentre.y, 0});
@@ -251,15 +252,15 @@ TEST_F(Controls, ThePayTableOpensAtAnyTimeAndTheXClosesItWithAButtonBehindFiring
     ASSERT_TRUE(rig.h.PressGuiButton("X"));
     rig.h.Step(1);
     EXPECT_FALSE(m.showPayTable);
-    EXPECT_EQ(m.currentBet, 4);
+    EXPECT_EQ(m.currentBet, 3);
     rig.h.Step(1);
     EXPECT_TRUE(rig.h.GuiWithText("X").empty());
 }
 
 TEST_F(Controls, TheOperationTableHoldsEveryNameThatButtonsAndDisplaysUse) {
     for (const char* name : {"Spin", "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet",
-                             "PayTable", "MaxBet", "Lobby", "UpdateLineCount", "UpdateBetAmount",
-                             "UpdateTotalBet", "UpdateTotalWin"}) {
+                             "PayTable", "Settings", "MaxBet", "Lobby", "UpdateLineCount",
+                             "UpdateBetAmount", "UpdateTotalBet", "UpdateTotalWin"}) {
         EXPECT_NE(m.Operations().Find(name), nullptr) << name;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/pay_table.h"
+#include "common/payout.h"
 #include "support/support.h"
 
 namespace {
@@ -90,21 +91,42 @@ struct PayTable : ::testing::Test {
     PayTableSpec spec{"Vegas Reels", PayoutOrder::fromLeft, MachineKind::Reel};
 };
 
-TEST(PayLines, LongestRunFirstZeroesLeftOutPairOnlyWhenItPays) {
+// The table lists the runs the evaluation counts as winners: three to five always (a zero
+// multiplier lights the line and pays nothing, so it shows as x0), a pair only when it pays.
+TEST(PayLines, LongestRunFirstAsTheEvaluationCountsThemPairOnlyWhenItPays) {
     struct Case {
         float two, three, four, five;
         std::vector<std::string> lines;
     } cases[] = {
         {0, 5, 25, 100, {"5  x100", "4  x25", "3  x5"}},
         {2, 5, 25, 100, {"5  x100", "4  x25", "3  x5", "2  x2"}},
-        {0, 2.5f, 0, 12, {"5  x12", "3  x2.5"}},
-        {0, 0, 0, 0, {}},
-        {-1, 0, 0, 3, {"5  x3"}},  // a negative pair never pays either
+        {0, 2.5f, 0, 12, {"5  x12", "4  x0", "3  x2.5"}},
+        {0, 0, 0, 0, {"5  x0", "4  x0", "3  x0"}},
+        {-1, 0, 0, 3, {"5  x3", "4  x0", "3  x0"}},  // a negative pair never pays either
     };
     for (const Case& c : cases) {
         const IconInfo k = Kind("K", IconType::Normal, c.two, c.three, c.four, c.five);
         EXPECT_EQ(common::PayLines(k), c.lines) << c.two << " " << c.three << " " << c.five;
+        // What the table says is what a line of that run is given.
+        const auto rule = common::BuildKindRules(std::span<const IconInfo>(&k, 1))[0];
+        for (int run = 2; run <= 5; ++run) {
+            const bool listed =
+                std::find_if(c.lines.begin(), c.lines.end(), [&](const std::string& l) {
+                    return l[0] == '0' + run;
+                }) != c.lines.end();
+            EXPECT_EQ(listed, ((rule.payingRuns >> run) & 1u) != 0) << "run of " << run;
+        }
     }
+}
+
+TEST(RuleText, TheFreeSpinAwardsAreTheOnesTheRuleHandsOut) {
+    const std::string text = common::RuleText(IconType::Scatter, MachineKind::Reel);
+    for (int n = 3; n <= 5; ++n) {
+        const std::string award =
+            std::to_string(n) + " win " + std::to_string(common::FreeSpinsForScatters(n));
+        EXPECT_NE(text.find(award), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.rfind("3 or more", 0), 0u) << text;
 }
 
 TEST_F(PayTable, EveryDrawnKindShowsItsPicturePaysAndRuleButNotTheLastKind) {
@@ -121,7 +143,7 @@ TEST_F(PayTable, EveryDrawnKindShowsItsPicturePaysAndRuleButNotTheLastKind) {
     EXPECT_EQ(TextsBesidePicture(*t, "Seven"),
               (std::vector<std::string>{"Seven", "5  x400", "4  x130", "3  x50", "2  x5"}));
     EXPECT_EQ(TextsBesidePicture(*t, "Lemon"),
-              (std::vector<std::string>{"Lemon", "5  x12", "3  x2.5"}));
+              (std::vector<std::string>{"Lemon", "5  x12", "4  x0", "3  x2.5"}));
 
     // Special kinds: the wild pays on a line and substitutes; scatter and bonus only have rules.
     EXPECT_TRUE(HasTextContaining(*t, "5  x1000"));
@@ -129,7 +151,7 @@ TEST_F(PayTable, EveryDrawnKindShowsItsPicturePaysAndRuleButNotTheLastKind) {
     EXPECT_TRUE(HasText(*t, common::RuleText(IconType::Wild, MachineKind::Reel)));
     EXPECT_TRUE(HasText(*t, common::RuleText(IconType::Scatter, MachineKind::Reel)));
     EXPECT_TRUE(HasText(*t, common::RuleText(IconType::Bonus, MachineKind::Reel)));
-    EXPECT_TRUE(HasTextContaining(*t, "n x (n - 2) free spins"));
+    EXPECT_TRUE(HasTextContaining(*t, "3 win 3, 4 win 8, 5 win 15"));
     EXPECT_TRUE(HasTextContaining(*t, "pick-a-prize"));
     for (const char* never : {"x777", "x77", "x999", "x99", "x9"})
         EXPECT_FALSE(HasTextContaining(*t, never)) << never;
@@ -159,7 +181,7 @@ TEST_F(PayTable, FollowsTheConfiguration) {
     kinds[0].xFour = 0;
     platform::TextureRef t = common::BuildPayTable(assets, kinds, spec);
     EXPECT_EQ(TextsBesidePicture(*t, "Cherry"),
-              (std::vector<std::string>{"Cherry", "5  x55", "3  x6"}));
+              (std::vector<std::string>{"Cherry", "5  x55", "4  x0", "3  x6"}));
 
     // A kind that is now last drops out; the one that was last comes in.
     std::rotate(kinds.begin(), kinds.begin() + 1, kinds.end());  // Cherry goes last

@@ -120,6 +120,32 @@ TEST_F(Blinking, ATimerOfExactlyThreeQuartersChangesNothing) {
     EXPECT_FALSE(Shown(2));
 }
 
+// Reduced motion, as read from the store at start: the coin shower stays off while the balance
+// counts up, and the winning lines stand lit instead of blinking.
+TEST(ReducedMotion, NoCoinShowerAndTheWinningLinesStayLit) {
+    MachineRig rig(WithProfile());
+    auto& m = *rig.machine;
+    rig.h->store().SetInt("ReducedMotion", 1);
+    auto& shower = rig.h->CreateObject("Shower")->AddComponent<platform::ParticleEmitter>();
+    m.coinShower = shower.object().GetRef<platform::ParticleEmitter>();
+    rig.SetUpLines();
+    rig.h.Step(1);
+    ASSERT_TRUE(m.settings.reducedMotion);
+    rig.Line(0).winner = true;
+    rig.Line(2).winner = true;
+    m.currentBet = 0;
+    m.AddCoins(1000, true);  // a second of counting
+    m.displayWinningEffects = true;
+    for (int frame = 0; frame < 150; ++frame) {
+        rig.h.Step(1);
+        ASSERT_FALSE(shower.emission.enabled) << frame;
+        ASSERT_TRUE(rig.Line(0).lineParent->ActiveSelf()) << frame;
+        ASSERT_TRUE(rig.Line(2).lineParent->ActiveSelf()) << frame;
+        ASSERT_FALSE(rig.Line(1).lineParent->ActiveSelf()) << "no winner, not shown";
+    }
+    EXPECT_EQ(m.userData->fluxCoins, m.userData->coins) << "the count-up itself runs as ever";
+}
+
 struct Animation : ::testing::Test {
     MachineRig rig;
     support::TestMachine& m = *rig.machine;

@@ -200,7 +200,7 @@ TEST_F(Cascade, ThreeScattersFirstAndFourAfterAStepAwardEightFreeSpins) {
     EXPECT_GE(f.user()->coins, coins);
 }
 
-TEST_F(Cascade, ThreePayingStepsCreditThreeSeparateSums) {
+TEST_F(Cascade, ThreePayingStepsCreditThreeSumsAndTheWinShowsTheirRunningTotal) {
     Make();
     DropFixture& f = *fixture;
     auto totalWin = [&] {
@@ -214,15 +214,17 @@ TEST_F(Cascade, ThreePayingStepsCreditThreeSeparateSums) {
     StartStep();
     EXPECT_EQ(totalWin(), "2");
     EXPECT_LT(f.user()->fluxCoins, f.user()->coins);  // counted up, not shown at once
+    f.h.StepSeconds(1.5);
+    EXPECT_EQ(totalWin(), "2") << "between the steps too";
     StartStep();
-    EXPECT_EQ(totalWin(), "4");
+    EXPECT_EQ(totalWin(), "6");
     StartStep();
-    EXPECT_EQ(totalWin(), "10");
+    EXPECT_EQ(totalWin(), "16");
     ASSERT_TRUE(f.StepUntilIdle(15));
     EXPECT_EQ(m->credits, (std::vector<float>{2, 4, 10}));
     EXPECT_FLOAT_EQ(f.user()->coins, coins + 16);
     EXPECT_FLOAT_EQ(f.engine().store().GetNumber("Coins").value_or(0), coins + 16);
-    EXPECT_EQ(totalWin(), "");
+    EXPECT_EQ(totalWin(), "16") << "the spin's whole win, until the next spin";
     EXPECT_EQ(m->CascadeSteps(), 1 + 4);  // the set-up settle and the four of this cascade
 }
 
@@ -260,6 +262,25 @@ TEST_F(Cascade, ExplosionCopiesStandAtTheSymbolCornerTurnedAndRemoveThemselves) 
     ASSERT_NE(e->GetComponent<platform::ParticleEmitter>(), nullptr);
     f.h.StepSeconds(1.0);
     EXPECT_EQ(f.engine().Find("Explosion"), nullptr);
+}
+
+TEST_F(Cascade, WithReducedMotionTheSymbolsGoWithoutParticlesAndTheStepIsTheSame) {
+    Make();
+    DropFixture& f = *fixture;
+    m->settings.reducedMotion = true;
+    f.BeginScriptedCascade({kBottomThree, kNoWin});
+    StartStep();
+    bool burst = false;
+    ASSERT_TRUE(f.h.StepUntil(
+        [&] {
+            burst = burst || f.engine().Find("Explosion") != nullptr;
+            return m->spawns.size() == 3;
+        },
+        4));
+    EXPECT_FALSE(burst) << "no explosion copies";
+    EXPECT_EQ(Cues(f, "explode"), 3u) << "the sound stays";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NE(m->reelInfo[c].slotOrder[2].sprite.get(), nullptr);
 }
 
 }  // namespace

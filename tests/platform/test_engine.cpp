@@ -131,8 +131,45 @@ TEST(Messages, ReachEveryComponentWithTheOperationAndCarryTheirArgument) {
     o->SendMessage("Missing", std::any(1.0f));
     EXPECT_EQ(a.lastMessage, "Spin");
     EXPECT_EQ(b.lastArg, 2.5f);
-    o->SendMessage("Spin", std::any(7));  // wrong argument type: ignored
-    EXPECT_EQ(b.lastArg, 2.5f);
+}
+
+TEST(Messages, AWrongArgumentTypeRunsNothingAndCheckedBuildsSayWhoGotItWrong) {
+    Headless h;
+    auto o = h->CreateObject("deck");
+    auto& probe = o->AddComponent<Probe>();
+    probe.lastArg = 2.5f;
+    LogCapture logged;
+    struct Case {
+        const char* label;
+        std::any arg;
+        const char* given;
+    };
+    const Case cases[] = {
+        {"an int for a float", std::any(7), "was given int"},
+        {"a double for a float", std::any(7.0), "was given double"},
+        {"no argument at all", std::any(), "was given nothing"},
+    };
+    for (const Case& c : cases) {
+        logged.Clear();
+        EXPECT_FALSE(probe.Call("Spin", c.arg)) << c.label;
+        o->SendMessage("Spin", c.arg);
+        EXPECT_EQ(probe.lastArg, 2.5f) << c.label << ": the operation must not run";
+#if !defined(NDEBUG) || defined(SLOTS_CHECKED)
+        ASSERT_EQ(logged.Lines().size(), 2u) << c.label;
+        const std::string& line = logged.Lines()[0].text;
+        EXPECT_EQ(logged.Lines()[0].level, LogLevel::Error);
+        for (const char* part : {"\"Spin\"", "Probe", "\"deck\"", c.given})
+            EXPECT_NE(line.find(part), std::string::npos) << c.label << ": " << line;
+#else
+        EXPECT_TRUE(logged.Lines().empty()) << c.label << ": release builds stay silent";
+#endif
+    }
+    // An operation without a parameter takes whatever comes, and a right type is no error.
+    logged.Clear();
+    EXPECT_TRUE(probe.Call("Poke", std::any(3)));
+    EXPECT_TRUE(probe.Call("Spin", std::any(1.5f)));
+    EXPECT_EQ(probe.lastArg, 1.5f);
+    EXPECT_TRUE(logged.Lines().empty());
 }
 
 TEST(Objects, RemovalIsImmediateTakesChildrenAndEmptiesHandles) {

@@ -22,6 +22,7 @@ void TestMachine::FrameUpdate() {
 void TestMachine::GuiPass() {
     DrawLineBoxes();
     DrawPayTable();
+    DrawSettings();
 }
 
 void TestMachine::ComputeLineAnchors() {

@@ -35,7 +35,7 @@ class TestMachine : public common::SlotMachine {
 
     /// The shared frame steps in the machines' order: poll, presses, effects, free spins.
     void FrameUpdate() override;
-    /// Line boxes, then the pay-table overlay.
+    /// Line boxes, then the pay-table overlay and the settings panel.
     void GuiPass() override;
 
     void Spin(float totalBet) { spinMessages.push_back(totalBet); }

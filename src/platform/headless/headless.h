@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/defaults.h"
 #include "platform/engine.h"
 #include "platform/headless/recording_audio.h"
 
@@ -45,9 +46,9 @@ public:
     std::vector<GuiCommand> GuiWithText(const std::string& text) const;
 
     /// The duration of every frame, seconds; may be changed between steps.
-    double frameTime = 1.0 / 60.0;
+    double frameTime = kFixedFrameSeconds;
     /// The display size every frame reports.
-    Vec2 screenSize{1280, 720};
+    Vec2 screenSize = kDefaultScreenSize;
 
 private:
     std::unique_ptr<Engine> engine_;

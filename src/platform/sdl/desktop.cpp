@@ -171,6 +171,8 @@ static Key ToKey(SDL_Keycode k) {
             return Key::H;
         case SDLK_m:
             return Key::M;
+        case SDLK_s:
+            return Key::S;
         case SDLK_F11:
             return Key::F11;
         case SDLK_ESCAPE:
@@ -198,6 +200,8 @@ static SDL_Keycode ToKeycode(Key k) {
             return SDLK_h;
         case Key::M:
             return SDLK_m;
+        case Key::S:
+            return SDLK_s;
         case Key::F11:
             return SDLK_F11;
         case Key::Escape:

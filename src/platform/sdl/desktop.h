@@ -29,7 +29,7 @@ struct Image {
 
 struct DesktopOptions {
     std::string title = "Golden Reels Casino";
-    Vec2 logicalSize{1280, 720};
+    Vec2 logicalSize = kDefaultScreenSize;
     /// The font of every text that does not name its own.
     std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::filesystem::path boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

@@ -1,0 +1,152 @@
+// The settings panel of the machines: the two volumes, the switches and the reset of progress.
+// Every change is stored at once, so it holds after a restart.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/slot_machine.h"
+#include "common/text_format.h"
+#include "common/user_data.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+
+namespace common {
+
+namespace {
+
+constexpr float kPanelW = 600;
+constexpr float kRowH = 48;
+constexpr float kRowGap = 10;
+constexpr float kTop = 70;
+constexpr float kVolumeStep = 0.1f;
+
+struct VolumeRow {
+    const char* label;
+    float PlayerSettings::*value;
+};
+struct ToggleRow {
+    const char* label;
+    bool PlayerSettings::*value;
+};
+
+// The panel's rows, top to bottom: volumes first, then the switches.
+constexpr VolumeRow kVolumeRows[] = {
+    {"Music volume", &PlayerSettings::musicVolume},
+    {"Effects volume", &PlayerSettings::effectsVolume},
+};
+constexpr ToggleRow kToggleRows[] = {
+    {"Turbo by default", &PlayerSettings::turboByDefault},
+    {"Reduced motion", &PlayerSettings::reducedMotion},
+    {"Confirm large bets", &PlayerSettings::confirmLargeBets},
+};
+constexpr int kRows = static_cast<int>(std::size(kVolumeRows) + std::size(kToggleRows)) + 1;
+
+platform::GuiStyle Sized(const platform::GuiStyle& base, int size, platform::GuiAlign align) {
+    platform::GuiStyle s = base;
+    s.fontSize = size;
+    s.alignment = align;
+    return s;
+}
+
+std::string Percent(float v) {
+    return FormatInteger(static_cast<int64_t>(std::lround(v * 100))) + "%";
+}
+
+}  // namespace
+
+void SlotMachine::Start() {
+    settings = PlayerSettings::Load(engine().store());
+    settings.Apply(engine());
+}
+
+void SlotMachine::Settings() {
+    showSettings = !showSettings;
+    confirmReset_ = false;
+    if (showSettings) showPayTable = false;
+}
+
+void SlotMachine::CloseOverlays() {
+    showPayTable = false;
+    showSettings = false;
+    confirmReset_ = false;
+}
+
+void SlotMachine::SettingsChanged() {
+    settings.Save(engine().store());
+    settings.Apply(engine());
+}
+
+void SlotMachine::DrawSettings() {
+    if (!showSettings) return;
+    platform::Gui& gui = engine().gui();
+    const platform::GuiStyle& button = gui.skin->Style("button");
+    const platform::GuiStyle& label = gui.skin->Style("label");
+    const platform::GuiStyle title = Sized(label, 30, platform::GuiAlign::MiddleCenter);
+    const platform::GuiStyle name = Sized(label, 22, platform::GuiAlign::MiddleLeft);
+    const platform::GuiStyle value = Sized(label, 22, platform::GuiAlign::MiddleCenter);
+    const platform::GuiStyle press = Sized(button, 22, platform::GuiAlign::MiddleCenter);
+
+    const Vec2 screen = engine().ScreenSize();
+    const float panelH = kTop + kRows * (kRowH + kRowGap) + 20;
+    // Fits a small window too: the panel shrinks to the screen, keeping its margins.
+    const platform::Rect panel{std::max(0.0f, (screen.x - kPanelW) / 2),
+                               std::max(0.0f, (screen.y - panelH) / 2), std::min(kPanelW, screen.x),
+                               std::min(panelH, screen.y)};
+    // Opaque: the symbols behind must not show through the text.
+    platform::GuiStyle box = gui.skin->Style("Box");
+    box.background = {};
+    box.backgroundColor = platform::Color{0.09f, 0.03f, 0.16f, 0.97f};
+    gui.color = platform::Color::White();
+    gui.BeginGroup(panel, "", box);
+    gui.Label({0, 12, kPanelW, 44}, "SETTINGS", title);
+    if (gui.Button({kPanelW - 56, 12, 40, 40}, "X", press)) CloseOverlays();
+
+    const float left = 30, controls = 340, controlsW = kPanelW - controls - 30;
+    float y = kTop;
+    bool changed = false;
+    for (const VolumeRow& row : kVolumeRows) {
+        float& v = settings.*row.value;
+        gui.Label({left, y, controls - left, kRowH}, row.label, name);
+        if (gui.Button({controls, y, 56, kRowH}, "-", press)) {
+            v = std::max(0.0f, std::round((v - kVolumeStep) * 10) / 10);
+            changed = true;
+        }
+        gui.Label({controls + 60, y, controlsW - 120, kRowH}, Percent(v), value);
+        if (gui.Button({controls + controlsW - 56, y, 56, kRowH}, "+", press)) {
+            v = std::min(1.0f, std::round((v + kVolumeStep) * 10) / 10);
+            changed = true;
+        }
+        y += kRowH + kRowGap;
+    }
+    for (const ToggleRow& row : kToggleRows) {
+        bool& on = settings.*row.value;
+        gui.Label({left, y, controls - left, kRowH}, row.label, name);
+        if (gui.Button({controls, y, controlsW, kRowH}, on ? "ON" : "OFF", press)) {
+            on = !on;
+            changed = true;
+        }
+        y += kRowH + kRowGap;
+    }
+
+    // Reset asks first; while a spin or a feature would be lost it waits, dimmed.
+    const bool canReset = !LobbyBlocked();
+    if (!confirmReset_) {
+        if (!canReset) gui.color = platform::Color{1, 1, 1, 0.5f};
+        if (gui.Button({left, y, kPanelW - 2 * left, kRowH}, "RESET PROGRESS", press) && canReset)
+            confirmReset_ = true;
+        gui.color = platform::Color::White();
+    } else {
+        gui.Label({left, y, kPanelW - 2 * left - 260, kRowH}, "Start again at 1,000 coins?", name);
+        if (gui.Button({kPanelW - left - 250, y, 120, kRowH}, "RESET", press) && canReset) {
+            confirmReset_ = false;
+            showSettings = false;
+            if (UserData* profile = userData.get()) profile->ResetProgress();
+            engine().LoadScene("Lobby");
+        }
+        if (gui.Button({kPanelW - left - 120, y, 120, kRowH}, "KEEP", press)) confirmReset_ = false;
+    }
+    gui.EndGroup();
+    if (changed) SettingsChanged();
+}
+
+}  // namespace common
