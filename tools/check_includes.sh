@@ -29,5 +29,13 @@ if [ -n "$hits" ]; then
   echo "$hits"
   status=1
 fi
+# The engine core knows no backend: the headless and desktop backends build on it, not under it.
+hits=$(grep -rnE '#include *"platform/(headless|sdl)/' "$root/src/platform" --include='*.h' \
+  --include='*.cpp' | grep -vE "^$root/src/platform/(headless|sdl)/" || true)
+if [ -n "$hits" ]; then
+  echo "the engine core includes a backend header:"
+  echo "$hits"
+  status=1
+fi
 [ $status -eq 0 ] && echo "includes: game folders use only platform/ interfaces"
 exit $status

@@ -86,7 +86,7 @@ void SlotMachine::DrawSettings() {
     const platform::GuiStyle value = Sized(label, 22, platform::GuiAlign::MiddleCenter);
     const platform::GuiStyle press = Sized(button, 22, platform::GuiAlign::MiddleCenter);
 
-    const Vec2 screen = engine().ScreenSize();
+    const platform::Vec2 screen = engine().ScreenSize();
     const float panelH = kTop + kRows * (kRowH + kRowGap) + 20;
     // Fits a small window too: the panel shrinks to the screen, keeping its margins.
     const platform::Rect panel{std::max(0.0f, (screen.x - kPanelW) / 2),
