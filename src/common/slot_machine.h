@@ -88,7 +88,8 @@ class SlotMachine : public platform::Component {
     virtual void CalculatePayout();
 
     // --- controls and displays -----------------------------------------------------------------
-    /// The player's spin press (spin button, Space, bots, the simulator): sends "Spin" with the
+    /// The player's spin press (spin button, Space, bots, the simulator): stops autoplay, slams
+    /// the reels or skips a celebration when one of those is on; otherwise sends "Spin" with the
     /// total bet, unless free spins run (they spin by themselves).
     void PressSpin();
     virtual void Click(platform::Vec3 position);
