@@ -87,9 +87,9 @@ bool Journalled(const std::string& key) {
     namespace k = common::keys;
     for (const common::StoredKey* p :
          {&k::Coins, &k::Level, &k::Experience, &k::LastLevelExperience, &k::ExperienceToLevel,
-          &k::LastCollection, &k::AdRewaardCredited})
+          &k::LastCollection, &k::AdRewaardCredited, &k::PlayOpen})
         if (key == p->name) return true;
-    return key == "PlayOpen";
+    return false;
 }
 
 // The game's store, with the profile's writes journalled around their commits. A write inside a

@@ -18,6 +18,7 @@
 #include "app/number_options.h"
 #include "common/play_record.h"
 #include "common/slot_machine.h"
+#include "common/stored_keys.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/local_ads.h"
@@ -89,7 +90,7 @@ std::string OpeningScene(platform::SettingsStore& store, const fs::path& assetsR
         common::RefundOpenPlay(
             store, "the unsettled play names the scene \"" + *pending + "\", which does not exist",
             nullptr);
-        store.DeleteKey(common::kFreeSpinsKey);
+        store.DeleteKey(common::keys::FreeSpinsOpen.name);
         return asked;
     }
     platform::log::Info("an unsettled play is finished first: opening \"" + *pending +

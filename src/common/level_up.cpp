@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/preferences.h"
+#include "common/stored_keys.h"
 #include "common/text_format.h"
 #include "common/user_data.h"
 #include "platform/engine.h"
@@ -47,7 +48,7 @@ void LevelUpBanner::LevelReached(int from, int to) {
         lines_.push_back(DisplayName(u.sceneName) + " unlocked");
         if (opened.empty()) opened = u.sceneName;
     }
-    if (!opened.empty()) store.SetString(kHighlightKey, opened);
+    if (!opened.empty()) Store(store, keys::LobbyHighlight, opened);
     left_ = kShowSeconds;
 }
 

@@ -24,8 +24,6 @@ class LevelUpBanner : public platform::Component {
 
     /// Seconds the banner stays.
     static constexpr float kShowSeconds = 3.5f;
-    /// The store key under which the lobby finds the machine to highlight on its next visit.
-    static constexpr const char* kHighlightKey = "LobbyHighlight";
 
     /// Learns the level the profile has now: a level loaded from the store is no level-up.
     void SetUp() override;

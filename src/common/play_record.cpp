@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "common/stored_keys.h"
 #include "platform/log.h"
 #include "platform/store.h"
 
@@ -244,8 +245,8 @@ FreeSpinsState ParseFreeSpins(const std::string& text) {
 
 PlayTotals ReadTotals(platform::SettingsStore& store) {
     PlayTotals t;
-    if (!store.HasKey(kPlayTotalsKey)) return t;
-    const std::string text = store.GetString(kPlayTotalsKey);
+    if (!store.HasKey(keys::PlayTotals.name)) return t;
+    const std::string text = store.GetString(keys::PlayTotals.name);
     json j = json::parse(text, nullptr, false);
     try {
         if (j.is_discarded()) throw PlayRecordError("not JSON");
@@ -255,8 +256,8 @@ PlayTotals ReadTotals(platform::SettingsStore& store) {
         t.won = Amount(j, "", "won");
         t.biggest = Amount(j, "", "biggest");
     } catch (const PlayRecordError& e) {
-        platform::log::Warning(std::string("settings store holds ") + kPlayTotalsKey + " \"" +
-                               text.substr(0, 80) + "\": " + e.what() +
+        platform::log::Warning(std::string("settings store holds ") + keys::PlayTotals.name +
+                               " \"" + text.substr(0, 80) + "\": " + e.what() +
                                "; the play totals start again from 0");
         return PlayTotals{};
     }
@@ -264,12 +265,13 @@ PlayTotals ReadTotals(platform::SettingsStore& store) {
 }
 
 void WriteTotals(platform::SettingsStore& store, const PlayTotals& t) {
-    store.SetString(kPlayTotalsKey, json{{"plays", t.plays},
-                                         {"settled", t.settled},
-                                         {"bet", t.bet},
-                                         {"won", t.won},
-                                         {"biggest", t.biggest}}
-                                        .dump());
+    Store(store, keys::PlayTotals,
+          json{{"plays", t.plays},
+               {"settled", t.settled},
+               {"bet", t.bet},
+               {"won", t.won},
+               {"biggest", t.biggest}}
+              .dump());
 }
 
 std::vector<PlayRecord> ReadHistory(platform::SettingsStore& store, int count) {
@@ -287,16 +289,16 @@ std::vector<PlayRecord> ReadHistory(platform::SettingsStore& store, int count) {
 
 std::optional<std::string> PendingPlayScene(platform::SettingsStore& store) {
     // A stored play that cannot be read names no machine; the machine that finds it refunds it.
-    if (store.HasKey(kOpenPlayKey)) {
+    if (store.HasKey(keys::PlayOpen.name)) {
         try {
-            std::string scene = ParsePlay(store.GetString(kOpenPlayKey)).scene;
+            std::string scene = ParsePlay(store.GetString(keys::PlayOpen.name)).scene;
             if (!scene.empty()) return scene;
         } catch (const PlayRecordError&) {
         }
     }
-    if (store.HasKey(kFreeSpinsKey)) {
+    if (store.HasKey(keys::FreeSpinsOpen.name)) {
         try {
-            std::string scene = ParseFreeSpins(store.GetString(kFreeSpinsKey)).scene;
+            std::string scene = ParseFreeSpins(store.GetString(keys::FreeSpinsOpen.name)).scene;
             if (!scene.empty()) return scene;
         } catch (const PlayRecordError&) {
         }

@@ -20,11 +20,7 @@ class SettingsStore;
 
 namespace common {
 
-/// The stored keys of plays (strings hold JSON).
-inline constexpr const char* kOpenPlayKey = "PlayOpen";        ///< the unsettled play
-inline constexpr const char* kOpenPlayBetKey = "PlayOpenBet";  ///< its bet, readable alone
-inline constexpr const char* kFreeSpinsKey = "FreeSpinsOpen";  ///< free spins still to come
-inline constexpr const char* kPlayTotalsKey = "PlayTotals";    ///< the profile's totals
+// The stored keys of plays are in the table of stored keys (common/stored_keys.h).
 /// The record log of the settled plays, and how many of them are kept.
 inline constexpr const char* kPlayLog = "plays";
 inline constexpr int kPlaysKept = 100;

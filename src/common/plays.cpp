@@ -87,7 +87,7 @@ void SlotMachine::CommitSpin(UserData& user, float deduction) {
     if (Kind() == MachineKind::Drop) p.random = engine().random().State();
     play = std::move(p);
     StorePlay();
-    store.SetFloat(kOpenPlayBetKey, deduction);
+    Store(store, keys::PlayOpenBet, ToHundredths(deduction));
     StoreFreeSpins();
     t.Commit();
 }
@@ -101,7 +101,7 @@ void SlotMachine::CreditPlay(float amount) {
 void SlotMachine::StorePlay() {
     if (!play) return;
     if (UserData* user = userData.get()) play->balanceAfter = user->coins;
-    engine().store().SetString(kOpenPlayKey, ToJson(*play).dump());
+    Store(engine().store(), keys::PlayOpen, ToJson(*play).dump());
 }
 
 void SlotMachine::SettlePlay() {
@@ -118,8 +118,8 @@ void SlotMachine::SettlePlay() {
     totals.won += play->won;
     totals.biggest = std::max<double>(totals.biggest, play->won);
     WriteTotals(store, totals);
-    store.DeleteKey(kOpenPlayKey);
-    store.DeleteKey(kOpenPlayBetKey);
+    store.DeleteKey(keys::PlayOpen.name);
+    store.DeleteKey(keys::PlayOpenBet.name);
     if (PlayTotals* session = SessionTotals()) {
         ++session->plays;
         ++session->settled;
@@ -136,9 +136,9 @@ void SlotMachine::StoreFreeSpins() {
     platform::SettingsStore& store = engine().store();
     if (scattersLeft > 0) {
         FreeSpinsState s{engine().CurrentScene(), scattersLeft, currentBet, lineCount};
-        store.SetString(kFreeSpinsKey, ToJson(s).dump());
+        Store(store, keys::FreeSpinsOpen, ToJson(s).dump());
     } else {
-        store.DeleteKey(kFreeSpinsKey);
+        store.DeleteKey(keys::FreeSpinsOpen.name);
     }
     storedFreeSpins_ = scattersLeft;
 }
@@ -184,8 +184,8 @@ void SlotMachine::ResumeStoredPlay() {
     const std::string scene = engine().CurrentScene();
     storedFreeSpins_ = 0;
 
-    if (store.HasKey(kFreeSpinsKey)) {
-        const std::string text = store.GetString(kFreeSpinsKey);
+    if (store.HasKey(keys::FreeSpinsOpen.name)) {
+        const std::string text = store.GetString(keys::FreeSpinsOpen.name);
         try {
             const FreeSpinsState s = ParseFreeSpins(text);
             if (s.scene == scene) {
@@ -203,15 +203,15 @@ void SlotMachine::ResumeStoredPlay() {
                 storedFreeSpins_ = -1;  // another machine's: left alone
             }
         } catch (const PlayRecordError& e) {
-            platform::log::Warning(std::string("settings store holds ") + kFreeSpinsKey + " \"" +
-                                   text.substr(0, 80) + "\", which cannot be resumed (" + e.what() +
-                                   "); the free spins are dropped");
-            store.DeleteKey(kFreeSpinsKey);
+            platform::log::Warning(std::string("settings store holds ") + keys::FreeSpinsOpen.name +
+                                   " \"" + text.substr(0, 80) + "\", which cannot be resumed (" +
+                                   e.what() + "); the free spins are dropped");
+            store.DeleteKey(keys::FreeSpinsOpen.name);
         }
     }
 
-    if (!store.HasKey(kOpenPlayKey)) return;
-    const std::string text = store.GetString(kOpenPlayKey);
+    if (!store.HasKey(keys::PlayOpen.name)) return;
+    const std::string text = store.GetString(keys::PlayOpen.name);
     std::optional<PlayRecord> stored;
     std::string problem;
     try {
@@ -240,8 +240,8 @@ void SlotMachine::ResumeStoredPlay() {
 void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user) {
     // The bet is kept under a key of its own, so that even a play that does not parse can be
     // paid back.
-    const float bet = store.GetFloat(kOpenPlayBetKey, 0);
-    const float refund = std::isfinite(bet) && bet > 0 ? bet : 0;
+    const double bet = store.GetNumber(keys::PlayOpenBet.name).value_or(0);
+    const double refund = std::isfinite(bet) && bet > 0 ? ToHundredths(bet) : 0;
     platform::SettingsStore::Transaction t(store);
     if (refund > 0) {
         if (user)
@@ -250,8 +250,8 @@ void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, User
             Store(store, keys::Coins,
                   ToHundredths(store.GetNumber(keys::Coins.name).value_or(0) + refund));
     }
-    store.DeleteKey(kOpenPlayKey);
-    store.DeleteKey(kOpenPlayBetKey);
+    store.DeleteKey(keys::PlayOpen.name);
+    store.DeleteKey(keys::PlayOpenBet.name);
     t.Commit();
     platform::log::Warning(why + "; its bet of " + std::to_string(refund) + " is refunded");
 }

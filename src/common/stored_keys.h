@@ -69,6 +69,34 @@ inline constexpr StoredKey AdLoadSeconds{
 inline constexpr StoredKey AdFailMode{platform::kAdFailModeKey, StoredType::Text,     0, "none",
                                       Durability::Normal,       "the player, by hand"};
 
+// --- plays: written only by SlotMachine (common/plays.cpp), each with the money it goes with ---
+// A lone write of these never moves the balance: it stores where a play stands (a cascade's
+// refilled window, the free spins left after a refused request). A power cut may take back such
+// a write, and the resume then stands one step earlier, from where it draws the same again.
+/// The unsettled play, as the JSON of common::PlayRecord; committed with its bet.
+inline constexpr StoredKey PlayOpen{"PlayOpen", StoredType::Text,   0,
+                                    "",         Durability::Normal, "SlotMachine"};
+/// The unsettled play's bet in coins, kept apart so that a play that no longer parses can still
+/// be refunded.
+inline constexpr StoredKey PlayOpenBet{"PlayOpenBet",      StoredType::Number, 0, "",
+                                       Durability::Normal, "SlotMachine"};
+/// Free spins still to come (JSON of common::FreeSpinsState: scene, count left, bet, lines).
+inline constexpr StoredKey FreeSpinsOpen{"FreeSpinsOpen",    StoredType::Text, 0, "",
+                                         Durability::Normal, "SlotMachine"};
+/// What the profile has played since it began (JSON of common::PlayTotals); statistics only.
+inline constexpr StoredKey PlayTotals{"PlayTotals", StoredType::Text,   0,
+                                      "",           Durability::Normal, "SlotMachine"};
+
+// --- the lobby ------------------------------------------------------------------------------
+/// The machine a level-up just opened, for a once-only NEW mark on its lobby button; the lobby
+/// deletes it when it has read it.
+inline constexpr StoredKey LobbyHighlight{"LobbyHighlight",
+                                          StoredType::Text,
+                                          0,
+                                          "",
+                                          Durability::Normal,
+                                          "LevelUpBanner (set), Lobby (clear)"};
+
 /// The whole table, for the checks that walk it.
 inline constexpr const StoredKey* kAll[] = {
     &Coins,
@@ -82,6 +110,11 @@ inline constexpr const StoredKey* kAll[] = {
     &AdServiceGameId,
     &AdLoadSeconds,
     &AdFailMode,
+    &PlayOpen,
+    &PlayOpenBet,
+    &FreeSpinsOpen,
+    &PlayTotals,
+    &LobbyHighlight,
 };
 
 }  // namespace keys

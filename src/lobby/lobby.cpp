@@ -66,9 +66,9 @@ void Lobby::Start() {
     }
     GiveBannerTheMachines();
     // A machine opened by the last level-up is highlighted on this visit only.
-    if (store.HasKey(common::LevelUpBanner::kHighlightKey)) {
-        highlight_ = store.GetString(common::LevelUpBanner::kHighlightKey, "");
-        store.DeleteKey(common::LevelUpBanner::kHighlightKey);
+    if (store.HasKey(common::keys::LobbyHighlight.name)) {
+        highlight_ = store.GetString(common::keys::LobbyHighlight.name, "");
+        store.DeleteKey(common::keys::LobbyHighlight.name);
     }
 }
 

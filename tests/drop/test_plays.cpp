@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/play_record.h"
+#include "common/stored_keys.h"
 #include "platform/store.h"
 #include "support/drop_fixture.h"
 
@@ -25,10 +26,11 @@ struct Saved {
 
 Saved Save(platform::SettingsStore& s) {
     Saved out;
-    for (const char* key : {common::kOpenPlayKey, common::kFreeSpinsKey, common::kPlayTotalsKey})
+    for (const char* key : {common::keys::PlayOpen.name, common::keys::FreeSpinsOpen.name,
+                            common::keys::PlayTotals.name})
         if (s.HasKey(key)) out.strings[key] = s.GetString(key);
     out.coins = s.GetFloat("Coins");
-    out.bet = s.GetFloat(common::kOpenPlayBetKey);
+    out.bet = s.GetFloat(common::keys::PlayOpenBet.name);
     return out;
 }
 
@@ -44,7 +46,7 @@ DropOptions Restart(const Saved& saved) {
         s.SetFloat("Coins", saved.coins);
         for (const auto& [key, value] : saved.strings)
             s.SetString(key, value);
-        s.SetFloat(common::kOpenPlayBetKey, saved.bet);
+        s.SetFloat(common::keys::PlayOpenBet.name, saved.bet);
     };
     return o;
 }
@@ -82,7 +84,7 @@ TEST(DropPlays, TheSpinsWindowLeavesWithTheBet) {
     m.scriptedWindows.push_back(kMiddleFive);
     (void)m.Spin(m.TotalBet());
     // The doors have not opened yet, and the store already holds the window and its credit.
-    const auto open = common::ParsePlay(f.h->store().GetString(common::kOpenPlayKey));
+    const auto open = common::ParsePlay(f.h->store().GetString(common::keys::PlayOpen.name));
     EXPECT_EQ(open.steps[0].window, std::vector<int>(kMiddleFive.begin(), kMiddleFive.end()));
     EXPECT_GT(open.steps[0].credit, 0);
     EXPECT_EQ(open.paidSteps, 0);
@@ -124,7 +126,7 @@ TEST(DropPlays, AResumedCascadeEndsWhereTheUninterruptedOneEnds) {
         ASSERT_TRUE(f.StepUntilIdle());
         EXPECT_EQ(f.user()->coins, whole.coins);
         EXPECT_EQ(f.h->store().GetFloat("Coins"), whole.coins);
-        EXPECT_FALSE(f.h->store().HasKey(common::kOpenPlayKey));
+        EXPECT_FALSE(f.h->store().HasKey(common::keys::PlayOpen.name));
         const auto history = common::ReadHistory(f.h->store());
         ASSERT_EQ(history.size(), 1u);
         std::vector<std::vector<int>> windows;

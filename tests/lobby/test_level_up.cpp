@@ -4,6 +4,7 @@
 
 #include "common/level_up.h"
 #include "common/preferences.h"
+#include "common/stored_keys.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(LevelUp, ShowsTheNewLevelAndTheMachineItOpens) {
     ASSERT_TRUE(Banner()->Showing());
     EXPECT_EQ(Banner()->Lines(), (std::vector<std::string>{"LEVEL 2"}));
     EXPECT_EQ(h.GuiWithText("LEVEL 2").size(), 1u);
-    EXPECT_FALSE(h->store().HasKey(LevelUpBanner::kHighlightKey));
+    EXPECT_FALSE(h->store().HasKey(common::keys::LobbyHighlight.name));
 
     Profile()->AddExperience(1000);  // level 3
     h.Step();
@@ -62,7 +63,7 @@ TEST_F(LevelUp, TheLobbyHighlightsTheOpenedMachineOnce) {
     EXPECT_FALSE(Highlighted());
     Profile()->AddExperience(2000);
     h.Step();
-    EXPECT_EQ(h->store().GetString(LevelUpBanner::kHighlightKey), "GemDrop");
+    EXPECT_EQ(h->store().GetString(common::keys::LobbyHighlight.name), "GemDrop");
     Open();  // the next visit
     EXPECT_TRUE(Highlighted());
     const auto badge = h.GuiWithText("NEW");
@@ -83,7 +84,7 @@ TEST_F(LevelUp, OffByDefault) {
     EXPECT_EQ(Profile()->level, 3);
     EXPECT_FALSE(Banner()->Showing());
     EXPECT_TRUE(h.GuiWithText("LEVEL 3").empty());
-    EXPECT_FALSE(h->store().HasKey(LevelUpBanner::kHighlightKey));
+    EXPECT_FALSE(h->store().HasKey(common::keys::LobbyHighlight.name));
 }
 
 TEST_F(LevelUp, ALevelLoadedFromTheStoreIsNoLevelUp) {

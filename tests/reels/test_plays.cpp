@@ -10,6 +10,7 @@
 #include <map>
 
 #include "common/play_record.h"
+#include "common/stored_keys.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -47,10 +48,11 @@ struct Saved {
 
 Saved Save(platform::SettingsStore& s) {
     Saved out;
-    for (const char* key : {common::kOpenPlayKey, common::kFreeSpinsKey, common::kPlayTotalsKey})
+    for (const char* key : {common::keys::PlayOpen.name, common::keys::FreeSpinsOpen.name,
+                            common::keys::PlayTotals.name})
         if (s.HasKey(key)) out.strings[key] = s.GetString(key);
     out.coins = s.GetFloat("Coins");
-    out.bet = s.GetFloat(common::kOpenPlayBetKey);
+    out.bet = s.GetFloat(common::keys::PlayOpenBet.name);
     return out;
 }
 
@@ -62,7 +64,7 @@ ReelOptions Restart(const Saved& saved) {
         platform::SettingsStore& s = m.engine().store();
         for (const auto& [key, value] : saved.strings)
             s.SetString(key, value);
-        s.SetFloat(common::kOpenPlayBetKey, saved.bet);
+        s.SetFloat(common::keys::PlayOpenBet.name, saved.bet);
     };
     return o;
 }
@@ -75,7 +77,8 @@ std::vector<int> RestingWindow(support::ScriptedReels& m) {
             const common::SlotInfo& slot = strip[strip.size() - 1 - k];
             // What is drawn must be the kind's picture (or a frame of its win animation), not
             // only the record's number.
-            const platform::SpriteRef shown = slot.sprite->GetComponent<platform::SpriteView>()->sprite;
+            const platform::SpriteRef shown =
+                slot.sprite->GetComponent<platform::SpriteView>()->sprite;
             const common::IconInfo& kind = m.iconInfo[slot.ID];
             EXPECT_TRUE(shown == kind.sprite ||
                         std::find(kind.spriteAnimation.begin(), kind.spriteAnimation.end(),
@@ -98,7 +101,7 @@ TEST(Plays, TheOutcomeLeavesWithTheBetAndTheStopSettlesIt) {
     ASSERT_TRUE(m.spinning);
 
     // Before any reel has stopped, the store knows the whole outcome.
-    const common::PlayRecord open = common::ParsePlay(store.GetString(common::kOpenPlayKey));
+    const common::PlayRecord open = common::ParsePlay(store.GetString(common::keys::PlayOpen.name));
     EXPECT_EQ(store.GetFloat("Coins"), 991.0f);
     EXPECT_EQ(open.bet, 9.0f);
     EXPECT_EQ(open.lines, 9);
@@ -113,8 +116,8 @@ TEST(Plays, TheOutcomeLeavesWithTheBetAndTheStopSettlesIt) {
     EXPECT_TRUE(common::ReadHistory(store).empty());
 
     ASSERT_TRUE(f.StepUntilIdle());
-    EXPECT_FALSE(store.HasKey(common::kOpenPlayKey));
-    EXPECT_FALSE(store.HasKey(common::kOpenPlayBetKey));
+    EXPECT_FALSE(store.HasKey(common::keys::PlayOpen.name));
+    EXPECT_FALSE(store.HasKey(common::keys::PlayOpenBet.name));
     const std::vector<common::PlayRecord> history = common::ReadHistory(store);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].id, open.id);
@@ -146,7 +149,7 @@ TEST(Plays, AResumedSpinShowsItsWindowAndCreditsItOnce) {
     EXPECT_TRUE(m.linesInfo.lineInfo[0].winner);
     ASSERT_TRUE(f.StepUntilIdle());
     EXPECT_EQ(f.h->store().GetFloat("Coins"), 1006.0f);
-    EXPECT_FALSE(f.h->store().HasKey(common::kOpenPlayKey));
+    EXPECT_FALSE(f.h->store().HasKey(common::keys::PlayOpen.name));
     const auto history = common::ReadHistory(f.h->store());
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].won, 15.0f);
@@ -220,7 +223,7 @@ TEST(Plays, StoredPlaysThatCannotBeFinishedAreRefundedAndTheGameStarts) {
         good = Save(f.h->store());
     }
     auto edited = [&](auto edit) {
-        nlohmann::json j = nlohmann::json::parse(good.strings[common::kOpenPlayKey]);
+        nlohmann::json j = nlohmann::json::parse(good.strings[common::keys::PlayOpen.name]);
         edit(j);
         return j.dump();
     };
@@ -237,12 +240,12 @@ TEST(Plays, StoredPlaysThatCannotBeFinishedAreRefundedAndTheGameStarts) {
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         Saved bad = good;
-        bad.strings[common::kOpenPlayKey] = text;
+        bad.strings[common::keys::PlayOpen.name] = text;
         ReelFixture f(Restart(bad));
         f.h.Step(2);
         EXPECT_EQ(f.user()->coins, good.coins + 9) << "the bet comes back";
         EXPECT_EQ(f.h->store().GetFloat("Coins"), good.coins + 9);
-        EXPECT_FALSE(f.h->store().HasKey(common::kOpenPlayKey));
+        EXPECT_FALSE(f.h->store().HasKey(common::keys::PlayOpen.name));
         EXPECT_FALSE(f.machine().spinning);
         EXPECT_TRUE(common::ReadHistory(f.h->store()).empty());
         // And the machine plays on.
@@ -265,12 +268,16 @@ TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
         f.h.Step();
         ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
         ASSERT_EQ(m.scattersLeft, 3);
-        const auto stored = common::ParseFreeSpins(f.h->store().GetString(common::kFreeSpinsKey));
+        const auto stored =
+            common::ParseFreeSpins(f.h->store().GetString(common::keys::FreeSpinsOpen.name));
         EXPECT_EQ(stored.left, 3);
         // The first free spin takes one off in its own commit.
         ASSERT_TRUE(f.h.StepUntil([&] { return m.scattersLeft == 2 && m.spinning; }, 5));
-        EXPECT_EQ(common::ParseFreeSpins(f.h->store().GetString(common::kFreeSpinsKey)).left, 2);
-        EXPECT_TRUE(common::ParsePlay(f.h->store().GetString(common::kOpenPlayKey)).freeSpin);
+        EXPECT_EQ(
+            common::ParseFreeSpins(f.h->store().GetString(common::keys::FreeSpinsOpen.name)).left,
+            2);
+        EXPECT_TRUE(
+            common::ParsePlay(f.h->store().GetString(common::keys::PlayOpen.name)).freeSpin);
         saved = Save(f.h->store());
     }
     ReelFixture f(Restart(saved));
@@ -287,7 +294,7 @@ TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
     for (int i = 0; i < 2; ++i)
         m.windows.push_back(support::NoWinWindow());
     ASSERT_TRUE(f.StepUntilIdle(60));
-    EXPECT_FALSE(f.h->store().HasKey(common::kFreeSpinsKey));
+    EXPECT_FALSE(f.h->store().HasKey(common::keys::FreeSpinsOpen.name));
     // The interrupted free spin and the two after it, each once.
     const auto history = common::ReadHistory(f.h->store());
     ASSERT_EQ(history.size(), 3u);
