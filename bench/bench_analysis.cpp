@@ -207,14 +207,37 @@ analysis::MachineModel Generated(int kinds, int lines) {
 void BM_ParGenerated(benchmark::State& state) {
     const analysis::MachineModel m =
         Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    bool estimated = false;
+    analysis::ParReport par;
     for (auto _ : state)
-        estimated = analysis::ComputePar(m).hitFrequencyEstimated;
+        par = analysis::ComputePar(m);
     Report(state, m, 1);
-    state.counters["hit_estimated"] = estimated ? 1 : 0;
+    state.counters["hit_estimated"] = par.hitFrequencyEstimated ? 1 : 0;
+    state.counters["hit_frequency"] = par.hitFrequency;
+    state.counters["rtp"] = par.rtp;
 }
 BENCHMARK(BM_ParGenerated)
     ->ArgsProduct({{11, 22, 44}, {9, 20, 50}})
+    ->Args({64, 64})  // the loader's largest
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same sheets with the hit frequency estimated from random windows: what a machine too large
+// for the exact walk costs.
+void BM_ParGeneratedEstimated(benchmark::State& state) {
+    const analysis::MachineModel m =
+        Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    analysis::ParBudget none;
+    none.maxSteps = 0;
+    analysis::ParReport par;
+    for (auto _ : state)
+        par = analysis::ParFigures(m, none);
+    Report(state, m, 1);
+    state.counters["hit_frequency"] = par.hitFrequency;
+    state.counters["hit_se"] = par.hitFrequencyStandardError;
+}
+BENCHMARK(BM_ParGeneratedEstimated)
+    ->ArgsProduct({{22, 44}, {9, 50}})
+    ->Args({64, 64})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -229,7 +229,14 @@ std::vector<double> PickCountChance(const MachineModel& m, double bonusChance) {
 
 // The window is walked cell by cell in reading order; the state holds, for every line, what its
 // cells so far make of it. A line that is sure to pay moves its chance into the hit total, a line
-// that cannot pay any more is dead, so few states stay alive beyond the second reel.
+// that cannot pay any more is dead, and a state whose lines are all dead can pay no more and is
+// dropped, so few states stay alive beyond the second reel.
+//
+// Kinds of one type with the same draw chance and the same paying run lengths are alike to the
+// walk: swapping two of them everywhere changes neither a chance nor a step. So a state stands for
+// every state that such swaps make of it, written with the kinds renamed in the order the lines
+// first name them (the first kind of a family named gets the family's first member, the next
+// another one, ...). That keeps the live states to the families' patterns rather than the kinds'.
 class HitWalk {
   public:
     explicit HitWalk(const MachineModel& m) : m_(m) {
@@ -247,20 +254,23 @@ class HitWalk {
         }
         kinds_ = DrawableKinds(m);
         if (m.iconInfo.size() + 2 > kPending) throw AnalysisError(m.name + ": too many kinds");
+        Families();
     }
 
-    /// The chance, or nothing when the walk would pass `maxStates` live states or `seconds`.
-    std::optional<double> Run(size_t maxStates, double seconds) {
+    /// The chance, or nothing when the walk would hold more than `maxStates` live states or take
+    /// more than `maxSteps` line steps (one live state meets one kind at one cell: a step for
+    /// each distinct line, which it reads). Both are counts, so a machine is exact or estimated
+    /// whatever else the computer is doing.
+    std::optional<double> Run(size_t maxStates, uint64_t maxSteps, uint64_t& steps) {
         if (lines_.size() > kKeyLines) return std::nullopt;
-        const auto start = std::chrono::steady_clock::now();
         std::unordered_map<Key, double, KeyHash> states, next;
         Key first{};
         for (size_t l = 0; l < lines_.size(); ++l)
             Set(first, l, kStart);
         states.emplace(first, 1.0);
         double hit = 0;
-        std::map<std::vector<uint8_t>, double> outcomes;
-        std::vector<uint8_t> codes;
+        steps = 0;
+        std::vector<std::pair<Key, double>> outcomes;
         for (int p = 0; p < kReels; ++p) {
             const int reel = m_.order == common::PayoutOrder::fromLeft ? p : kReels - 1 - p;
             for (int row = 0; row < kRows; ++row) {
@@ -277,36 +287,52 @@ class HitWalk {
                         next[state] += chance;
                         continue;
                     }
-                    // Kinds that leave the lines through this cell in the same codes are merged
-                    // before they reach the state table.
+                    // Kinds that lead to the same state are merged before they reach the table.
                     outcomes.clear();
-                    for (int x : kinds_) {
-                        codes.clear();
+                    const auto meet = [&](int x, double share) {
+                        steps += lines_.size();
+                        Key s = state;
                         bool hits = false;
                         for (size_t l : through) {
                             const uint8_t c = Step(Get(state, l), p, x);
                             hits = hits || c == kHit;
-                            codes.push_back(c);
+                            Set(s, l, c);
                         }
-                        const double q = chance * m_.drawChance[x];
+                        const double q = chance * share;
                         if (hits) {
                             hit += q;
-                        } else {
-                            outcomes[codes] += q;
+                            return;
                         }
+                        if (s == Key{}) return;  // every line dead
+                        Canonical(s);
+                        auto same = std::find_if(outcomes.begin(), outcomes.end(),
+                                                 [&](const auto& o) { return o.first == s; });
+                        if (same == outcomes.end())
+                            outcomes.emplace_back(s, q);
+                        else
+                            same->second += q;
+                    };
+                    // Members of a family that the state does not name are alike here too: one
+                    // of them stands for all.
+                    const Named named = NamedKinds(state);
+                    for (const std::vector<uint8_t>& family : members_) {
+                        int stand = -1, standing = 0;
+                        for (uint8_t k : family) {
+                            if (named.test(k)) {
+                                meet(k, m_.drawChance[k]);
+                            } else {
+                                if (stand < 0) stand = k;
+                                ++standing;
+                            }
+                        }
+                        if (standing > 0) meet(stand, standing * m_.drawChance[stand]);
                     }
-                    for (const auto& [c, q] : outcomes) {
-                        Key s = state;
-                        for (size_t i = 0; i < through.size(); ++i)
-                            Set(s, through[i], c[i]);
+                    if (steps > maxSteps) return std::nullopt;
+                    for (const auto& [s, q] : outcomes)
                         next[s] += q;
-                    }
                     if (next.size() > maxStates) return std::nullopt;
                 }
                 states.swap(next);
-                const std::chrono::duration<double> spent =
-                    std::chrono::steady_clock::now() - start;
-                if (spent.count() > seconds) return std::nullopt;
             }
         }
         return hit;
@@ -377,9 +403,62 @@ class HitWalk {
         return Final(s, p);
     }
 
+    // Families of kinds alike to the walk (see above), each with its members in kind order.
+    void Families() {
+        family_.assign(m_.iconInfo.size(), 0);
+        std::vector<int> firstOf;  // a member of each family
+        for (int k : kinds_) {
+            size_t f = 0;
+            while (f < firstOf.size() && !Alike(firstOf[f], k))
+                ++f;
+            if (f == firstOf.size()) {
+                firstOf.push_back(k);
+                members_.emplace_back();
+            }
+            family_[k] = static_cast<uint8_t>(f);
+            members_[f].push_back(static_cast<uint8_t>(k));
+        }
+    }
+    bool Alike(int a, int b) const {
+        if (Type(a) != Type(b) || m_.drawChance[a] != m_.drawChance[b]) return false;
+        for (int n = 0; n <= kReels; ++n)
+            if ((Pay(a, n) > 0) != (Pay(b, n) > 0)) return false;
+        return true;
+    }
+
+    using Named = std::bitset<kPending>;
+    Named NamedKinds(const Key& s) const {
+        Named named;
+        for (size_t l = 0; l < lines_.size(); ++l) {
+            const uint8_t c = Get(s, l);
+            if (c != kDead && c < kHit) named.set(c - (c >= kPending ? kPending : kAlive));
+        }
+        return named;
+    }
+
+    // Renames the kinds of a state to their family's members in the order the lines name them.
+    void Canonical(Key& s) const {
+        std::array<uint8_t, kPending> to;
+        to.fill(0xFF);
+        std::array<uint8_t, kPending> used{};
+        for (size_t l = 0; l < lines_.size(); ++l) {
+            const uint8_t c = Get(s, l);
+            if (c == kDead || c >= kHit) continue;
+            const uint8_t base = c >= kPending ? kPending : kAlive;
+            const uint8_t k = static_cast<uint8_t>(c - base);
+            if (to[k] == 0xFF) {
+                const uint8_t f = family_[k];
+                to[k] = members_[f][used[f]++];
+            }
+            Set(s, l, static_cast<uint8_t>(base + to[k]));
+        }
+    }
+
     const MachineModel& m_;
     std::vector<LineCells> lines_;
     std::vector<int> kinds_;
+    std::vector<uint8_t> family_;                ///< by kind
+    std::vector<std::vector<uint8_t>> members_;  ///< by family
 };
 
 }  // namespace
@@ -392,7 +471,8 @@ HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {
     HitFigure f;
     if (m.IsReel()) {
         try {
-            if (std::optional<double> exact = HitWalk(m).Run(budget.maxStates, budget.seconds)) {
+            if (std::optional<double> exact =
+                    HitWalk(m).Run(budget.maxStates, budget.maxSteps, f.walkSteps)) {
                 f.value = *exact;
                 return f;
             }

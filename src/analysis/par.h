@@ -72,7 +72,10 @@ double FreeSpinsPerSpin(const MachineModel& model);
 /// What the walks of par may spend before a figure is estimated instead.
 struct ParBudget {
     size_t maxStates = 250'000;  ///< live states of the hit-frequency walk (about 64 MB)
-    double seconds = 1.0;
+    /// Line steps of the hit-frequency walk (a live state meeting a kind at a cell, once for
+    /// each line): about a third of a second on one core, so that a walk given up and the
+    /// estimate after it stay within a second.
+    uint64_t maxSteps = 100'000'000;
     uint64_t estimateWindows = 1 << 20;  ///< random windows of an estimate
 };
 
@@ -80,6 +83,7 @@ struct HitFigure {
     double value = 0;
     bool estimated = false;
     double standardError = 0;
+    uint64_t walkSteps = 0;  ///< line steps the exact walk took, or had taken when it gave up
 };
 
 /// Chance that a window pays on some line: exact from a walk over the window cell by cell when

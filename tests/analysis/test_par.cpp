@@ -316,6 +316,101 @@ TEST(Par, AnEstimatedHitFrequencyIsMarkedAndNearTheExactOne) {
     EXPECT_NE(analysis::ParText(estimate).find("(estimated"), std::string::npos);
 }
 
+// Chance that some line pays, over every assignment of the drawn kinds to the cells the lines
+// touch (the others hold the first drawn kind), by the shared evaluation.
+double HitOfEveryAssignment(const MachineModel& m) {
+    std::vector<int> kinds, cells;
+    for (size_t k = 0; k < m.drawChance.size(); ++k)
+        if (m.drawChance[k] > 0) kinds.push_back(static_cast<int>(k));
+    for (const common::LineCells& line : m.lines)
+        for (int c : line.cells)
+            if (std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
+    std::vector<int> window(15, kinds[0]);
+    std::vector<size_t> digit(cells.size(), 0);
+    common::PayoutOutcome out;
+    double hit = 0;
+    for (;;) {
+        double p = 1;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            window[cells[i]] = kinds[digit[i]];
+            p *= m.drawChance[kinds[digit[i]]];
+        }
+        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
+                               out);
+        bool paid = false;
+        for (const common::LineOutcome& line : out.lines)
+            paid = paid || line.winningValue > 0;
+        hit += paid ? p : 0;
+        size_t i = 0;
+        while (i < digit.size() && ++digit[i] == kinds.size())
+            digit[i++] = 0;
+        if (i == digit.size()) break;
+    }
+    return hit;
+}
+
+// The walk folds kinds of one type, draw chance and paying run lengths into one family; kinds
+// that differ in any of them stay apart.
+TEST(Par, AlikeKindsShareTheWalkAndTheHitFrequencyStaysExact) {
+    using Slot = common::LineNumbersInfo::slot;
+    constexpr Slot Top = Slot::Top, Mid = Slot::Middle;
+    const struct {
+        const char* name;
+        std::vector<IconInfo> kinds;
+    } cases[] = {
+        {"two alike plain kinds and two alike wilds",
+         {Kind("A", T::Normal, F::MostCommon, 1, 3, 8, 20),
+          Kind("B", T::Normal, F::MostCommon, 2, 5, 9, 30),
+          Kind("W1", T::Wild, F::Common, 0, 10, 50, 250),
+          Kind("W2", T::Wild, F::Common, 0, 20, 40, 90), NeverDrawn()}},
+        {"alike kinds beside one of the same chance that pays only long runs",
+         {Kind("A", T::Normal, F::Common, 0, 4, 10, 25),
+          Kind("B", T::Normal, F::Common, 0, 6, 12, 50),
+          Kind("C", T::Normal, F::Common, 0, 0, 15, 40),
+          Kind("W", T::Wild, F::LessCommon, 0, 10, 50, 250), NeverDrawn()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (PayoutOrder order : {PayoutOrder::fromLeft, PayoutOrder::fromRight}) {
+            analysis::MachineConfig config = ReelConfig(c.kinds, order);
+            // Eight cells: lines that start on different kinds, and meet again.
+            config.lines = LinesOf({{Mid, Mid, Mid, Mid, Mid},
+                                    {Top, Top, Top, Mid, Mid},
+                                    {Top, Mid, Top, Mid, Mid},
+                                    {Mid, Top, Top, Mid, Mid}});
+            const MachineModel m = BuildModel(config);
+            const analysis::HitFigure hit = analysis::HitFrequency(m);
+            ASSERT_FALSE(hit.estimated);
+            EXPECT_NEAR(hit.value, HitOfEveryAssignment(m), 1e-12);
+        }
+    }
+}
+
+// Whether the walk finishes depends on a count of its steps, never on the clock: with exactly the
+// steps it needs it is exact, with one fewer it is the estimate, the same each time.
+TEST(Par, TheExactWalkEndsAtACountOfStepsNotATime) {
+    const MachineModel m = BuildModel(ReelConfig(BusyKinds(), PayoutOrder::fromLeft));
+    const analysis::HitFigure exact = analysis::HitFrequency(m);
+    ASSERT_FALSE(exact.estimated);
+    ASSERT_GT(exact.walkSteps, 0u);
+    analysis::ParBudget budget;
+    budget.maxSteps = exact.walkSteps;
+    for (int run = 0; run < 2; ++run) {
+        const analysis::HitFigure again = analysis::HitFrequency(m, budget);
+        EXPECT_FALSE(again.estimated);
+        EXPECT_EQ(again.value, exact.value);
+        EXPECT_EQ(again.walkSteps, exact.walkSteps);
+    }
+    budget.maxSteps = exact.walkSteps - 1;
+    const analysis::HitFigure first = analysis::HitFrequency(m, budget);
+    const analysis::HitFigure second = analysis::HitFrequency(m, budget);
+    ASSERT_TRUE(first.estimated);
+    ASSERT_TRUE(second.estimated);
+    EXPECT_EQ(first.value, second.value);
+    EXPECT_EQ(first.standardError, second.standardError);
+    EXPECT_NEAR(first.value, exact.value, 4 * first.standardError);
+}
+
 TEST(Par, ShortStripsMakeTheFiguresLongRunAverages) {
     analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
     const ParReport full = analysis::ComputePar(BuildModel(config));
