@@ -26,6 +26,13 @@ using common::PayoutOutcome;
 
 namespace {
 
+// Thousandths of a sheet at which its parts begin, for the progress line.
+constexpr int kWalkFrom = 100, kWalkTo = 500, kEstimateFrom = 500, kEstimateTo = 950;
+
+void Report(const ParBudget& budget, int permille) {
+    if (budget.progress) *budget.progress = permille;
+}
+
 double Binomial(int n, int k, double p) {
     double c = 1;
     for (int i = 0; i < k; ++i)
@@ -261,7 +268,8 @@ class HitWalk {
     /// more than `maxSteps` line steps (one live state meets one kind at one cell: a step for
     /// each distinct line, which it reads). Both are counts, so a machine is exact or estimated
     /// whatever else the computer is doing.
-    std::optional<double> Run(size_t maxStates, uint64_t maxSteps, uint64_t& steps) {
+    std::optional<double> Run(size_t maxStates, uint64_t maxSteps, uint64_t& steps,
+                              std::atomic<int>* progress) {
         if (lines_.size() > kKeyLines) return std::nullopt;
         std::unordered_map<Key, double, KeyHash> states, next;
         Key first{};
@@ -333,6 +341,9 @@ class HitWalk {
                     if (next.size() > maxStates) return std::nullopt;
                 }
                 states.swap(next);
+                if (progress)
+                    *progress =
+                        kWalkFrom + (kWalkTo - kWalkFrom) * (kRows * p + row + 1) / kWindowCells;
             }
         }
         return hit;
@@ -471,8 +482,8 @@ HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {
     HitFigure f;
     if (m.IsReel()) {
         try {
-            if (std::optional<double> exact =
-                    HitWalk(m).Run(budget.maxStates, budget.maxSteps, f.walkSteps)) {
+            if (std::optional<double> exact = HitWalk(m).Run(budget.maxStates, budget.maxSteps,
+                                                             f.walkSteps, budget.progress)) {
                 f.value = *exact;
                 return f;
             }
@@ -487,6 +498,9 @@ HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {
     uint64_t hits = 0;
     const uint64_t n = std::max<uint64_t>(budget.estimateWindows, 2);
     for (uint64_t i = 0; i < n; ++i) {
+        if (budget.progress && i % 16384 == 0)
+            *budget.progress = kEstimateFrom + static_cast<int>((kEstimateTo - kEstimateFrom) *
+                                                                static_cast<double>(i) / n);
         for (int& c : window)
             c = m.draw.Sample(rng);
         common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
@@ -503,7 +517,11 @@ HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {
 }
 
 ParReport ComputePar(const MachineModel& m) {
-    ParReport r = ParFigures(m);
+    return ComputePar(m, ParBudget{});
+}
+
+ParReport ComputePar(const MachineModel& m, const ParBudget& budget) {
+    ParReport r = ParFigures(m, budget);
     if (r.freeSpinsPerSpin >= 1)
         throw AnalysisError(m.name + ": free spins never end: a spin awards " +
                             std::to_string(r.freeSpinsPerSpin) +
@@ -569,7 +587,9 @@ ParReport ParFigures(const MachineModel& m, const ParBudget& budget) {
     }
     std::sort(r.kindShares.begin(), r.kindShares.end(),
               [](const KindShare& a, const KindShare& b) { return a.rtp > b.rtp; });
+    Report(budget, kWalkFrom);
     const HitFigure hit = HitFrequency(m, budget);
+    Report(budget, kEstimateTo);
     r.hitFrequency = hit.value;
     r.hitFrequencyEstimated = hit.estimated;
     r.hitFrequencyStandardError = hit.standardError;
@@ -580,6 +600,7 @@ ParReport ParFigures(const MachineModel& m, const ParBudget& budget) {
         r.rtp = r.pickRtp = r.freeSpinsRtp = 0;
         r.freeSpinAwardProbability = r.freeSpinsPerSpin = r.freeSpinsPerAward = 0;
         r.scatterCountChance.clear();
+        Report(budget, 1000);
         return r;
     }
 
@@ -603,6 +624,7 @@ ParReport ParFigures(const MachineModel& m, const ParBudget& budget) {
     } else {
         r.rtp = r.freeSpinsRtp = std::numeric_limits<double>::infinity();
     }
+    Report(budget, 1000);
     return r;
 }
 

@@ -6,6 +6,7 @@
 // Free spins pay like paid spins at the same bet and can retrigger, so
 //   return per paid spin = (lines + pick) / (1 - F),  F = free spins awarded per spin.
 #include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct ParBudget {
     /// estimate after it stay within a second.
     uint64_t maxSteps = 100'000'000;
     uint64_t estimateWindows = 1 << 20;  ///< random windows of an estimate
+    /// Thousandths of the sheet done, written as the walks go (for a progress line); may be null.
+    std::atomic<int>* progress = nullptr;
 };
 
 struct HitFigure {
@@ -93,5 +96,6 @@ HitFigure HitFrequency(const MachineModel& model, const ParBudget& budget = {});
 
 /// The same figures with a budget of one's own (the tests force the estimate with it).
 ParReport ParFigures(const MachineModel& model, const ParBudget& budget);
+ParReport ComputePar(const MachineModel& model, const ParBudget& budget);
 
 }  // namespace analysis

@@ -137,9 +137,7 @@ ColumnDraw::ColumnDraw(const MachineModel& m) {
     alias_ = common::AliasTable(weights);
 }
 
-SimTables::SimTables(const MachineModel& m) : lines(m) {
-    if (m.IsReel()) columns = ColumnDraw(m);
-}
+SimTables::SimTables(const MachineModel& m) : lines(m), columns(m) {}
 
 namespace {
 
@@ -265,7 +263,7 @@ class ReelRun {
 class DropRun {
   public:
     DropRun(const MachineModel& m, const SimTables& tables, uint64_t seed)
-        : m_(m), table_(tables.lines), rng_(seed) {
+        : m_(m), table_(tables.lines), columns_(tables.columns), rng_(seed) {
         for (const common::IconInfo& k : m.iconInfo)
             scatter_.push_back(k.iconType == common::IconType::Scatter ? 1 : 0);
         lines_.lineInfo.resize(m.lines.size());
@@ -282,12 +280,21 @@ class DropRun {
     }
 
     void Spin(SpinResult& s) {
-        // PopulateFaceIcons(true): a new kind for every slot, column by column, bottom slot first.
-        // Kinds are sampled from the draw's exact distribution with one random number each; the
-        // odds are the game's, the stream of random numbers is not.
-        for (auto& column : kinds_)
-            for (int& k : column)
-                k = m_.draw.Sample(rng_);
+        // PopulateFaceIcons(true): a new kind for every slot. Slots are independent draws, so a
+        // column's three come from the joint table at once (or one at a time with too many
+        // kinds for it); the odds are the game's, the stream of random numbers is not.
+        if (columns_.Usable()) {
+            for (auto& column : kinds_) {
+                const uint32_t v = columns_.Sample(rng_);
+                column[0] = static_cast<int>((v >> 16) & 0xFFu);
+                column[1] = static_cast<int>((v >> 8) & 0xFFu);
+                column[2] = static_cast<int>(v & 0xFFu);
+            }
+        } else {
+            for (auto& column : kinds_)
+                for (int& k : column)
+                    k = m_.draw.Sample(rng_);
+        }
         Evaluate();
         double coins = 0;
         int steps = 0;
@@ -366,6 +373,7 @@ class DropRun {
 
     const MachineModel& m_;
     const LineTable& table_;
+    const ColumnDraw& columns_;
     platform::Random rng_;
     std::vector<uint8_t> scatter_;  ///< by kind
     bool nothingPaid_ = true;       ///< the latest evaluation paid no line (lines not written)

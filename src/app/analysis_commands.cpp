@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "analysis/engine_sim.h"
@@ -27,6 +29,7 @@ namespace {
 struct ParArgs {
     std::string scene;
     bool json = false;
+    bool progress = false;
 };
 
 struct SimArgs {
@@ -39,6 +42,7 @@ struct SimArgs {
     std::string histogram;
     std::string plot;
     std::string engine = "rules";
+    bool progress = false;
 };
 
 [[noreturn]] void Fail(const char* command, const std::string& message) {
@@ -46,11 +50,18 @@ struct SimArgs {
     throw CLI::RuntimeError(1);
 }
 
-/// While a run goes on and stderr is a terminal: percent done, spins per second, time left.
+/// A progress line on stderr while a run goes on (stdout stays the report's). On a terminal it
+/// shows once the run has taken two seconds, is rewritten in place four times a second and is
+/// cleared at the end. With --progress it is written whatever stderr is: a line a second from the
+/// start, each on a line of its own, and a last one when the run ends (what a log or a test reads).
 class ProgressLine {
   public:
-    ProgressLine(uint64_t total, std::atomic<uint64_t>& done) : total_(total), done_(done) {
-        if (!::isatty(2) || total == 0) return;
+    /// The line's text after `seconds` of the run.
+    using Status = std::function<std::string(double seconds)>;
+
+    ProgressLine(bool always, Status status) : always_(always), status_(std::move(status)) {
+        if (!always_ && !::isatty(2)) return;
+        start_ = std::chrono::steady_clock::now();
         thread_ = std::thread([this] { Run(); });
     }
     ~ProgressLine() {
@@ -61,39 +72,79 @@ class ProgressLine {
         }
         wake_.notify_all();
         thread_.join();
-        std::fprintf(stderr, "\r\033[K");
-        std::fflush(stderr);
-    }
-
-  private:
-    void Run() {
-        const auto start = std::chrono::steady_clock::now();
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; })) {
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double done = static_cast<double>(done_.load());
-            const double rate = seconds > 0 ? done / seconds : 0;
-            const double left = rate > 0 ? (static_cast<double>(total_) - done) / rate : 0;
-            std::fprintf(stderr, "\r\033[K%5.1f%%  %.0f spins/s  %.0f s left",
-                         100 * done / static_cast<double>(total_), rate, left);
+        if (always_) {
+            Write();
+        } else if (shown_) {
+            std::fprintf(stderr, "\r\033[K");
             std::fflush(stderr);
         }
     }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
 
-    uint64_t total_;
-    std::atomic<uint64_t>& done_;
+  private:
+    void Run() {
+        using namespace std::chrono_literals;
+        auto next = start_ + (always_ ? 1000ms : 2000ms);
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
+            Write();
+            shown_ = true;
+            next += always_ ? 1000ms : 250ms;
+        }
+    }
+    void Write() const {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const std::string text = status_(seconds);
+        if (always_) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        } else {
+            std::fprintf(stderr, "\r\033[K%s", text.c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    const bool always_;
+    const Status status_;
+    std::chrono::steady_clock::time_point start_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
+    bool shown_ = false;
 };
+
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+ProgressLine::Status SpinsStatus(uint64_t total, const std::atomic<uint64_t>& done) {
+    return [total, &done](double seconds) {
+        const double n = static_cast<double>(done.load());
+        const double rate = seconds > 0 ? n / seconds : 0;
+        const double left = rate > 0 ? (static_cast<double>(total) - n) / rate : 0;
+        return Format("sim: %.1f%% of the spins, %.0f spins/s, %.0f s left",
+                      100 * n / static_cast<double>(total), rate, left);
+    };
+}
 
 void RunPar(const ParArgs& args) {
     try {
         const analysis::MachineModel model = analysis::LoadModel(args.scene);
-        // A drop machine gets the exact figures of its first window and the pointer to sim.
-        const analysis::ParReport par = analysis::ComputePar(model);
+        std::atomic<int> permille{0};
+        analysis::ParBudget budget;
+        budget.progress = &permille;
+        analysis::ParReport par;
+        {
+            ProgressLine progress(args.progress, [&permille](double seconds) {
+                return Format("par: %.1f%% of the sheet, %.1f s", permille.load() / 10.0, seconds);
+            });
+            // A drop machine gets the exact figures of its first window and the pointer to sim.
+            par = analysis::ComputePar(model, budget);
+        }
         if (args.json) {
             std::cout << analysis::ParJson(par).dump(2) << std::endl;
         } else {
@@ -122,7 +173,7 @@ void RunSim(const SimArgs& args) {
             options.spins = spins;
             options.seed = seed;
             options.progress = &done;
-            ProgressLine progress(spins, done);
+            ProgressLine progress(args.progress, SpinsStatus(spins, done));
             report = analysis::SimulateGame(args.scene, options);
         } else {
             const analysis::MachineModel model = analysis::LoadModel(args.scene);
@@ -131,7 +182,7 @@ void RunSim(const SimArgs& args) {
             options.threads = threads;
             options.seed = seed;
             options.progress = &done;
-            ProgressLine progress(spins, done);
+            ProgressLine progress(args.progress, SpinsStatus(spins, done));
             report = analysis::Simulate(model, options);
         }
         if (!args.histogram.empty()) analysis::WriteHistogramCsv(report, args.histogram);
@@ -255,6 +306,10 @@ void RunTune(const TuneArgs& args) {
 
 }  // namespace
 
+constexpr const char* kProgressHelp =
+    "a progress line on stderr every second, even when stderr is no terminal (on a terminal one "
+    "shows anyway once a run takes two seconds)";
+
 void AddAnalysisCommands(CLI::App& cli) {
     auto par = std::make_shared<ParArgs>();
     CLI::App* parCmd = cli.add_subcommand(
@@ -262,6 +317,7 @@ void AddAnalysisCommands(CLI::App& cli) {
     parCmd->add_option("scene", par->scene, "the machine's scene file (assets/scenes/*.json)")
         ->required();
     parCmd->add_flag("--json", par->json, "write only JSON to stdout");
+    parCmd->add_flag("--progress", par->progress, kProgressHelp);
     parCmd->callback([par] { RunPar(*par); });
 
     auto sim = std::make_shared<SimArgs>();
@@ -277,6 +333,7 @@ void AddAnalysisCommands(CLI::App& cli) {
                            "); the figures do not depend on it");
     simCmd->add_option("--seed", sim->seed, "seed of the random streams (a whole number)");
     simCmd->add_flag("--json", sim->json, "write only JSON to stdout");
+    simCmd->add_flag("--progress", sim->progress, kProgressHelp);
     simCmd->add_option("--histogram", sim->histogram, "write win-multiple buckets as CSV");
     simCmd->add_option("--plot", sim->plot, "render the win-multiple distribution to a PNG");
     simCmd

@@ -94,6 +94,32 @@ TEST(Commands, ParOfADropMachineSendsTheDesignerToSim) {
     EXPECT_NE(r.out.find("slots sim"), std::string::npos) << r.out;
 }
 
+// With --progress the progress line goes to stderr even when stderr is no terminal, and ends on
+// the finished run; stdout stays the JSON alone. Without it, and off a terminal, stderr is quiet.
+TEST(Commands, TheProgressLineGoesToStderrAndNeverIntoTheReport) {
+    const struct {
+        std::vector<std::string> args;
+        const char* last;
+    } runs[] = {
+        {{"par", Scene("VegasReels.json"), "--json"}, "par: 100.0% of the sheet"},
+        {{"sim", Scene("VegasReels.json"), "--spins", "20000", "--json"},
+         "sim: 100.0% of the spins"},
+        {{"sim", Scene("GemDrop.json"), "--spins", "5000", "--threads", "2", "--json"},
+         "sim: 100.0% of the spins"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.args[0] + " " + run.args[1]);
+        std::vector<std::string> args = run.args;
+        args.push_back("--progress");
+        const Result shown = Slots(args);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_TRUE(nlohmann::json::parse(shown.out).is_object());  // throws on anything else
+        EXPECT_EQ(LastLine(shown.err).rfind(run.last, 0), 0u) << shown.err;
+        const Result quiet = Slots(run.args);
+        EXPECT_EQ(quiet.err.find("% of the"), std::string::npos) << quiet.err;
+    }
+}
+
 TEST(Commands, SimWritesTheSameJsonForTheSameSeed) {
     auto run = [] {
         const Result r = Slots({"sim", Scene("VegasReels.json"), "--spins", "30000", "--threads",
