@@ -6,7 +6,8 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 table="$root/src/common/stored_keys.h"
-keys=$(grep -oE '"[A-Za-z]+"' <(grep -E 'StoredKey [A-Za-z]+\{"' "$table"))
+# The spelling is the first text after "StoredKey Name{", which clang-format may put on the next line.
+keys=$(perl -0ne 'while (/StoredKey\s+\w+\{\s*"([A-Za-z]+)"/g) { print "\"$1\"\n" }' "$table")
 keys="$keys $(grep -oE 'k[A-Za-z]+Key = "[A-Za-z]+"' "$root/src/platform/local_ads.h" | grep -oE '"[A-Za-z]+"')"
 status=0
 [ -n "${keys// }" ] || { echo "stored keys: no key found in $table"; exit 1; }

@@ -151,28 +151,30 @@ void Celebration::Draw(platform::Gui& gui, Vec2 screen) const {
 
 // --- preferences --------------------------------------------------------------------------------
 
-void PlayerAids::Load() {
+void PlayerAids::EnsureLoaded() {
     if (loaded_) return;
-    prefs_ = Preferences::Load(m_.engine().store());
+    m_.settings = Preferences::Load(m_.engine().store());
+    m_.settings.Apply(m_.engine());
     loaded_ = true;
 }
 
 const Preferences& PlayerAids::Prefs() {
-    Load();
-    return prefs_;
+    EnsureLoaded();
+    return m_.settings;
 }
 
 void PlayerAids::SetPrefs(const Preferences& p) {
-    Load();
-    if (p == prefs_) return;
+    EnsureLoaded();
+    if (p == m_.settings) return;
     p.Save(m_.engine().store());
-    prefs_ = p;
+    m_.settings = p;
+    p.Apply(m_.engine());
 }
 
 // --- the frame step ----------------------------------------------------------------------------
 
 void PlayerAids::FrameStep() {
-    Load();
+    EnsureLoaded();
     const float dt = m_.engine().DeltaTime();
     if (m_.SpinsTaken() != seenSpins_) {
         seenSpins_ = m_.SpinsTaken();
@@ -188,9 +190,10 @@ void PlayerAids::FrameStep() {
 
 void PlayerAids::Settled(float win, float bet) {
     const WinTier tier = TierOf(win, bet);
-    if (prefs_.bigWins && tier != WinTier::None) celebration_.Start(tier, win, prefs_.turbo);
+    if (m_.settings.bigWins && tier != WinTier::None)
+        celebration_.Start(tier, win, m_.settings.turbo);
     rest_ = win > 0 ? kRestAfterWin : kRestAfterLoss;
-    if (prefs_.turbo) rest_ *= 0.5f;
+    if (m_.settings.turbo) rest_ *= 0.5f;
     if (!autoplayOn_) return;
     if (running_.stopWinAbove > 0 && win > running_.stopWinAbove) {
         StopAutoplay(AutoplayEnd::BigWin);

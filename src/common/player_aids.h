@@ -63,7 +63,10 @@ class PlayerAids {
     /// skipped, autoplay stopped, or a slam stop of the turning reels.
     bool TakeSpinPress();
 
+    /// Reads the machine's settings from the store and hands their volumes to the engine, once.
+    void EnsureLoaded();
     const Preferences& Prefs();
+    /// Stores changed settings (in one commit) and makes them the machine's.
     void SetPrefs(const Preferences& p);
     bool Turbo() { return Prefs().turbo; }
 
@@ -84,7 +87,6 @@ class PlayerAids {
     platform::Rect AutoRect() const { return autoRect_; }
 
   private:
-    void Load();
     void Settled(float win, float bet);
     void RunAutoplay(float dt);
     void PlaceButtons(platform::Vec2 screen);
@@ -94,7 +96,6 @@ class PlayerAids {
 
     SlotMachine& m_;
     bool loaded_ = false;
-    Preferences prefs_;
 
     uint64_t seenSpins_ = 0;
     bool spinOpen_ = false;

@@ -15,29 +15,34 @@ namespace common {
 namespace {
 
 constexpr float kPanelW = 600;
-constexpr float kRowH = 48;
-constexpr float kRowGap = 10;
+constexpr float kRowH = 44;
+constexpr float kRowGap = 8;
 constexpr float kTop = 70;
 constexpr float kVolumeStep = 0.1f;
 
 struct VolumeRow {
     const char* label;
-    float PlayerSettings::*value;
+    float Preferences::*value;
 };
 struct ToggleRow {
     const char* label;
-    bool PlayerSettings::*value;
+    bool Preferences::*value;
 };
 
-// The panel's rows, top to bottom: volumes first, then the switches.
+// The panel's rows, top to bottom: volumes first, then the switches. Turbo is the deck's TURBO
+// button too: both change the one stored switch.
 constexpr VolumeRow kVolumeRows[] = {
-    {"Music volume", &PlayerSettings::musicVolume},
-    {"Effects volume", &PlayerSettings::effectsVolume},
+    {"Music volume", &Preferences::musicVolume},
+    {"Effects volume", &Preferences::effectsVolume},
 };
 constexpr ToggleRow kToggleRows[] = {
-    {"Turbo by default", &PlayerSettings::turboByDefault},
-    {"Reduced motion", &PlayerSettings::reducedMotion},
-    {"Confirm large bets", &PlayerSettings::confirmLargeBets},
+    {"Turbo spins", &Preferences::turbo},
+    {"Slam stop", &Preferences::slamStop},
+    {"Big win celebration", &Preferences::bigWins},
+    {"Level-up banner", &Preferences::levelUpBanner},
+    {"Background music", &Preferences::music},
+    {"Reduced motion", &Preferences::reducedMotion},
+    {"Confirm large bets", &Preferences::confirmLargeBets},
 };
 constexpr int kRows = static_cast<int>(std::size(kVolumeRows) + std::size(kToggleRows)) + 1;
 
@@ -55,8 +60,7 @@ std::string Percent(float v) {
 }  // namespace
 
 void SlotMachine::Start() {
-    settings = PlayerSettings::Load(engine().store());
-    settings.Apply(engine());
+    aids.EnsureLoaded();
 }
 
 void SlotMachine::Settings() {

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "common/payout.h"
-#include "common/player_aids.h"
 #include "common/play_record.h"
-#include "common/player_settings.h"
+#include "common/player_aids.h"
 #include "common/records.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
@@ -59,8 +58,9 @@ class SlotMachine : public platform::Component {
     bool generatingLine = false;
     bool showPayTable = false;
     bool showSettings = false;
-    /// The player's settings, read from the store at Start and written by the settings panel.
-    PlayerSettings settings;
+    /// The player's settings, read from the store at Start (or at the aids' first use) and written
+    /// by the settings panel and the deck's switches.
+    Preferences settings;
     int scattersLeft = 0;
     int lineCount = 0;
     std::vector<int> faceIcons;

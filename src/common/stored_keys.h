@@ -69,6 +69,34 @@ inline constexpr StoredKey AdLoadSeconds{
 inline constexpr StoredKey AdFailMode{platform::kAdFailModeKey, StoredType::Text,     0, "none",
                                       Durability::Normal,       "the player, by hand"};
 
+// --- the player's settings: written only by Preferences, all in one commit ---------------------
+inline constexpr StoredKey MusicVolume{"MusicVolume",      StoredType::Number, 1, "",
+                                       Durability::Normal, "Preferences"};
+inline constexpr StoredKey EffectsVolume{"EffectsVolume",    StoredType::Number, 1, "",
+                                         Durability::Normal, "Preferences"};
+inline constexpr StoredKey Turbo{"Turbo", StoredType::Int,    0,
+                                 "",      Durability::Normal, "Preferences"};
+inline constexpr StoredKey SlamStop{"SlamStop", StoredType::Int,    0,
+                                    "",         Durability::Normal, "Preferences"};
+inline constexpr StoredKey BigWinCelebration{"BigWinCelebration", StoredType::Int, 0, "",
+                                             Durability::Normal,  "Preferences"};
+inline constexpr StoredKey LevelUpBanner{"LevelUpBanner",    StoredType::Int, 0, "",
+                                         Durability::Normal, "Preferences"};
+inline constexpr StoredKey BackgroundMusic{"BackgroundMusic",  StoredType::Int, 0, "",
+                                           Durability::Normal, "Preferences"};
+inline constexpr StoredKey ReducedMotion{"ReducedMotion",    StoredType::Int, 0, "",
+                                         Durability::Normal, "Preferences"};
+inline constexpr StoredKey ConfirmLargeBets{"ConfirmLargeBets", StoredType::Int, 0, "",
+                                            Durability::Normal, "Preferences"};
+inline constexpr StoredKey AutoplaySpins{"AutoplaySpins",    StoredType::Int, 10, "",
+                                         Durability::Normal, "Preferences"};
+inline constexpr StoredKey AutoplayStopOnFeature{"AutoplayStopOnFeature", StoredType::Int, 0, "",
+                                                 Durability::Normal,      "Preferences"};
+inline constexpr StoredKey AutoplayStopWinAbove{"AutoplayStopWinAbove", StoredType::Number, 0, "",
+                                                Durability::Normal,     "Preferences"};
+inline constexpr StoredKey AutoplayStopBalanceBelow{
+    "AutoplayStopBalanceBelow", StoredType::Number, 0, "", Durability::Normal, "Preferences"};
+
 // --- plays: written only by SlotMachine (common/plays.cpp), each with the money it goes with ---
 // A lone write of these never moves the balance: it stores where a play stands (a cascade's
 // refilled window, the free spins left after a refused request). A power cut may take back such
@@ -114,6 +142,19 @@ inline constexpr const StoredKey* kAll[] = {
     &PlayOpenBet,
     &FreeSpinsOpen,
     &PlayTotals,
+    &MusicVolume,
+    &EffectsVolume,
+    &Turbo,
+    &SlamStop,
+    &BigWinCelebration,
+    &LevelUpBanner,
+    &BackgroundMusic,
+    &ReducedMotion,
+    &ConfirmLargeBets,
+    &AutoplaySpins,
+    &AutoplayStopOnFeature,
+    &AutoplayStopWinAbove,
+    &AutoplayStopBalanceBelow,
     &LobbyHighlight,
 };
 

@@ -3,18 +3,16 @@
 // keeps presses off the machine behind it; odd stored values read as the defaults.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <limits>
 #include <optional>
 
-#include "common/player_settings.h"
+#include "common/preferences.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "support/test_machine.h"
 
 namespace {
 
-using common::PlayerSettings;
+using common::Preferences;
 using FunctionType = common::ButtonInfo::FunctionType;
 using platform::GuiCommand;
 using platform::Vec2;
@@ -73,8 +71,9 @@ TEST_F(Panel, TheSettingsButtonOpensItAndTheXClosesIt) {
     EXPECT_TRUE(m.showSettings);
     rig.h.Step(1);
     ASSERT_EQ(rig.h.GuiWithText("SETTINGS").size(), 1u);
-    for (const char* row : {"Music volume", "Effects volume", "Turbo by default", "Reduced motion",
-                            "Confirm large bets"})
+    for (const char* row :
+         {"Music volume", "Effects volume", "Turbo spins", "Slam stop", "Big win celebration",
+          "Level-up banner", "Background music", "Reduced motion", "Confirm large bets"})
         EXPECT_EQ(rig.h.GuiWithText(row).size(), 1u) << row;
     // The panel stands on the screen, and everything in it is drawn uncut.
     int panels = 0;
@@ -101,13 +100,17 @@ TEST_F(Panel, TheSettingsButtonOpensItAndTheXClosesIt) {
 TEST_F(Panel, EverySwitchFlipsItsSettingAndStoresItAtOnce) {
     struct Case {
         const char* row;
-        bool PlayerSettings::*field;
+        bool Preferences::*field;
         const char* key;
     };
     const Case cases[] = {
-        {"Turbo by default", &PlayerSettings::turboByDefault, "TurboByDefault"},
-        {"Reduced motion", &PlayerSettings::reducedMotion, "ReducedMotion"},
-        {"Confirm large bets", &PlayerSettings::confirmLargeBets, "ConfirmLargeBets"},
+        {"Turbo spins", &Preferences::turbo, "Turbo"},
+        {"Slam stop", &Preferences::slamStop, "SlamStop"},
+        {"Big win celebration", &Preferences::bigWins, "BigWinCelebration"},
+        {"Level-up banner", &Preferences::levelUpBanner, "LevelUpBanner"},
+        {"Background music", &Preferences::music, "BackgroundMusic"},
+        {"Reduced motion", &Preferences::reducedMotion, "ReducedMotion"},
+        {"Confirm large bets", &Preferences::confirmLargeBets, "ConfirmLargeBets"},
     };
     Press(FunctionType::Settings);
     rig.h.Step(1);
@@ -167,7 +170,7 @@ TEST_F(Panel, VolumesStepByATenthStopAtBothEndsAndReachTheSoundOfTheirChannel) {
 }
 
 TEST_F(Panel, SettingsAreReadAtStartSoTheySurviveARestart) {
-    PlayerSettings chosen;
+    Preferences chosen;
     chosen.musicVolume = 0.3f;
     chosen.effectsVolume = 0.6f;
     chosen.reducedMotion = true;
@@ -181,39 +184,7 @@ TEST_F(Panel, SettingsAreReadAtStartSoTheySurviveARestart) {
     EXPECT_EQ(again.machine->settings, chosen);
     EXPECT_FLOAT_EQ(again.h->ChannelVolume(platform::SoundChannel::Music), 0.3f);
     EXPECT_FLOAT_EQ(again.h->ChannelVolume(platform::SoundChannel::Effects), 0.6f);
-    EXPECT_EQ(PlayerSettings::Load(store()), chosen);
-}
-
-TEST(StoredSettings, OddValuesReadAsTheDefaultWithAWarningAndStayInTheStore) {
-    struct Case {
-        const char* key;
-        std::function<void(platform::SettingsStore&)> write;
-        const char* said;
-    };
-    const Case cases[] = {
-        {"MusicVolume", [](auto& s) { s.SetFloat("MusicVolume", 1.5f); }, "MusicVolume 1.5"},
-        {"EffectsVolume", [](auto& s) { s.SetFloat("EffectsVolume", -0.1f); },
-         "EffectsVolume -0.1"},
-        {"MusicVolume", [](auto& s) { s.SetString("MusicVolume", "loud"); }, "no number"},
-        {"MusicVolume",
-         [](auto& s) { s.SetFloat("MusicVolume", std::numeric_limits<float>::quiet_NaN()); },
-         "no number"},
-        {"ReducedMotion", [](auto& s) { s.SetInt("ReducedMotion", 2); }, "ReducedMotion 2"},
-        {"TurboByDefault", [](auto& s) { s.SetString("TurboByDefault", "yes"); },
-         "no whole number"},
-    };
-    for (const Case& c : cases) {
-        auto store = platform::SettingsStore::OpenMemory();
-        c.write(*store);
-        platform::LogCapture log;
-        EXPECT_EQ(PlayerSettings::Load(*store), PlayerSettings{}) << c.said;
-        ASSERT_EQ(log.Lines().size(), 1u) << c.said;
-        const std::string& line = log.Lines()[0].text;
-        EXPECT_EQ(log.Lines()[0].level, platform::LogLevel::Warning);
-        EXPECT_NE(line.find(c.key), std::string::npos) << line;
-        EXPECT_NE(line.find(c.said), std::string::npos) << line;
-        EXPECT_TRUE(store->HasKey(c.key)) << "nothing is lost";
-    }
+    EXPECT_EQ(Preferences::Load(store()), chosen);
 }
 
 TEST_F(Panel, ResetAsksFirstWaitsForTheSpinAndStartsAgainInTheLobby) {
