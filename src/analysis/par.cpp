@@ -287,7 +287,11 @@ class HitWalk {
                 for (size_t l = 0; l < lines_.size(); ++l)
                     if (lines_[l].cells[reel] == cell) through.push_back(l);
                 next.clear();
-                for (const auto& [state, chance] : states) {
+                for (const auto& entry : states) {
+                    // Named copies, not a structured binding: the browser build's compiler does
+                    // not let the lambda below capture one.
+                    const Key& state = entry.first;
+                    const double chance = entry.second;
                     bool live = false;
                     for (size_t l : through)
                         live = live || Get(state, l) != kDead;
