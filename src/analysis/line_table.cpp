@@ -2,7 +2,7 @@
 
 namespace analysis {
 
-LineTable::LineTable(const MachineModel& m) {
+LineTable::LineTable(const MachineModel& m, bool outcomes) {
     // Every kind but the last is drawn; the last never reaches a window.
     kinds_ = static_cast<int>(m.iconInfo.size()) - 1;
     if (kinds_ < 1 || kinds_ > kMaxKinds) return;
@@ -27,6 +27,14 @@ LineTable::LineTable(const MachineModel& m) {
     paid_.assign(size, 0);
     prefixLive_.assign(static_cast<size_t>(kinds_) * kinds_, 0);
     common::PayoutOutcome out;
+    if (outcomes) {
+        outcome_.resize(size);
+        // The rows depend on the line alone: those of an evaluation of any window.
+        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
+                               out);
+        for (int j = 0; j < m.lineCount; ++j)
+            rows_.push_back(out.lines[j].rows);
+    }
     for (size_t index = 0; index < size; ++index) {
         size_t rest = index;
         for (int i = 0; i < kReels; ++i) {
@@ -39,6 +47,13 @@ LineTable::LineTable(const MachineModel& m) {
         value_[index] = line.winningValue > 0 ? line.winningValue : 0.0f;
         paid_[index] = line.paid;
         if (line.paid || line.winningValue != 0) prefixLive_[index % (kinds_ * kinds_)] = 1;
+        if (outcomes)
+            outcome_[index] = {line.winningValue,
+                               line.winner,
+                               line.paid,
+                               static_cast<uint8_t>(line.runLength),
+                               static_cast<uint8_t>(line.lineSymbol),
+                               static_cast<uint8_t>(line.bonusCount)};
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/machine_model.h"
+#include "common/payout.h"
 
 namespace analysis {
 
@@ -19,8 +20,9 @@ class LineTable {
     static constexpr int kMaxKinds = 16;
 
     LineTable() = default;
-    /// Tabulates the model's lines for its machine; Usable() is false with too many kinds.
-    explicit LineTable(const MachineModel& model);
+    /// Tabulates the model's lines for its machine; Usable() is false with too many kinds. With
+    /// `outcomes`, every field of each line's outcome is kept too (see Lines).
+    explicit LineTable(const MachineModel& model, bool outcomes = false);
 
     bool Usable() const { return !value_.empty(); }
 
@@ -44,7 +46,48 @@ class LineTable {
         return sum;
     }
 
+    /// Whether some line of the window is paid (a run of three on a zero multiplier counts),
+    /// without a branch on the kinds: the drop simulator asks it of every window it settles.
+    bool AnyPaid(std::span<const int, kWindowCells> window) const {
+        const int* w = window.data();
+        const int k = kinds_;
+        unsigned paid = 0;
+        for (const std::array<int, 5>& c : cells_)
+            paid |= paid_[w[c[0]] + k * (w[c[1]] + k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]])))];
+        return paid != 0;
+    }
+
+    /// The line outcomes EvaluatePayout gives for the window, field for field (table built with
+    /// `outcomes`); `lines` gets one per configured line.
+    void Lines(std::span<const int, kWindowCells> window,
+               std::vector<common::LineOutcome>& lines) const {
+        const int* w = window.data();
+        const int k = kinds_;
+        lines.resize(cells_.size());
+        for (size_t j = 0; j < cells_.size(); ++j) {
+            const std::array<int, 5>& c = cells_[j];
+            const Outcome& o =
+                outcome_[w[c[0]] + k * (w[c[1]] + k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]])))];
+            common::LineOutcome& line = lines[j];
+            line.winningValue = o.value;
+            line.winner = o.winner;
+            line.paid = o.paid;
+            line.runLength = o.runLength;
+            line.lineSymbol = o.lineSymbol;
+            line.bonusCount = o.bonusCount;
+            line.rows = rows_[j];
+        }
+    }
+
   private:
+    /// A line's outcome but for its rows, which belong to the line, not to its kinds.
+    struct Outcome {
+        float value = 0;
+        bool winner = false, paid = false;
+        uint8_t runLength = 0, lineSymbol = 0, bonusCount = 0;
+    };
+    std::vector<Outcome> outcome_;
+    std::vector<std::array<int, 5>> rows_;  ///< each line's rows as its evaluation gives them
     int kinds_ = 0;
     std::vector<std::array<int, 5>> cells_;  ///< each line's cells in reading order
     std::vector<float> value_;               ///< coins, by the kinds in reading order

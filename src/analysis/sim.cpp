@@ -137,7 +137,7 @@ ColumnDraw::ColumnDraw(const MachineModel& m) {
     alias_ = common::AliasTable(weights);
 }
 
-SimTables::SimTables(const MachineModel& m) : lines(m), columns(m) {}
+SimTables::SimTables(const MachineModel& m) : lines(m, !m.IsReel()), columns(m) {}
 
 namespace {
 
@@ -283,18 +283,8 @@ class DropRun {
         // PopulateFaceIcons(true): a new kind for every slot. Slots are independent draws, so a
         // column's three come from the joint table at once (or one at a time with too many
         // kinds for it); the odds are the game's, the stream of random numbers is not.
-        if (columns_.Usable()) {
-            for (auto& column : kinds_) {
-                const uint32_t v = columns_.Sample(rng_);
-                column[0] = static_cast<int>((v >> 16) & 0xFFu);
-                column[1] = static_cast<int>((v >> 8) & 0xFFu);
-                column[2] = static_cast<int>(v & 0xFFu);
-            }
-        } else {
-            for (auto& column : kinds_)
-                for (int& k : column)
-                    k = m_.draw.Sample(rng_);
-        }
+        for (auto& column : kinds_)
+            column = NewKinds();
         Evaluate();
         double coins = 0;
         int steps = 0;
@@ -333,19 +323,25 @@ class DropRun {
                 scatters += scatter_[c];
             // Fewer than three scatters leave tempScatter alone, and with no line paid the
             // evaluation would leave nothing to mark or credit.
-            bool paid = false;
-            table_.Sum<true>(window_, &paid);
-            nothingPaid_ = scatters < common::kScattersForFreeSpins && !paid;
+            nothingPaid_ = scatters < common::kScattersForFreeSpins && !table_.AnyPaid(window_);
             if (nothingPaid_) return;
+            // The drop machine's evaluation is its lines' outcomes and the scatter count.
+            table_.Lines(window_, out_.lines);
+            out_.scatterCount = scatters;
+            out_.freeSpins = common::FreeSpinsForScatters(scatters);
+        } else {
+            nothingPaid_ = false;
+            common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
+                                   MachineKind::Drop, out_);
         }
-        nothingPaid_ = false;
-        common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
-                               MachineKind::Drop, out_);
         common::ApplyPayout(out_, lines_, tempScatter_, nullptr);
     }
 
-    // The refill pass of a cascade step: three kinds drawn at every step it visits, survivors
-    // moved down, the cells left at the top filled.
+    // The refill pass of a cascade step: survivors moved down, the cells left at the top filled
+    // with new kinds. The game draws three kinds at every step it visits, most of them unused;
+    // here a step gets three kinds that no earlier step has spawned, which are drawn again only
+    // after a step spawned some. Every spawned kind is still a draw of its own, so the odds are
+    // the game's, with a third of the random numbers or fewer.
     void RefillPass(const drop::StepMarks& marks) {
         for (int c = 0; c < drop::kColumns; ++c) {
             drop::ColumnCells column;
@@ -358,17 +354,27 @@ class DropRun {
             // A full column keeps its symbols: the kinds the game draws there go unused, and
             // since cells are independent, leaving them undrawn changes no odds.
             if (untouched) continue;
+            std::array<int, 3> drawn = NewKinds();
             for (int n = 0; n < drop::kSlots; ++n) {
-                const std::array<int, 3> drawn =
-                    drop::DrawRefillKinds([this] { return m_.draw.Sample(rng_); });
                 const drop::RefillAction act = drop::RefillStep(n, drawn, column);
                 if (act.next == drop::RefillAction::Next::ColumnAtOnce ||
                     act.next == drop::RefillAction::Next::ColumnEnd)
                     break;
+                if (act.spawnCount > 0) drawn = NewKinds();
             }
             for (int sl = 0; sl < drop::kSlots; ++sl)
                 kinds_[c][sl] = column.kind[sl];
         }
+    }
+
+    // Three independent kinds for the slots 0, 1 and 2 of a refill step: one column of the joint
+    // table, or three single draws.
+    std::array<int, 3> NewKinds() {
+        if (!columns_.Usable())
+            return drop::DrawRefillKinds([this] { return m_.draw.Sample(rng_); });
+        const uint32_t v = columns_.Sample(rng_);
+        return {static_cast<int>((v >> 16) & 0xFFu), static_cast<int>((v >> 8) & 0xFFu),
+                static_cast<int>(v & 0xFFu)};
     }
 
     const MachineModel& m_;

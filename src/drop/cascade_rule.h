@@ -59,9 +59,65 @@ struct RefillAction {
     Next next = Next::Step;
 };
 
+namespace detail {
+
+inline void Spawn(RefillAction& act, ColumnCells& col, int slot, int kind) {
+    col.filled[slot] = true;
+    col.kind[slot] = kind;
+    act.spawned[act.spawnCount++] = slot;
+}
+
+inline void Move(RefillAction& act, ColumnCells& col, int from, int to) {
+    col.filled[to] = true;
+    col.kind[to] = col.kind[from];
+    col.filled[from] = false;
+    act.moveFrom = from;
+    act.moveTo = to;
+}
+
+}  // namespace detail
+
 /// Step `step` (0..2) of the refill pass on `column`, with the step's three drawn kinds (a for
 /// slot 0, b for slot 1, c for slot 2). Updates `column` and says what to do with the bodies.
-RefillAction RefillStep(int step, const std::array<int, 3>& drawn, ColumnCells& column);
+/// Inline: the simulator runs it for every refilled column.
+inline RefillAction RefillStep(int step, const std::array<int, 3>& drawn, ColumnCells& col) {
+    RefillAction act;
+    const auto [a, b, c] = drawn;
+    switch (step) {
+        case 0:
+            if (col.filled[0]) {
+                act.next = RefillAction::Next::WaitThenStep;
+            } else if (!col.filled[1] && !col.filled[2]) {
+                detail::Spawn(act, col, 0, a);
+                detail::Spawn(act, col, 1, b);
+                detail::Spawn(act, col, 2, c);
+                act.next = RefillAction::Next::ColumnAtOnce;
+            } else if (!col.filled[1]) {
+                detail::Move(act, col, 2, 0);
+                detail::Spawn(act, col, 1, b);
+                detail::Spawn(act, col, 2, c);
+            } else {
+                detail::Move(act, col, 1, 0);
+            }
+            break;
+        case 1:
+            if (col.filled[1]) {
+                act.next = RefillAction::Next::WaitThenStep;
+            } else if (!col.filled[2]) {
+                detail::Spawn(act, col, 1, b);
+                detail::Spawn(act, col, 2, c);
+            } else {
+                detail::Move(act, col, 2, 1);
+                detail::Spawn(act, col, 2, c);
+            }
+            break;
+        default:
+            if (!col.filled[2]) detail::Spawn(act, col, 2, c);
+            act.next = RefillAction::Next::ColumnEnd;
+            break;
+    }
+    return act;
+}
 
 /// The three kinds a refill step draws (for slots 0, 1 and 2, used or not), in the game's order;
 /// `draw()` gives one kind.

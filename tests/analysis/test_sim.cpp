@@ -230,18 +230,19 @@ TEST(Sim, DropLinesWorthNothingStillCascade) {
 class LineTableAgainstEvaluation
     : public testing::TestWithParam<std::tuple<common::MachineKind, PayoutOrder>> {};
 
-TEST_P(LineTableAgainstEvaluation, GivesTheSamePaysOnRandomWindows) {
+TEST_P(LineTableAgainstEvaluation, GivesTheSameLinesOnRandomWindows) {
     const auto [kind, order] = GetParam();
     analysis::MachineConfig config = ReelConfig(BusyKinds(), order);
     config.kind = kind;
     // Zero multipliers on runs of three: paid lines worth nothing must still count as paid.
     config.iconInfo[1].xThree = 0;
     const MachineModel m = BuildModel(config);
-    const analysis::LineTable table(m);
+    const analysis::LineTable table(m, true);
     ASSERT_TRUE(table.Usable());
     platform::Random random(99);
     std::array<int, analysis::kWindowCells> window{};
     common::PayoutOutcome out;
+    std::vector<common::LineOutcome> lines;
     for (int n = 0; n < 20'000; ++n) {
         for (int& c : window)
             c = m.draw.Draw(random);
@@ -256,6 +257,20 @@ TEST_P(LineTableAgainstEvaluation, GivesTheSamePaysOnRandomWindows) {
         bool tablePaid = false;
         ASSERT_FLOAT_EQ(table.Sum<true>(window, &tablePaid), sum) << "window " << n;
         ASSERT_EQ(tablePaid, paid) << "window " << n;
+        ASSERT_EQ(table.AnyPaid(window), paid) << "window " << n;
+        // Every field of every line, as the evaluation gives it.
+        table.Lines(window, lines);
+        ASSERT_EQ(lines.size(), out.lines.size());
+        for (size_t j = 0; j < lines.size(); ++j) {
+            const common::LineOutcome &a = lines[j], &b = out.lines[j];
+            ASSERT_EQ(a.winningValue, b.winningValue) << "window " << n << ", line " << j;
+            ASSERT_EQ(a.winner, b.winner) << "window " << n << ", line " << j;
+            ASSERT_EQ(a.paid, b.paid) << "window " << n << ", line " << j;
+            ASSERT_EQ(a.runLength, b.runLength) << "window " << n << ", line " << j;
+            ASSERT_EQ(a.lineSymbol, b.lineSymbol) << "window " << n << ", line " << j;
+            ASSERT_EQ(a.bonusCount, b.bonusCount) << "window " << n << ", line " << j;
+            ASSERT_EQ(a.rows, b.rows) << "window " << n << ", line " << j;
+        }
     }
 }
 
