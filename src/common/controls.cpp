@@ -1,5 +1,7 @@
 // Buttons, the bet and line steppers, the displays, the lobby and the pay-table overlay.
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <memory>
 
 #include "common/slot_machine.h"
@@ -139,7 +141,27 @@ void SlotMachine::UpdateTotalBet(platform::TextLabel* label) {
 }
 
 void SlotMachine::UpdateTotalWin(platform::TextLabel* label) {
-    if (label) label->text = totalPayout != 0 ? FormatGeneral(totalPayout) : std::string();
+    const float shown = ShownWin();
+    if (label) label->text = shown != 0 ? FormatGeneral(shown) : std::string();
+}
+
+float SlotMachine::ShownWin() const {
+    const UserData* profile = userData.get();
+    if (!profile || profile->fluxCoins >= profile->coins || totalPayout <= 0) return totalPayout;
+    const double toCount = profile->coins - profile->fluxCoins;
+    // Whole coins while counting, so the figure runs like a counter rather than flickering.
+    return static_cast<float>(std::max(0.0, std::floor(totalPayout - toCount)));
+}
+
+void SlotMachine::CountWinUp() {
+    const UserData* profile = userData.get();
+    const bool counting = profile && profile->fluxCoins != profile->coins;
+    // One more refresh after the count ends shows the exact total.
+    if (!counting && !winCounting_) return;
+    winCounting_ = counting;
+    for (const DisplayInfo& display : displayInfo)
+        if (display.functionType == DisplayInfo::FunctionType::TotalWin)
+            UpdateTotalWin(display.textObject.get());
 }
 
 void SlotMachine::PayTable() {

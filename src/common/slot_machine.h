@@ -104,7 +104,13 @@ class SlotMachine : public platform::Component {
     virtual void UpdateLineCount(platform::TextLabel* label);
     virtual void UpdateBetAmount(platform::TextLabel* label);
     virtual void UpdateTotalBet(platform::TextLabel* label);
+    /// The WIN display: the spin's win as far as it has counted up (see ShownWin).
     virtual void UpdateTotalWin(platform::TextLabel* label);
+    /// totalPayout less what the balance still has to count up: the WIN display counts up with
+    /// the balance and shows totalPayout once the count ends.
+    float ShownWin() const;
+    /// Refreshes the WIN display in each frame of a count-up (the machines' frame updates).
+    void CountWinUp();
     /// Loads "Lobby", unless LobbyBlocked(); then the machine says why for a few seconds.
     virtual void Lobby();
     virtual void PayTable();
@@ -263,6 +269,7 @@ class SlotMachine : public platform::Component {
     /// Writes the settings and applies them, after a change on the panel.
     void SettingsChanged();
     bool confirmReset_ = false;  ///< the panel asks whether to reset progress
+    bool winCounting_ = false;   ///< the WIN display was counting up in the last frame
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
     SlotInfo* SlotAt(int r, int s);

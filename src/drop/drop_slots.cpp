@@ -125,6 +125,7 @@ void DropSlots::FrameUpdate() {
         EngageScatters();
     }
     if (spinning) WatchLandings();
+    CountWinUp();
     aids.FrameStep();
 }
 

@@ -62,7 +62,28 @@ void VegasSlots::StopReel(int key) {
     }
     if (key != 4) return;
 
-    // Reel 4 has the longest strip and stops last: the spin ends here.
+    // Reel 4 has the longest strip and stops last. The win is shown once every reel has sprung
+    // back to rest: lines and credits over reels still bouncing would be read off the wrong
+    // symbols.
+    if (!ReelsAtRest()) {
+        settling_ = true;
+        return;
+    }
+    FinishSpin();
+}
+
+bool VegasSlots::ReelsAtRest() const {
+    for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
+        const common::ReelInfo& reel = reelInfo[k];
+        if (reel.spinning) return false;
+        const SceneObject* o = reel.reel.get();
+        if (o && reel.targetPosition - o->Position().y > kRestTolerance) return false;
+    }
+    return true;
+}
+
+void VegasSlots::FinishSpin() {
+    settling_ = false;
     spinning = false;
     curSpinSpeed = 0;
     if (SoundOutput* own = OwnSound()) own->Stop();

@@ -140,17 +140,27 @@ void VegasSlots::FrameUpdate() {
         if (!inBonusGame && tempBonusState == 0) EngageScatters();
     }
 
+    SettleReels(dt);
+    CountWinUp();
+    aids.FrameStep();
+}
+
+void VegasSlots::SettleReels(float dt) {
+    // Turbo springs back faster too: the win comes sooner.
+    const float springRate = static_cast<float>(reboundSpeed) * (aids.Turbo() ? kTurboSpeedUp : 1);
     for (common::ReelInfo& reel : reelInfo) {
         SceneObject* o = reel.reel.get();
         if (reel.spinning || !o) continue;
         Vec3 p = o->Position();
         if (p.y < reel.targetPosition) {
             // lerp clamps its factor, so a fast rebound lands on the resting place, never past.
-            p.y = common::lerp(p.y, reel.targetPosition, dt * static_cast<float>(reboundSpeed));
+            p.y = common::lerp(p.y, reel.targetPosition, dt * springRate);
+            // It closes in by a share of the way each frame: near enough, it is there.
+            if (reel.targetPosition - p.y <= kRestTolerance) p.y = reel.targetPosition;
             o->SetPosition(p);
         }
     }
-    aids.FrameStep();
+    if (settling_ && ReelsAtRest()) FinishSpin();
 }
 
 void VegasSlots::MoveReels(float dt) {
@@ -187,7 +197,7 @@ void VegasSlots::MoveReels(float dt) {
         // which may round differently and would leave the reel turning for ever.
         if (p.y == goal) {
             if (leadLeft > 0)
-                SlamStop();
+                StopAllAtGoal();
             else
                 StopReel(k);
         }
@@ -196,8 +206,24 @@ void VegasSlots::MoveReels(float dt) {
 
 void VegasSlots::SlamStop() {
     if (!spinning) return;
-    // Every reel still turning lands on its goal, the decided window, and stops in order, reel
-    // 4 last, as if each had arrived in this frame.
+    // Every reel lands at rest on the decided window at once, with no rebound, and stops in
+    // order, reel 4 last, as if each had arrived in this frame; a slam while the reels spring
+    // back rests them. The win is then shown as after any stop.
+    for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
+        common::ReelInfo& reel = reelInfo[k];
+        if (SceneObject* o = reel.reel.get()) {
+            Vec3 p = o->Position();
+            p.y = reel.targetPosition;
+            o->SetPosition(p);
+        }
+        if (reel.spinning) StopReel(k);
+    }
+    if (settling_) FinishSpin();
+}
+
+void VegasSlots::StopAllAtGoal() {
+    // Turbo's arrival: every reel still turning lands where reel 4 did, short of its resting
+    // place by the rebound, and stops in order; they spring back together.
     for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
         common::ReelInfo& reel = reelInfo[k];
         if (!reel.spinning) continue;

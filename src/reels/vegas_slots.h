@@ -69,8 +69,13 @@ class VegasSlots : public common::SlotMachine {
 
     // --- spin and stop (spin_stop.cpp) --------------------------------------------------------
     virtual void Spin(float Deduction);
+    /// A reel's arrival. Reel 4's ends the spin (FinishSpin) once every reel has sprung back to
+    /// rest; until then the spin is settling.
     virtual void StopReel(int key);
-    /// Stops every turning reel at once on the decided window, reel 4 last.
+    /// Reel 4 has arrived and the reels still spring back; the win waits for them.
+    bool Settling() const { return settling_; }
+    /// Stops every turning reel at once at rest on the decided window, reel 4 last, and shows
+    /// the win.
     void SlamStop() override;
     bool CanSlamStop() const override { return spinning; }
 
@@ -114,6 +119,18 @@ class VegasSlots : public common::SlotMachine {
     static constexpr float kTurboSpeedUp = 4;
     /// One frame of the turning reels: their way down and each one's stop.
     void MoveReels(float dt);
+    /// The rebound of the stopped reels; the end of a settling spin once they are at rest.
+    void SettleReels(float dt);
+    /// Turbo: every turning reel stops where reel 4 arrived (short of rest by the rebound).
+    void StopAllAtGoal();
+    /// Every reel stopped and back at its resting place (within kRestTolerance).
+    bool ReelsAtRest() const;
+    /// The end of the spin after reel 4's stop: the credit, free spins, the pick game, the win
+    /// presentation.
+    void FinishSpin();
+    /// How near its resting place a springing reel counts as at rest (scene units; about a
+    /// pixel at the shipped scale). The rebound closes in geometrically and never lands exactly.
+    static constexpr float kRestTolerance = 1.0f / 64;
     // --- resumed plays (vegas_slots.cpp) ------------------------------------------------------
     std::string CheckPlay(const common::PlayRecord& p) override;
     /// A decided spin stops at once on its window; an open pick game reopens as it was.
@@ -127,6 +144,7 @@ class VegasSlots : public common::SlotMachine {
     platform::SoundOutput* BonusMusic() const;
 
     bool inert_ = false;
+    bool settling_ = false;
     bool resumeChecked_ = false;    ///< the store was looked at for a play to resume
     bool keepArrangement_ = false;  ///< the next pick game keeps the prizes as they are
 };

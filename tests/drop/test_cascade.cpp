@@ -210,15 +210,23 @@ TEST_F(Cascade, ThreePayingStepsCreditThreeSumsAndTheWinShowsTheirRunningTotal) 
         return std::string("?");
     };
     const float coins = f.user()->coins;
+    // Each credit counts up in the balance and in the WIN display together.
+    auto countedUp = [&] {
+        return f.h.StepUntil([&] { return f.user()->fluxCoins == f.user()->coins; }, 2);
+    };
     f.BeginScriptedCascade({kBottomThree, kTwoLines, kMiddleFive, kNoWin});
     StartStep();
-    EXPECT_EQ(totalWin(), "2");
     EXPECT_LT(f.user()->fluxCoins, f.user()->coins);  // counted up, not shown at once
+    EXPECT_EQ(totalWin(), "") << "the count starts from nothing";
+    ASSERT_TRUE(countedUp());
+    EXPECT_EQ(totalWin(), "2");
     f.h.StepSeconds(1.5);
     EXPECT_EQ(totalWin(), "2") << "between the steps too";
     StartStep();
+    ASSERT_TRUE(countedUp());
     EXPECT_EQ(totalWin(), "6");
     StartStep();
+    ASSERT_TRUE(countedUp());
     EXPECT_EQ(totalWin(), "16");
     ASSERT_TRUE(f.StepUntilIdle(15));
     EXPECT_EQ(m->credits, (std::vector<float>{2, 4, 10}));

@@ -205,9 +205,62 @@ TEST(Spin, EqualStripsStopInOneFrameInReelOrderAndEndTheSpinOnce) {
         EXPECT_EQ(e.time, at) << "all five in one frame";
     }
     EXPECT_EQ(stops, (std::vector<std::string>{"Reel 0", "Reel 1", "Reel 2", "Reel 3", "Reel 4"}));
-    EXPECT_FALSE(m.spinning);
+    EXPECT_TRUE(m.Settling()) << "the reels spring back before the win is shown";
+    EXPECT_EQ(f.user()->coins, start - 9);
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.spinning; }, 2));
     EXPECT_EQ(f.user()->coins, start - 9 + 15) << "credited once";
     EXPECT_EQ(m.totalPayout, 15);
+}
+
+TEST(Spin, TheWinIsShownOnceEveryReelRestsAndCountsUpInTheWinDisplay) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.currentBet = 5;  // 5 a line, 45 in all
+    Window sevens;
+    sevens.fill(support::kSeven);  // nine lines of five sevens: 9 x 100 x 5 = 4500
+    m.windows.push_back(sevens);
+    f.h.Step();
+    const float start = f.user()->coins;
+    auto* win = f.display(DisplayInfo::FunctionType::TotalWin);
+    auto anyLineShown = [&] {
+        for (auto& line : m.linesInfo.lineInfo)
+            if (line.lineParent && line.lineParent->ActiveSelf()) return true;
+        return false;
+    };
+    auto atRest = [&] {
+        for (auto& reel : m.reelInfo)
+            if (reel.spinning || reel.reel->Position().y != reel.targetPosition) return false;
+        return true;
+    };
+    f.TapButton(ButtonInfo::FunctionType::Spin);
+    f.h.Step();
+    ASSERT_TRUE(m.spinning);
+    bool sawLastReelBounce = false;
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 600 && (m.spinning || f.user()->fluxCoins != f.user()->coins);
+         ++frame) {
+        f.h.Step();
+        const bool presented = anyLineShown() || !win->text.empty() ||
+                               f.user()->coins != start - 45 || m.displayWinningEffects;
+        if (!m.reelInfo[4].spinning && !atRest()) {
+            sawLastReelBounce = true;
+            ASSERT_FALSE(presented) << "frame " << frame << ": the win shows over bouncing reels";
+        }
+        if (presented) {
+            ASSERT_TRUE(atRest()) << "frame " << frame;
+        }
+        if (!win->text.empty() && (shown.empty() || shown.back() != win->text))
+            shown.push_back(win->text);
+    }
+    EXPECT_TRUE(sawLastReelBounce) << "reel 4 springs back after its stop";
+    EXPECT_FALSE(m.spinning);
+    EXPECT_EQ(f.user()->coins, start - 45 + 4500);
+    // The WIN display ran up through the figures to the whole win, never down.
+    ASSERT_GE(shown.size(), 10u);
+    EXPECT_EQ(shown.back(), "4500");
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LT(std::stof(shown[i - 1]), std::stof(shown[i]))
+            << shown[i - 1] << " then " << shown[i];
 }
 
 TEST(Spin, ReelsBeforeTheLastPlayOnlyTheirStopSound) {
@@ -242,6 +295,7 @@ TEST(Spin, TwoPayingLinesAreCreditedAsOneSum) {
     f.h.Step();
     const float start = f.user()->coins;
     ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+    ASSERT_TRUE(f.h.StepUntil([&] { return f.user()->fluxCoins == f.user()->coins; }, 2));
     EXPECT_FLOAT_EQ(m.linesInfo.lineInfo[0].winningValue, 1.25f);
     EXPECT_FLOAT_EQ(m.linesInfo.lineInfo[1].winningValue, 2.5f);
     for (size_t i = 2; i < m.linesInfo.lineInfo.size(); ++i)

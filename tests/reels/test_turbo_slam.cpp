@@ -31,7 +31,7 @@ struct SpinResult {
     float totalPayout = 0;
     int frames = 0;                     ///< from the tap to reel 4's stop
     std::vector<uint64_t> stopFrames;   ///< the frame each reel stopped in
-    std::vector<float> restingHeights;  ///< each reel's height when it stopped
+    std::vector<float> restingHeights;  ///< each reel's height once the spin ended
 };
 
 // One spin by a tap on the spin button; `slamAfter` > 0 taps spin again that many frames later.
@@ -54,11 +54,10 @@ SpinResult TapSpin(ReelFixture& f, int slamAfter) {
         f.h.Step();
         ++r.frames;
         for (int k = 0; k < 5; ++k)
-            if (before[k] && !m.reelInfo[k].spinning) {
-                r.stopFrames[k] = f.h->FrameCount();
-                r.restingHeights[k] = m.reelInfo[k].reel->Position().y;
-            }
+            if (before[k] && !m.reelInfo[k].spinning) r.stopFrames[k] = f.h->FrameCount();
     }
+    for (int k = 0; k < 5; ++k)
+        r.restingHeights[k] = m.reelInfo[k].reel->Position().y;
     EXPECT_TRUE(f.StepUntilIdle());
     f.h.StepUntil([&] { return f.user()->fluxCoins == f.user()->coins; }, 10);
     r.window = m.faceIcons;
