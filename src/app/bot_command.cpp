@@ -424,17 +424,30 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
     ThrowOnWriteFailure(h.engine());
     if (!h->FindWithTag("Player")) throw BotFailure("the lobby made no player object");
     if (o.collectGift) CollectGift(h);
-    // An unsettled play is finished first, in its own machine.
-    const std::string scene = OpeningScene(h->store(), o.assetsRoot, o.scene);
+    // An unsettled play is finished first, in its own machine; then the bot plays the one asked.
+    const std::string scene = OpeningScene(h.engine(), o.assetsRoot, o.scene);
     if (!h->LoadScene(scene) || !h->LastSceneError().empty()) throw BotFailure(h->LastSceneError());
     h.Step(1);
 
     PlayBot bot(h, botSeed);
     bot.LimitBets(o.lowestBet, o.highestBet);
-    bot.onFrame = [&] { ThrowOnWriteFailure(h.engine()); };
+    uint64_t frames = 0;
+    bot.onFrame = [&] {
+        ThrowOnWriteFailure(h.engine());
+        if (o.frameLines) out << "frame " << ++frames << std::endl;
+    };
     if (!bot.Machine()) throw BotFailure("the scene \"" + scene + "\" holds no machine");
     if (!bot.StepUntilIdle(kStuckSeconds))
         throw BotFailure("the machine's opening fill never ended");
+    if (scene != o.scene) {
+        // The unsettled play is finished: on to the machine the bot was asked to play.
+        if (!h->LoadScene(o.scene) || !h->LastSceneError().empty())
+            throw BotFailure(h->LastSceneError());
+        h.Step(1);
+        if (!bot.Machine()) throw BotFailure("the scene \"" + o.scene + "\" holds no machine");
+        if (!bot.StepUntilIdle(kStuckSeconds))
+            throw BotFailure("the machine's opening fill never ended");
+    }
 
     uint64_t steps = 0;
     while (h->Time() < o.seconds) {
@@ -484,6 +497,7 @@ void AddBotCommand(CLI::App& cli) {
     cmd->add_option("--kill-count", o->killAfterCount, "...for the n-th time")
         ->check(CLI::PositiveNumber);
     cmd->add_flag("--collect-gift", o->collectGift, "Collect the lobby's gift when it is due");
+    cmd->add_flag("--frame-lines", o->frameLines, "Print \"frame N\" after every frame");
     auto* seedOpt = cmd->add_option("--seed", *seed, "Seed of the random source");
     cmd->add_option("--lowest-bet", o->lowestBet, "Lowest bet index the bot chooses")
         ->check(CLI::NonNegativeNumber);

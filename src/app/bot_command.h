@@ -44,6 +44,10 @@ struct BotOptions {
     int killAfterCount = 0;
     /// Collects the lobby's coin gift when it is due, before going to the machine.
     bool collectGift = false;
+    /// Prints "frame <n>" on stdout after each frame the bot plays, its journal lines for that
+    /// frame already on disk: a test that follows the bot blocks on reading these and counts the
+    /// bot's own frames, not the time.
+    bool frameLines = false;
 };
 
 /// Plays a machine of a loaded game through its buttons, as a player would: taps the spin button

@@ -18,7 +18,7 @@
 #include "app/number_options.h"
 #include "common/play_record.h"
 #include "common/slot_machine.h"
-#include "common/stored_keys.h"
+#include "common/user_data.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/local_ads.h"
@@ -67,10 +67,9 @@ class FrameTimer {
 
 std::optional<Key> KeyByName(const std::string& name) {
     static const std::pair<const char*, Key> names[] = {
-        {"Space", Key::Space}, {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
-        {"Down", Key::Down},   {"P", Key::P},           {"M", Key::M},         {"H", Key::H},
-        {"S", Key::S},
-        {"F11", Key::F11},     {"Escape", Key::Escape},
+        {"Space", Key::Space}, {"Left", Key::Left}, {"Right", Key::Right},   {"Up", Key::Up},
+        {"Down", Key::Down},   {"P", Key::P},       {"M", Key::M},           {"H", Key::H},
+        {"S", Key::S},         {"F11", Key::F11},   {"Escape", Key::Escape},
     };
     for (auto& [n, k] : names)
         if (name == n) return k;
@@ -78,21 +77,34 @@ std::optional<Key> KeyByName(const std::string& name) {
 }
 }  // namespace
 
-std::string OpeningScene(platform::SettingsStore& store, const fs::path& assetsRoot,
+std::string OpeningScene(platform::Engine& engine, const fs::path& assetsRoot,
                          const std::string& asked) {
+    platform::SettingsStore& store = engine.store();
     const std::optional<std::string> pending = common::PendingPlayScene(store);
-    if (!pending || *pending == asked) return asked;
+    if (!pending) return asked;
+    // Nowhere to finish it: the bet goes back in one commit and the game starts as asked, in
+    // the lobby when the machine asked for is the one that cannot be opened.
+    const auto abandon = [&](const std::string& why) {
+        common::AbandonStoredPlays(store, *pending, why, common::UserData::Of(engine));
+        return asked == *pending ? std::string("Lobby") : asked;
+    };
     std::error_code ec;
     const bool plainName =
         pending->find_first_of("/\\") == std::string::npos && *pending != "." && *pending != "..";
-    if (!plainName || !fs::is_regular_file(assetsRoot / "scenes" / (*pending + ".json"), ec)) {
-        // Nowhere to finish it: the bet goes back and the game starts as asked.
-        common::RefundOpenPlay(
-            store, "the unsettled play names the scene \"" + *pending + "\", which does not exist",
-            nullptr);
-        store.DeleteKey(common::keys::FreeSpinsOpen.name);
-        return asked;
+    const fs::path file = assetsRoot / "scenes" / (*pending + ".json");
+    if (!plainName || !fs::is_regular_file(file, ec))
+        return abandon("the unsettled play names the scene \"" + *pending +
+                       "\", which does not exist");
+    // The scene's whole check, machine included, as loading it would run it.
+    try {
+        platform::Assets assets(assetsRoot);
+        scenes::ReadSceneFile(file, assets,
+                              scenes::ShownName(assetsRoot, "scenes/" + *pending + ".json"));
+    } catch (const std::exception& e) {
+        return abandon("the unsettled play of \"" + *pending +
+                       "\" cannot be finished, its scene is broken (" + e.what() + ")");
     }
+    if (*pending == asked) return asked;
     platform::log::Info("an unsettled play is finished first: opening \"" + *pending +
                         "\" instead of \"" + asked + "\"");
     return *pending;
@@ -294,7 +306,7 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
 
     scenes::InstallSceneFiles(engine, o.assetsRoot);
     // An unsettled play is finished first, in its own machine, whatever scene was asked for.
-    const std::string scene = OpeningScene(engine.store(), o.assetsRoot, o.scene);
+    const std::string scene = OpeningScene(engine, o.assetsRoot, o.scene);
     // Only the lobby creates the player; a session started straight in a machine brings the
     // saved profile along first (at the origin, where the lobby stands), since a machine looks
     // for it when it is set up and cannot spin without it.

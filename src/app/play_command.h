@@ -43,9 +43,12 @@ struct PlayOptions {
     std::filesystem::path assetsRoot = platform::DefaultAssetsRoot();
 };
 
-/// The scene a session opens: the machine of an unsettled play the store holds (with a line in
-/// the log), else `asked`. A play whose scene is not among the scene files is refunded.
-std::string OpeningScene(platform::SettingsStore& store, const std::filesystem::path& assetsRoot,
+/// The scene a session opens: the machine of an unsettled play the engine's store holds (with a
+/// line in the log), else `asked`. When that machine's scene is missing or fails its check, the
+/// play is refunded and its free spins dropped in one commit (to the engine's live profile, if
+/// any), with one warning naming the scene and what is wrong; the session then opens `asked`,
+/// or the lobby when `asked` is that scene.
+std::string OpeningScene(platform::Engine& engine, const std::filesystem::path& assetsRoot,
                          const std::string& asked);
 
 /// $XDG_DATA_HOME/golden-reels, else ~/.local/share/golden-reels.

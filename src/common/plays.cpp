@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/config_bounds.h"
 #include "common/money.h"
 #include "common/slot_machine.h"
 #include "common/stored_keys.h"
+#include "common/text_format.h"
 #include "common/user_data.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
@@ -237,23 +239,73 @@ void SlotMachine::ResumeStoredPlay() {
     ResumePlay();
 }
 
-void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user) {
-    // The bet is kept under a key of its own, so that even a play that does not parse can be
-    // paid back.
-    const double bet = store.GetNumber(keys::PlayOpenBet.name).value_or(0);
-    const double refund = std::isfinite(bet) && bet > 0 ? ToHundredths(bet) : 0;
-    platform::SettingsStore::Transaction t(store);
-    if (refund > 0) {
-        if (user)
-            user->AddCoins(refund, false, 0);
-        else
-            Store(store, keys::Coins,
-                  ToHundredths(store.GetNumber(keys::Coins.name).value_or(0) + refund));
+namespace {
+
+// Pays the unsettled play's bet back and clears the play, inside the caller's transaction; says
+// what it did, for the caller's warning. The bet is kept under a key of its own, so that even a
+// play that does not parse can be paid back; a stored bet no spin could have taken is not paid.
+std::string RefundBet(platform::SettingsStore& store, UserData* user) {
+    const std::optional<double> stored = store.GetNumber(keys::PlayOpenBet.name);
+    const double bet = stored.value_or(0);
+    constexpr double kMostABetTakes = bounds::kMaxBet * static_cast<double>(bounds::kMaxLines);
+    std::string told;
+    if (!stored && store.HasKey(keys::PlayOpenBet.name)) {
+        told = std::string(keys::PlayOpenBet.name) + " holds " +
+               store.Shown(keys::PlayOpenBet.name) + ", which is no amount; nothing is refunded";
+    } else if (!std::isfinite(bet) || bet < 0 || bet > kMostABetTakes) {
+        told = std::string(keys::PlayOpenBet.name) + " holds " +
+               store.Shown(keys::PlayOpenBet.name) +
+               ", more than any spin takes; nothing is refunded";
+    } else {
+        const double refund = ToHundredths(bet);
+        if (refund > 0) {
+            if (user)
+                user->AddCoins(refund, false, 0);
+            else
+                Store(store, keys::Coins,
+                      ToHundredths(store.GetNumber(keys::Coins.name).value_or(0) + refund));
+        }
+        told = "its bet of " + FormatGrouped(refund, 2) + " is refunded";
     }
     store.DeleteKey(keys::PlayOpen.name);
     store.DeleteKey(keys::PlayOpenBet.name);
+    return told;
+}
+
+}  // namespace
+
+void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user) {
+    platform::SettingsStore::Transaction t(store);
+    const std::string told = RefundBet(store, user);
     t.Commit();
-    platform::log::Warning(why + "; its bet of " + std::to_string(refund) + " is refunded");
+    platform::log::Warning(why + "; " + told);
+}
+
+void AbandonStoredPlays(platform::SettingsStore& store, const std::string& scene,
+                        const std::string& why, UserData* user) {
+    std::string told;
+    platform::SettingsStore::Transaction t(store);
+    if (store.HasKey(keys::PlayOpen.name)) {
+        try {
+            if (ParsePlay(store.GetString(keys::PlayOpen.name)).scene == scene)
+                told = RefundBet(store, user);
+        } catch (const PlayRecordError&) {
+            // Not known to be this machine's: the machine that meets it refunds it.
+        }
+    }
+    if (store.HasKey(keys::FreeSpinsOpen.name)) {
+        try {
+            const FreeSpinsState s = ParseFreeSpins(store.GetString(keys::FreeSpinsOpen.name));
+            if (s.scene == scene) {
+                store.DeleteKey(keys::FreeSpinsOpen.name);
+                told += (told.empty() ? "" : "; ") + std::to_string(s.left) +
+                        " free spins still to come are dropped";
+            }
+        } catch (const PlayRecordError&) {
+        }
+    }
+    t.Commit();
+    if (!told.empty()) platform::log::Warning(why + "; " + told);
 }
 
 std::string SlotMachine::LobbyRefusal() const {

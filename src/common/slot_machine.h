@@ -283,6 +283,11 @@ class SlotMachine : public platform::Component {
 /// Refunds the unsettled play's bet in one commit (to the live profile when there is one) and
 /// clears the play, with a warning that gives `why`. For a stored play that cannot be resumed.
 void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user);
+/// For a machine that cannot be opened: refunds the unsettled play's bet when the play is
+/// `scene`'s and drops the free spins still to come there, in one commit, with one warning that
+/// gives `why` and what was done. Whatever else the store holds stays as it is.
+void AbandonStoredPlays(platform::SettingsStore& store, const std::string& scene,
+                        const std::string& why, UserData* user);
 /// Every machine of the scene is Idle (true in the lobby, which has none).
 bool SceneIdle(platform::Engine& engine);
 

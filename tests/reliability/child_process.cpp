@@ -88,12 +88,27 @@ Child::Child(const ChildOptions& o) {
         if (std::strncmp(*e, "SLOTS_ASSETS=", 13) != 0 || program == SlotsProgram())
             env.emplace_back(*e);
     if (program != SlotsProgram()) env.push_back("SLOTS_ASSETS=" + Reachable().assets().string());
+    int pipeEnds[2] = {-1, -1};
+    if (o.readStdout && ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+        return;
+    }
     pid_ = ::fork();
     if (pid_ < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        if (o.readStdout) {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        }
         return;
     }
-    if (pid_ > 0) return;
+    if (pid_ > 0) {
+        if (o.readStdout) {
+            ::close(pipeEnds[1]);
+            stdout_ = pipeEnds[0];
+        }
+        return;
+    }
 
     // The child: only async-signal-safe calls from here to exec.
     const int out = o.output.empty()
@@ -103,6 +118,7 @@ Child::Child(const ChildOptions& o) {
         ::dup2(out, 1);
         ::dup2(out, 2);
     }
+    if (o.readStdout) ::dup2(pipeEnds[1], 1);  // dup2 clears close-on-exec on the copy
     if (o.fileSizeLimit) {
         ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
         const rlimit limit{static_cast<rlim_t>(*o.fileSizeLimit),
@@ -125,6 +141,23 @@ Child::Child(const ChildOptions& o) {
 
 Child::~Child() {
     if (pid_ > 0 && !status_) Kill();
+    if (stdout_ >= 0) ::close(stdout_);
+}
+
+std::optional<std::string> Child::ReadLine() {
+    if (stdout_ < 0) return std::nullopt;
+    for (;;) {
+        if (const size_t end = unread_.find('\n'); end != std::string::npos) {
+            std::string line = unread_.substr(0, end);
+            unread_.erase(0, end + 1);
+            return line;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;  // a last line without its newline is not whole
+        unread_.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 bool Child::Running() {

@@ -14,8 +14,10 @@ namespace reliability {
 std::filesystem::path SlotsProgram();
 
 struct ChildOptions {
-    std::vector<std::string> args;      ///< after the program name
-    std::filesystem::path output;       ///< stdout and stderr go here (appended); empty: discarded
+    std::vector<std::string> args;  ///< after the program name
+    std::filesystem::path output;   ///< stdout and stderr go here (appended); empty: discarded
+    /// stdout goes to a pipe instead, read line by line with Child::ReadLine (stderr as above).
+    bool readStdout = false;
     std::optional<long> fileSizeLimit;  ///< RLIMIT_FSIZE in bytes; SIGXFSZ is ignored
     /// As root: run as the user nobody, from a copy of the program and the assets that nobody
     /// can reach wherever the checkout lies.
@@ -46,10 +48,15 @@ class Child {
     /// Waits for the end; returns the exit code, or 128 + signal.
     int Wait();
     bool Running();
+    /// With readStdout: the next line the child writes on stdout, without its newline; waits
+    /// until it comes. Empty once the child has closed its stdout (it ended, or was killed).
+    std::optional<std::string> ReadLine();
 
   private:
     pid_t pid_ = -1;
     std::optional<int> status_;
+    int stdout_ = -1;     ///< the pipe's reading end
+    std::string unread_;  ///< read from the pipe, not yet returned
 };
 
 /// Runs the program to its end; returns the exit code, with its stdout and stderr.

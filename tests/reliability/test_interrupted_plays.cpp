@@ -5,14 +5,13 @@
 // must be settled exactly once, and the balance must be the start less every bet plus every win.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "platform/store.h"
 #include "reliability/child_process.h"
@@ -69,7 +68,11 @@ class Journal {
     }
 
     void Update() {
-        std::ifstream in(file_, std::ios::binary);
+        // Kept open: the test looks after every frame the bot plays.
+        if (!in_.is_open()) in_.open(file_, std::ios::binary);
+        if (!in_.is_open()) return;
+        std::istream& in = in_;
+        in.clear();
         in.seekg(static_cast<std::streamoff>(offset_));
         std::string line;
         while (std::getline(in, line)) {
@@ -122,21 +125,46 @@ class Journal {
     std::set<int64_t> inFlight_;
 
     fs::path file_;
+    std::ifstream in_;
     size_t offset_ = 0;
 };
 
-// Waits (a few seconds at most) until the journal shows a play of this run in `phase`, any
-// phase when empty; false when the bot ended by itself.
-bool WaitForPhase(Child& bot, Journal& journal, const std::string& phase) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-    while (std::chrono::steady_clock::now() < until) {
-        if (!bot.Running()) return false;
+// The bot, run with --frame-lines, prints a line after each frame it plays, that frame's journal
+// lines already on disk. Waiting on those lines counts the bot's frames, whatever the machine's
+// load: no clock is read.
+constexpr const char* kFrameLine = "frame ";
+// Game time a phase may take to come: ten minutes of play reach every phase many times over
+// (the rarest, a pick game, comes every few minutes of play).
+constexpr int kFramesToWaitForAPhase = 60 * 600;
+
+// Reads the bot's frame lines one by one (blocking) until the journal shows a play of this run
+// on `machine` in `phase` (any phase when empty; a run that starts by finishing the other
+// machine's play goes on to its own machine after it); when the phase does not come within its
+// bound, the wait ends anyway and the kill lands wherever the bot stands. False when the bot ended
+// by itself.
+bool WaitForPhase(Child& bot, Journal& journal, const std::string& machine,
+                  const std::string& phase) {
+    for (int frames = 0; frames < kFramesToWaitForAPhase;) {
+        const std::optional<std::string> line = bot.ReadLine();
+        if (!line) return false;
+        if (line->rfind(kFrameLine, 0) != 0) continue;
+        ++frames;
         journal.Update();
-        if (journal.playsSinceMark > 0 && (phase.empty() || journal.lastPhase == phase))
+        if (journal.playsSinceMark > 0 && journal.lastMachine == machine &&
+            (phase.empty() || journal.lastPhase == phase))
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return bot.Running();
+    return true;
+}
+
+// Lets the bot play `frames` more frames (fewer if it ends); false when it ended by itself.
+bool LetFramesPass(Child& bot, int frames) {
+    while (frames > 0) {
+        const std::optional<std::string> line = bot.ReadLine();
+        if (!line) return false;
+        if (line->rfind(kFrameLine, 0) == 0) --frames;
+    }
+    return true;
 }
 
 TEST(InterruptedPlays, EveryPlayIsSettledExactlyOnceWhereverTheKillsLand) {
@@ -186,13 +214,20 @@ TEST(InterruptedPlays, EveryPlayIsSettledExactlyOnceWhereverTheKillsLand) {
                   "--lowest-bet",
                   "3",
                   "--highest-bet",
-                  "4"};
+                  "4",
+                  "--frame-lines"};
         o.output = scratch.path() / "bot_output.txt";
+        o.readStdout = true;
         j.Mark();
         Child bot(o);
-        ASSERT_TRUE(WaitForPhase(bot, j, phase)) << "run " << run << ": the bot ended by itself:\n"
-                                                 << reliability::ReadFile(o.output);
-        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 120));
+        ASSERT_TRUE(WaitForPhase(bot, j, reel ? "reel" : "drop", phase))
+            << "run " << run << ": the bot ended by itself:\n"
+            << reliability::ReadFile(o.output);
+        // Somewhere in the next two seconds of play; the kill itself lands wherever the bot is
+        // when it arrives, between two frames or inside one.
+        ASSERT_TRUE(LetFramesPass(bot, static_cast<int>(rng() % 120)))
+            << "run " << run << ": the bot ended by itself:\n"
+            << reliability::ReadFile(o.output);
         ASSERT_TRUE(bot.Kill()) << "run " << run << ": the bot ended by itself:\n"
                                 << reliability::ReadFile(o.output);
         j.Update();
