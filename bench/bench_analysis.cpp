@@ -214,10 +214,56 @@ void BM_ParGenerated(benchmark::State& state) {
     state.counters["hit_estimated"] = par.hitFrequencyEstimated ? 1 : 0;
     state.counters["hit_frequency"] = par.hitFrequency;
     state.counters["rtp"] = par.rtp;
+    state.counters["walk_steps"] = static_cast<double>(analysis::HitFrequency(m).walkSteps);
 }
 BENCHMARK(BM_ParGenerated)
     ->ArgsProduct({{11, 22, 44}, {9, 20, 50}})
     ->Args({64, 64})  // the loader's largest
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The walk's worst case: every plain kind of a family of its own (each of the four draw chances
+// with each set of paying runs), so no two kinds are alike. Past its budget the walk gives up and
+// the hit frequency is estimated: this is the longest a sheet takes.
+void BM_ParAllKindsUnlike(benchmark::State& state) {
+    analysis::MachineConfig c;
+    c.kind = common::MachineKind::Reel;
+    c.name = "64 unlike kinds x " + std::to_string(state.range(0)) + " lines";
+    const Frequency f[4] = {Frequency::MostCommon, Frequency::Common, Frequency::LessCommon,
+                            Frequency::Rare};
+    c.iconInfo.push_back(Kind(IconType::Wild, Frequency::Rare, 0, 20, 80, 400));
+    c.iconInfo.push_back(Kind(IconType::Scatter, Frequency::Rare, 0, 0, 0, 0));
+    c.iconInfo.push_back(Kind(IconType::Bonus, Frequency::Rare, 0, 0, 0, 0));
+    for (int k = 0; c.iconInfo.size() < 63; ++k) {
+        const int runs = 1 + k / 4 % 15;  // which of x2..x5 pay: never none
+        c.iconInfo.push_back(Kind(IconType::Normal, f[k % 4], runs & 1 ? 1 : 0, runs & 2 ? 3 : 0,
+                                  runs & 4 ? 8 : 0, runs & 8 ? 20 : 0));
+    }
+    c.iconInfo.push_back(Kind(IconType::Normal, Frequency::MostCommon, 0, 0, 0, 0));
+    platform::Random random(5);
+    const Slot rows[3] = {Slot::Top, Slot::Middle, Slot::Bottom};
+    for (int j = 0; j < state.range(0); ++j) {
+        common::LineInfo line;
+        line.LineNumbers = {rows[random.Range(0, 3)], rows[random.Range(0, 3)],
+                            rows[random.Range(0, 3)], rows[random.Range(0, 3)],
+                            rows[random.Range(0, 3)]};
+        c.lines.push_back(line);
+    }
+    c.iconsPerReel = 20;
+    c.pickItems = 6;
+    c.winningAmounts = {1, 2, 3, 5, 10, 20};
+    const analysis::MachineModel m = analysis::BuildModel(c);
+    analysis::ParReport par;
+    for (auto _ : state)
+        par = analysis::ComputePar(m);
+    Report(state, m, 1);
+    state.counters["hit_estimated"] = par.hitFrequencyEstimated ? 1 : 0;
+    state.counters["hit_frequency"] = par.hitFrequency;
+}
+BENCHMARK(BM_ParAllKindsUnlike)
+    ->Arg(9)
+    ->Arg(20)
+    ->Arg(64)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

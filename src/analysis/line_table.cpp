@@ -23,7 +23,8 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
     const common::LineCells lines[1] = {probe};
     std::vector<int> window(kWindowCells, 0);
     const size_t size = static_cast<size_t>(kinds_) * kinds_ * kinds_ * kinds_ * kinds_;
-    value_.assign(size, 0.0f);
+    payOf_.assign(size, 0);
+    pays_.assign(1, Pay{});  // 0: nothing
     paid_.assign(size, 0);
     prefixLive_.assign(static_cast<size_t>(kinds_) * kinds_, 0);
     common::PayoutOutcome out;
@@ -44,7 +45,18 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
         common::EvaluatePayout(window, m.rules, lines, 1, m.order, m.lineBet, m.kind, out);
         const common::LineOutcome& line = out.lines[0];
         // Both machines credit only line values above 0.
-        value_[index] = line.winningValue > 0 ? line.winningValue : 0.0f;
+        const Pay pay{line.winningValue > 0 ? line.winningValue : 0.0f, line.paid};
+        size_t p = 0;
+        while (p < pays_.size() && (pays_[p].value != pay.value || pays_[p].paid != pay.paid))
+            ++p;
+        if (p == pays_.size()) {
+            if (p > 0xFF) {  // more distinct pays than a byte tells apart: no table
+                payOf_.clear();
+                return;
+            }
+            pays_.push_back(pay);
+        }
+        payOf_[index] = static_cast<uint8_t>(p);
         paid_[index] = line.paid;
         if (line.paid || line.winningValue != 0) prefixLive_[index % (kinds_ * kinds_)] = 1;
         if (outcomes)

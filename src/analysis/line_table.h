@@ -16,7 +16,7 @@ namespace analysis {
 
 class LineTable {
   public:
-    /// Largest number of drawn kinds tabulated (16^5 entries, 4 MB of pays).
+    /// Largest number of drawn kinds tabulated (16^5 entries, a byte each).
     static constexpr int kMaxKinds = 16;
 
     LineTable() = default;
@@ -24,7 +24,7 @@ class LineTable {
     /// `outcomes`, every field of each line's outcome is kept too (see Lines).
     explicit LineTable(const MachineModel& model, bool outcomes = false);
 
-    bool Usable() const { return !value_.empty(); }
+    bool Usable() const { return !payOf_.empty(); }
 
     /// Line pays of a window on the model's lines: their sum, and (when asked) whether any line
     /// was paid (a run of three on a zero multiplier is paid with 0). Only for windows that hold
@@ -39,8 +39,9 @@ class LineTable {
             const int prefix = w[c[0]] + k * w[c[1]];
             if (!prefixLive_[prefix]) continue;
             const int index = prefix + k * k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]]));
-            sum += value_[index];
-            if constexpr (kWantPaid) paid = paid || paid_[index];
+            const Pay& pay = pays_[payOf_[index]];
+            sum += pay.value;
+            if constexpr (kWantPaid) paid = paid || pay.paid;
         }
         if constexpr (kWantPaid) *anyPaid = paid;
         return sum;
@@ -90,7 +91,15 @@ class LineTable {
     std::vector<std::array<int, 5>> rows_;  ///< each line's rows as its evaluation gives them
     int kinds_ = 0;
     std::vector<std::array<int, 5>> cells_;  ///< each line's cells in reading order
-    std::vector<float> value_;               ///< coins, by the kinds in reading order
+    /// The distinct pays a line can make (coins credited, and whether the line was paid), and the
+    /// one of each assignment of kinds in reading order: a byte an entry, so that the table of a
+    /// machine of up to 11 kinds stays in a core's own cache.
+    struct Pay {
+        float value = 0;
+        bool paid = false;
+    };
+    std::vector<Pay> pays_;
+    std::vector<uint8_t> payOf_;
     std::vector<uint8_t> paid_;
     std::vector<uint8_t> prefixLive_;  ///< the first two kinds leave some line paid
 };

@@ -9,8 +9,11 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
+#include "analysis/sim.h"
 #include "common/machine_check.h"
 #include "platform/random.h"
 
@@ -28,6 +31,9 @@ namespace {
 
 // Thousandths of a sheet at which its parts begin, for the progress line.
 constexpr int kWalkFrom = 100, kWalkTo = 500, kEstimateFrom = 500, kEstimateTo = 950;
+
+// Most threads an estimate of the hit frequency runs on.
+constexpr unsigned kEstimateThreads = 8;
 
 void Report(const ParBudget& budget, int permille) {
     if (budget.progress) *budget.progress = permille;
@@ -495,25 +501,54 @@ HitFigure HitFrequency(const MachineModel& m, const ParBudget& budget) {
             // Lines the walk cannot follow: estimated below.
         }
     }
-    // Random windows from the game's draw, each evaluated by the shared rule.
-    platform::Random rng(0x9a5eed);
-    std::vector<int> window(kWindowCells);
-    PayoutOutcome out;
-    uint64_t hits = 0;
+    // Random windows from the game's draw, each evaluated by the shared rule, in chunks with a
+    // generator each, seeded from the chunk's index. The chunks share out among the cores, and
+    // their hit counts add up to the same total on any number of them.
+    constexpr uint64_t kChunk = 1 << 14;
     const uint64_t n = std::max<uint64_t>(budget.estimateWindows, 2);
-    for (uint64_t i = 0; i < n; ++i) {
-        if (budget.progress && i % 16384 == 0)
-            *budget.progress = kEstimateFrom + static_cast<int>((kEstimateTo - kEstimateFrom) *
-                                                                static_cast<double>(i) / n);
-        for (int& c : window)
-            c = m.draw.Sample(rng);
-        common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
-                               out);
-        bool paid = false;
-        for (int j = 0; j < m.lineCount && !paid; ++j)
-            paid = out.lines[j].winningValue > 0;
-        hits += paid;
+    const uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::atomic<uint64_t> next{0}, hitCount{0}, finished{0};
+    const auto work = [&] {
+        std::vector<int> window(kWindowCells);
+        PayoutOutcome out;
+        for (uint64_t c = next++; c < chunks; c = next++) {
+            platform::Random rng(ChunkSeed(0x9a5eed, c));
+            const uint64_t windows = std::min(kChunk, n - c * kChunk);
+            uint64_t hits = 0;
+            for (uint64_t i = 0; i < windows; ++i) {
+                for (int& cell : window)
+                    cell = m.draw.Sample(rng);
+                common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet,
+                                       m.kind, out);
+                bool paid = false;
+                for (int j = 0; j < m.lineCount && !paid; ++j)
+                    paid = out.lines[j].winningValue > 0;
+                hits += paid;
+            }
+            hitCount += hits;
+            const uint64_t done = ++finished;
+            if (budget.progress)
+                *budget.progress =
+                    kEstimateFrom + static_cast<int>((kEstimateTo - kEstimateFrom) *
+                                                     static_cast<double>(done) / chunks);
+        }
+    };
+    // Helpers on the other cores (none where no thread can start); this thread works too.
+    const uint64_t helpers = std::min<uint64_t>(
+        chunks - 1,
+        std::max(1u, std::min(kEstimateThreads, std::thread::hardware_concurrency())) - 1);
+    std::vector<std::thread> pool;
+    for (uint64_t t = 0; t < helpers; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
     }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    const uint64_t hits = hitCount;
     f.value = double(hits) / double(n);
     f.estimated = true;
     f.standardError = std::sqrt(f.value * (1 - f.value) / double(n));

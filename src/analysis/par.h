@@ -74,8 +74,8 @@ double FreeSpinsPerSpin(const MachineModel& model);
 struct ParBudget {
     size_t maxStates = 250'000;  ///< live states of the hit-frequency walk (about 64 MB)
     /// Line steps of the hit-frequency walk (a live state meeting a kind at a cell, once for
-    /// each line): about a third of a second on one core, so that a walk given up and the
-    /// estimate after it stay within a second.
+    /// each line): from a third to two thirds of a second on one core, as the states crowd, so
+    /// that a walk given up and the estimate after it stay within a second.
     uint64_t maxSteps = 100'000'000;
     uint64_t estimateWindows = 1 << 20;  ///< random windows of an estimate
     /// Thousandths of the sheet done, written as the walks go (for a progress line); may be null.
