@@ -327,7 +327,7 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
 }
 
 bool PlaySession::Step(double dt, bool draw) {
-    platform::WindowEvents ev = desktop_->Poll(ads_);
+    platform::WindowEvents ev = desktop_->Poll();
     if (ev.closeRequested) return false;
     platform::FrameInput in = std::move(ev.input);
     in.dt = dt;
@@ -350,7 +350,7 @@ bool PlaySession::Step(double dt, bool draw) {
     }
     if (storeFailure_.empty()) storeFailure_ = engine_->store().WriteFailure();
     if (!storeFailure_.empty()) return false;
-    if (draw) desktop_->Draw(engine_->LastDrawList(), ads_);
+    if (draw) desktop_->Draw(engine_->LastDrawList());
     return true;
 }
 

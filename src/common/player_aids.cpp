@@ -233,6 +233,9 @@ void PlayerAids::RunAutoplay(float dt) {
         StopAutoplay(AutoplayEnd::Feature);
         return;
     }
+    // Nothing behind an ad card: the player could not follow it (free spins, like any running
+    // spin, go on as they do without autoplay).
+    if (m_.AdShowing()) return;
     // Free spins play on by themselves; a pick game inside autoplay picks for the player.
     if (m_.CanAutoPick()) {
         pickWait_ += dt;

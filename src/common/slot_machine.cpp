@@ -1,6 +1,7 @@
 #include "common/slot_machine.h"
 
 #include "common/user_data.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 
 namespace common {
@@ -20,6 +21,11 @@ bool SlotMachine::Idle() const {
     const UserData* profile = userData.get();
     const bool countingUp = profile && profile->fluxCoins != profile->coins;
     return !LobbyBlocked() && !PicksPending() && !countingUp;
+}
+
+bool SlotMachine::AdShowing() const {
+    const platform::AdNetwork* ads = engine().ads();
+    return ads && ads->Showing();
 }
 
 bool SceneIdle(platform::Engine& engine) {
@@ -46,7 +52,8 @@ void SlotMachine::TakeBet(UserData& user, float deduction) {
     ++spinsTaken_;
     spinBet_ = TotalBet();
     spinWin_ = 0;
-    (void)user.Stake(deduction, TotalBet());  // the total bet of the current settings, free spins too
+    (void)user.Stake(deduction,
+                     TotalBet());  // the total bet of the current settings, free spins too
 }
 
 platform::ParticleEmitter::Emission* SlotMachine::Emission() {

@@ -192,6 +192,9 @@ class SlotMachine : public platform::Component {
     /// Nothing of a play is under way: no spin, no win counting up, no free spins left, no pick
     /// game pending or open, no winnings still owed. Interstitials wait for this.
     bool Idle() const;
+    /// An ad card covers the game (an interstitial or a rewarded video): the player sees nothing
+    /// of the machine, so autoplay starts no spin and makes no pick until it is gone.
+    bool AdShowing() const;
 
     /// Total bet: bet per line times active lines, in float.
     float TotalBet() const;

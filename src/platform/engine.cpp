@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ad_card.h"
 #include "platform/drawing.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -245,6 +246,15 @@ void Engine::RunFrame(const FrameInput& in) {
     screen_ = in.screenSize;
     input_.Set(in);
     if (services_.ads) services_.ads->Update(time_);
+    // An ad card covers the game: this frame's presses, touches and keys are the card's alone.
+    const bool cardUp = services_.ads && services_.ads->Showing();
+    if (cardUp) {
+        FrameInput covered = in;
+        covered.pointerPressed = false;
+        covered.touches.clear();
+        covered.keysPressed.clear();
+        input_.Set(std::move(covered));
+    }
 
     physics_->Step(dt_);
 
@@ -264,11 +274,20 @@ void Engine::RunFrame(const FrameInput& in) {
     if (in.pointerPressed) press = Vec2{in.pointer.x, screen_.y - in.pointer.y};
     for (const Touch& t : in.touches)
         if (t.phase == TouchPhase::Began && !press) press = Vec2{t.position.x, screen_.y - t.position.y};
-    gui_.BeginFrame(screen_, {in.pointer.x, screen_.y - in.pointer.y}, press);
+    gui_.BeginFrame(screen_, {in.pointer.x, screen_.y - in.pointer.y},
+                    cardUp ? std::nullopt : press);
     snapshot = components_;
     for (Component* c : snapshot)
         if (c->started_ && Live(c)) c->GuiPass();
+    // The card over everything (also one that a component showed during this frame; its press,
+    // if any, was the components').
+    bool skip = false;
+    if (const std::optional<AdCard> card = services_.ads ? services_.ads->Card() : std::nullopt) {
+        gui_.SetPress(cardUp ? press : std::nullopt);
+        skip = DrawAdCard(gui_, *card);
+    }
     gui_.EndFrame();
+    if (skip) services_.ads->Skip();
 
     if (drawing_) BuildDrawList();
     inFrame_ = false;

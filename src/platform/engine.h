@@ -83,7 +83,8 @@ public:
     ///     create and remove objects while it runs;
     ///  5. routines and delayed calls that are due (a delayed call queued while they run waits
     ///     for the next frame; a 0-second wait started during this frame resumes next frame);
-    ///  6. GUI pass of every active component;
+    ///  6. GUI pass of every active component, then the ad network's card while one shows (the
+    ///     frame's presses, touches and keys are the card's alone then: steps 4 and 6 see none);
     ///  7. draw list built from the scene views;
     ///  8. a scene load asked for during the frame takes effect; removed objects are freed.
     void RunFrame(const FrameInput& input);

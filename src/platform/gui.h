@@ -105,6 +105,12 @@ class Gui {
     /// Opens the GUI pass of a frame: forgets last pass's commands and groups, resets `color`,
     /// takes the screen size, pointer and press (GUI coordinates) of this frame.
     void BeginFrame(Vec2 screenSize, Vec2 pointer, std::optional<Vec2> press);
+    /// Within the pass: the press that the calls from here on answer (the engine hands a frame's
+    /// press to the ad card alone while one covers the game); closes any open group.
+    void SetPress(std::optional<Vec2> press) {
+        press_ = press;
+        groups_.clear();
+    }
     /// Closes the GUI pass; drawing calls are a misuse until the next BeginFrame.
     void EndFrame() { inPass_ = false; }
     /// Between BeginFrame and EndFrame.

@@ -22,8 +22,8 @@ LocalAdOptions LocalAdOptions::FromStore(SettingsStore& store, LocalAdOptions op
         if (seconds && std::isfinite(*seconds) && *seconds >= 0) {
             options.loadSeconds = *seconds;
         } else {
-            const std::string found =
-                seconds ? std::to_string(*seconds) : "\"" + store.GetString(kAdLoadSecondsKey) + "\"";
+            const std::string found = seconds ? std::to_string(*seconds)
+                                              : "\"" + store.GetString(kAdLoadSecondsKey) + "\"";
             log::Warning("setting \"AdLoadSeconds\" is " + found +
                          ", not a number of seconds (0 or more); keeping " +
                          std::to_string(options.loadSeconds));
@@ -114,7 +114,7 @@ void LocalAdNetwork::Show(const std::shared_ptr<AdContent>& content,
         Resolve(std::move(handler), *options_.scriptedOutcome, record);
         return;
     }
-    showing_ = Card{content, std::move(handler), now_ + content->durationSeconds, record};
+    showing_ = OnScreen{content, std::move(handler), now_ + content->durationSeconds, record};
 }
 
 void LocalAdNetwork::Update(double now) {
@@ -135,6 +135,20 @@ double LocalAdNetwork::RemainingSeconds() const {
     return std::max(0.0, showing_->endsAt - now_);
 }
 
+std::optional<AdCard> LocalAdNetwork::Card() const {
+    if (!showing_) return std::nullopt;
+    AdCard card;
+    const std::string& placement = showing_->content->placementId;
+    card.skippable = Skippable();
+    card.title = placement == kRewardedPlacement       ? "Rewarded Video"
+                 : placement == kInterstitialPlacement ? "Advertisement"
+                                                       : placement;
+    card.message =
+        card.skippable ? "Watch to the end to earn your coins" : "The game goes on in a moment";
+    card.secondsLeft = RemainingSeconds();
+    return card;
+}
+
 std::string LocalAdNetwork::ShowingPlacement() const {
     return showing_ ? showing_->content->placementId : std::string();
 }
@@ -152,7 +166,7 @@ bool LocalAdNetwork::Fail() {
 }
 
 void LocalAdNetwork::EndCard(ShowResult result) {
-    Card card = std::move(*showing_);
+    OnScreen card = std::move(*showing_);
     showing_.reset();
     if (Placement* p = Find(card.content->placementId)) Load(*p);
     Resolve(std::move(card.handler), result, card.record);

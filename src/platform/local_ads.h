@@ -1,8 +1,9 @@
 #pragma once
 // A local ad network: serves the placements "video" (interstitial) and "rewardedVideo" from this
 // machine, with no outside service. A placement becomes ready a load time after initialisation
-// and again after each show. A show is a full-screen card with a countdown; backends draw it from
-// the card state below and forward the player's skip. Headless runs script the outcomes.
+// and again after each show. A show is a full-screen card with a countdown (Card()), which the
+// engine draws and whose Skip button it presses like any other GUI. Headless runs may script the
+// outcomes.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,9 +74,10 @@ class LocalAdNetwork : public AdNetwork {
     /// card whose countdown ran out finishes, and outcomes held back since Show are reported.
     void Update(double now) override;
 
-    // --- the card, for backends ------------------------------------------------------------------
-    /// A card is on screen.
-    bool Showing() const { return showing_.has_value(); }
+    // --- the card
+    // ---------------------------------------------------------------------------------
+    /// The card on screen, with its title and countdown; empty when nothing shows.
+    std::optional<AdCard> Card() const override;
     /// Seconds left on the card's countdown; 0 when nothing shows.
     double RemainingSeconds() const;
     /// Whether the player may skip the card on screen (rewarded videos).
@@ -83,7 +85,7 @@ class LocalAdNetwork : public AdNetwork {
     /// The placement on screen; empty when nothing shows.
     std::string ShowingPlacement() const;
     /// The player skipped: ends a skippable card as skipped. False when there is none.
-    bool Skip();
+    bool Skip() override;
     /// The card could not play: ends it as failed. False when nothing shows.
     bool Fail();
 
@@ -111,7 +113,7 @@ class LocalAdNetwork : public AdNetwork {
         double readyAt = 0;
         std::shared_ptr<AdContent> content;  // the offer of the current load, once loaded
     };
-    struct Card {
+    struct OnScreen {
         std::shared_ptr<AdContent> content;
         std::function<void(ShowResult)> handler;
         double endsAt = 0;
@@ -130,7 +132,7 @@ class LocalAdNetwork : public AdNetwork {
 
     LocalAdOptions options_;
     std::vector<Placement> placements_;
-    std::optional<Card> showing_;
+    std::optional<OnScreen> showing_;
     std::vector<Pending> pending_;
     std::vector<ShowRecord> history_;
     std::string gameId_;

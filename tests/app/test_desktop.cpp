@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "desktop_fixture.h"
+#include "platform/ad_card.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/local_ads.h"
@@ -83,11 +84,11 @@ class DesktopTest : public ::testing::Test {
         return s;
     }
 
-    platform::Image Frame(platform::LocalAdNetwork* ads = nullptr) {
-        platform::WindowEvents ev = desktop->Poll(ads);
+    platform::Image Frame() {
+        platform::WindowEvents ev = desktop->Poll();
         lastInput = ev.input;
         engine->RunFrame(ev.input);
-        desktop->Draw(engine->LastDrawList(), ads);
+        desktop->Draw(engine->LastDrawList());
         platform::Image img = desktop->Capture();
         desktop->Present();
         return img;
@@ -289,58 +290,58 @@ TEST_F(DesktopTest, PicturesComposedInCodeShowTheirLayers) {
 TEST_F(DesktopTest, ClicksTouchesAndKeysBecomeFrameInput) {
     // The window's own first events (the X pointer entering it) come first.
     for (int i = 0; i < 5; ++i) {
-        desktop->Poll(nullptr);
+        desktop->Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     desktop->PushTap({100, 50});
-    platform::FrameInput in = desktop->Poll(nullptr).input;
+    platform::FrameInput in = desktop->Poll().input;
     EXPECT_TRUE(in.pointerPressed);
     EXPECT_EQ(in.pointer, (Vec2{100, 670})) << "logical pixels with the origin bottom left";
     EXPECT_TRUE(in.touches.empty());
 
-    in = desktop->Poll(nullptr).input;
+    in = desktop->Poll().input;
     EXPECT_FALSE(in.pointerPressed);
     EXPECT_EQ(in.pointer, (Vec2{100, 670})) << "the pointer stays where it was";
 
     // Two clicks within one frame: one press per frame, the second in the next.
     desktop->PushTap({10, 10});
     desktop->PushTap({20, 20});
-    in = desktop->Poll(nullptr).input;
+    in = desktop->Poll().input;
     EXPECT_TRUE(in.pointerPressed);
     EXPECT_EQ(in.pointer, (Vec2{10, 710}));
-    in = desktop->Poll(nullptr).input;
+    in = desktop->Poll().input;
     EXPECT_TRUE(in.pointerPressed);
     EXPECT_EQ(in.pointer, (Vec2{20, 700}));
 
     // A touchscreen tap is a touch, once: its made-up click is dropped.
     desktop->PushFingerTap({200, 100});
     desktop->PushTap({200, 100}, /*madeUpFromTouch=*/true);
-    in = desktop->Poll(nullptr).input;
+    in = desktop->Poll().input;
     EXPECT_FALSE(in.pointerPressed);
     ASSERT_EQ(in.touches.size(), 1u);
     EXPECT_EQ(in.touches[0].phase, TouchPhase::Began);
     EXPECT_NEAR(in.touches[0].position.x, 200, 1.5);
     EXPECT_NEAR(in.touches[0].position.y, 620, 1.5);
-    in = desktop->Poll(nullptr).input;
+    in = desktop->Poll().input;
     ASSERT_EQ(in.touches.size(), 1u);
     EXPECT_EQ(in.touches[0].phase, TouchPhase::Ended);
-    EXPECT_TRUE(desktop->Poll(nullptr).input.touches.empty());
+    EXPECT_TRUE(desktop->Poll().input.touches.empty());
 
     desktop->PushKey(Key::Space);
     desktop->PushKey(Key::Escape);
-    in = desktop->Poll(nullptr).input;
+    in = desktop->Poll().input;
     EXPECT_EQ(in.keysPressed, (std::vector<Key>{Key::Space, Key::Escape}));
     EXPECT_EQ(in.screenSize, (Vec2{1280, 720}));
 
     desktop->PushClose();
-    EXPECT_TRUE(desktop->Poll(nullptr).closeRequested);
+    EXPECT_TRUE(desktop->Poll().closeRequested);
 }
 
 TEST_F(DesktopTest, ALargerWindowScalesTheGameAndLetterBoxesIt) {
     AddSprite("white.png", {-4, 2, 0}, {1, 0, 0, 1});
     desktop->ResizeWindow(1920, 1280);  // 1.5 times wider, and taller still: bars above and below
     for (int i = 0; i < 50 && desktop->OutputSize() != Vec2{1920, 1280}; ++i) {
-        desktop->Poll(nullptr);
+        desktop->Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(desktop->OutputSize(), (Vec2{1920, 1280})) << "the window did not grow";
@@ -359,7 +360,7 @@ TEST_F(DesktopTest, ALargerWindowScalesTheGameAndLetterBoxesIt) {
 
     // Presses come back in the game's own 1280 x 720 pixels, wherever the bars put the game.
     desktop->PushTap({100, 50});
-    platform::FrameInput in = desktop->Poll(nullptr).input;
+    platform::FrameInput in = desktop->Poll().input;
     EXPECT_TRUE(in.pointerPressed);
     EXPECT_NEAR(in.pointer.x, 100, 1);
     EXPECT_NEAR(in.pointer.y, 670, 1);
@@ -368,9 +369,11 @@ TEST_F(DesktopTest, ALargerWindowScalesTheGameAndLetterBoxesIt) {
 TEST_F(DesktopTest, TheAdCardTakesEveryPressAndItsSkipButtonSkips) {
     platform::LocalAdOptions options;
     options.loadSeconds = 0;
-    platform::LocalAdNetwork ads(options);
+    auto network = std::make_unique<platform::LocalAdNetwork>(options);
+    platform::LocalAdNetwork& ads = *network;
+    engine->SetAds(std::move(network));
     ads.Initialize("desktop-test", true);
-    ads.Update(0.1);
+    Frame();
     std::vector<platform::ShowResult> results;
     auto show = [&](const char* placement) {
         auto content = ads.GetPlacementContent(placement);
@@ -381,33 +384,35 @@ TEST_F(DesktopTest, TheAdCardTakesEveryPressAndItsSkipButtonSkips) {
     const Rect skip = platform::AdSkipButton({1280, 720});
     const Vec2 onSkip{skip.x + skip.w / 2, skip.y + skip.h / 2};
 
-    platform::Image before = Frame(&ads);
+    platform::Image before = Frame();
     show(platform::LocalAdNetwork::kInterstitialPlacement);
     desktop->PushTap(onSkip);
-    platform::Image card = Frame(&ads);
-    EXPECT_FALSE(lastInput.pointerPressed) << "the game under the card hears nothing";
+    platform::Image card = Frame();
+    EXPECT_TRUE(lastInput.pointerPressed) << "the window passes the press on";
+    EXPECT_FALSE(engine->input().GetMouseButtonDown()) << "the game under the card hears nothing";
     EXPECT_TRUE(ads.Showing()) << "an interstitial has no Skip button";
     EXPECT_GT(apptest::CountDiffering(before, card, {0, 0, 1280, 720}), 1280 * 720 / 2);
     Rgba corner = PixelAt(card, 5, 5);
     EXPECT_LT(corner.b, background.b) << "the game is dimmed behind the card";
     ads.Fail();
+    Frame();
     results.clear();
 
-    ads.Update(0.2);
     show(platform::LocalAdNetwork::kRewardedPlacement);
     desktop->PushTap({640, 200});  // on the card, not on the button
-    Frame(&ads);
-    EXPECT_FALSE(lastInput.pointerPressed);
+    Frame();
+    EXPECT_FALSE(engine->input().GetMouseButtonDown());
     EXPECT_TRUE(ads.Showing());
     desktop->PushTap(onSkip);
-    Frame(&ads);
-    EXPECT_FALSE(lastInput.pointerPressed);
+    Frame();
+    EXPECT_FALSE(engine->input().GetMouseButtonDown());
     EXPECT_FALSE(ads.Showing());
     EXPECT_EQ(results, (std::vector<platform::ShowResult>{platform::ShowResult::Skipped}));
 
     desktop->PushTap(onSkip);
-    Frame(&ads);
-    EXPECT_TRUE(lastInput.pointerPressed) << "with the card gone presses reach the game again";
+    Frame();
+    EXPECT_TRUE(engine->input().GetMouseButtonDown())
+        << "with the card gone presses reach the game again";
 }
 
 TEST_F(DesktopTest, TextPicturesOfOldFramesAreDropped) {
@@ -415,8 +420,8 @@ TEST_F(DesktopTest, TextPicturesOfOldFramesAreDropped) {
     auto& text = label->AddComponent<platform::TextLabel>();
     for (int i = 0; i < 400; ++i) {
         text.text = std::to_string(1000 + i);  // a balance counting up
-        engine->RunFrame(desktop->Poll(nullptr).input);
-        desktop->Draw(engine->LastDrawList(), nullptr);
+        engine->RunFrame(desktop->Poll().input);
+        desktop->Draw(engine->LastDrawList());
         desktop->Present();
     }
     EXPECT_LE(desktop->CachedTexts(), 130u);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/local_ads.h"
 #include "support/reel_fixture.h"
 
 namespace {
@@ -187,6 +188,45 @@ TEST(Autoplay, StartsFromItsMenuAndShowsWhatIsLeft) {
     f.h.Step();
     EXPECT_FALSE(m.aids.AutoplayRunning());
     EXPECT_EQ(m.aids.LastAutoplayEnd(), AutoplayEnd::Pressed);
+}
+
+TEST(Autoplay, StartsNoSpinWhileAnAdCardCoversTheMachine) {
+    ReelFixture f;
+    auto& m = f.machine();
+    platform::LocalAdOptions options;
+    options.loadSeconds = 0;
+    auto network = std::make_unique<platform::LocalAdNetwork>(options);
+    platform::LocalAdNetwork& ads = *network;
+    f.h->SetAds(std::move(network));
+    ads.Initialize("autoplay-test", true);
+    f.h.Step();
+    auto showCard = [&] {
+        ads.Show(ads.GetPlacementContent(platform::LocalAdNetwork::kInterstitialPlacement), {});
+    };
+    m.windows.assign(10, NoWin());
+    AutoplayChoice c;
+    c.spins = 3;
+
+    // A card up when autoplay starts: the first spin waits for its end (5 s).
+    showCard();
+    f.h.Step();
+    ASSERT_TRUE(m.AdShowing());
+    m.aids.StartAutoplay(c);
+    f.h.StepSeconds(4.5);
+    EXPECT_EQ(PaidSpins(m), 0);
+    ASSERT_TRUE(f.h.StepUntil([&] { return PaidSpins(m) == 1; }, 2));
+    EXPECT_FALSE(m.AdShowing());
+
+    // A card that comes while a spin turns: that spin ends, the next waits for the card.
+    ASSERT_TRUE(f.h.StepUntil([&] { return ads.IsReady("video"); }, 1));
+    showCard();
+    ASSERT_TRUE(m.spinning);
+    f.h.StepSeconds(4.5);
+    EXPECT_FALSE(m.spinning);
+    EXPECT_EQ(PaidSpins(m), 1);
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.aids.AutoplayRunning(); }, 30));
+    EXPECT_EQ(m.aids.LastAutoplayEnd(), AutoplayEnd::Done);
+    EXPECT_EQ(PaidSpins(m), 3);
 }
 
 }  // namespace

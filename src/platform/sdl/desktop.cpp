@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/local_ads.h"
 #include "platform/log.h"
-#include "platform/sdl/ad_card.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/painter.h"
 
@@ -75,9 +73,8 @@ struct Desktop::Impl {
             if (f.sdlId == id) return &f;
         return nullptr;
     }
-    void HandleFinger(const SDL_Event& e, bool cardUp, LocalAdNetwork* ads);
-    void HandlePress(Vec2 at, bool cardUp, LocalAdNetwork* ads, WindowEvents& out, bool& pressed,
-                     const SDL_Event& e);
+    void HandleFinger(const SDL_Event& e);
+    void HandlePress(Vec2 at, WindowEvents& out, bool& pressed, const SDL_Event& e);
 };
 
 bool DisplayNamed() {
@@ -212,13 +209,7 @@ static SDL_Keycode ToKeycode(Key k) {
     return SDLK_UNKNOWN;
 }
 
-void Desktop::Impl::HandlePress(Vec2 at, bool cardUp, LocalAdNetwork* ads, WindowEvents& out,
-                                bool& pressed, const SDL_Event& e) {
-    if (cardUp) {
-        // The card covers the game: its Skip button is the only thing a press can reach.
-        if (ads->Skippable() && AdSkipButton(options.logicalSize).Contains(at)) ads->Skip();
-        return;
-    }
+void Desktop::Impl::HandlePress(Vec2 at, WindowEvents& out, bool& pressed, const SDL_Event& e) {
     if (!InsideScreen(at)) return;  // a click on a letterbox bar
     if (pressed) {
         deferred.push_back(e);
@@ -229,16 +220,12 @@ void Desktop::Impl::HandlePress(Vec2 at, bool cardUp, LocalAdNetwork* ads, Windo
     out.input.pointer = ToScreen(at);
 }
 
-void Desktop::Impl::HandleFinger(const SDL_Event& e, bool cardUp, LocalAdNetwork* ads) {
+void Desktop::Impl::HandleFinger(const SDL_Event& e) {
     // The renderer has already mapped finger positions into the logical screen (0..1 of it).
     Vec2 at{e.tfinger.x * options.logicalSize.x, e.tfinger.y * options.logicalSize.y};
     Finger* f = FindFinger(e.tfinger.fingerId);
     switch (e.type) {
         case SDL_FINGERDOWN:
-            if (cardUp) {
-                if (ads->Skippable() && AdSkipButton(options.logicalSize).Contains(at)) ads->Skip();
-                return;
-            }
             if (f || !InsideScreen(at)) return;
             fingers.push_back({e.tfinger.fingerId, nextFingerId++, at, true, false, false, false});
             pointer = at;
@@ -260,11 +247,10 @@ void Desktop::Impl::HandleFinger(const SDL_Event& e, bool cardUp, LocalAdNetwork
     }
 }
 
-WindowEvents Desktop::Poll(LocalAdNetwork* ads) {
+WindowEvents Desktop::Poll() {
     Impl& m = *impl_;
     WindowEvents out;
     out.input.screenSize = m.options.logicalSize;
-    const bool cardUp = ads && ads->Showing();
 
     // Fingers lifted last frame are gone; the others start this frame unchanged.
     m.fingers.erase(std::remove_if(m.fingers.begin(), m.fingers.end(),
@@ -300,12 +286,12 @@ WindowEvents Desktop::Poll(LocalAdNetwork* ads) {
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
                     break;
                 m.pointer = {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
-                m.HandlePress(m.pointer, cardUp, ads, out, pressed, ev);
+                m.HandlePress(m.pointer, out, pressed, ev);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
-                m.HandleFinger(ev, cardUp, ads);
+                m.HandleFinger(ev);
                 break;
             case SDL_KEYDOWN:
                 if (!ev.key.repeat) out.input.keysPressed.push_back(ToKey(ev.key.keysym.sym));
@@ -327,7 +313,7 @@ WindowEvents Desktop::Poll(LocalAdNetwork* ads) {
 
 // --- drawing ---------------------------------------------------------------------------------
 
-void Desktop::Draw(const DrawList& list, const LocalAdNetwork* ads) {
+void Desktop::Draw(const DrawList& list) {
     Impl& m = *impl_;
     const float scale = m.Scale();
     const Vec2 size = m.options.logicalSize;
@@ -345,7 +331,6 @@ void Desktop::Draw(const DrawList& list, const LocalAdNetwork* ads) {
     SDL_RenderFillRectF(m.renderer, &area);
     m.painter->Scene(list, scale);
     m.painter->Gui(list.gui, size, m.pointer, scale);
-    if (ads && ads->Showing()) DrawAdCard(*m.painter, *ads, size, m.pointer, scale);
     m.text->EndFrame();
 }
 

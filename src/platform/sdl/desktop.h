@@ -14,8 +14,6 @@
 
 namespace platform {
 
-class LocalAdNetwork;
-
 /// Pixels read back from the window, row by row from the top, each 0xRRGGBBAA.
 struct Image {
     int width = 0, height = 0;
@@ -56,11 +54,10 @@ class Desktop {
     std::unique_ptr<AudioSink> CreateAudioSink();
 
     /// Drains the window's events into the next frame's input (positions in logical pixels,
-    /// origin bottom left). While the ad card is up it takes every press for itself: a press on
-    /// its Skip button skips the video, and none reaches the game.
-    WindowEvents Poll(LocalAdNetwork* ads);
-    /// Draws a frame: the scene, the GUI, then the ad card while one shows. Call Present after.
-    void Draw(const DrawList& list, const LocalAdNetwork* ads);
+    /// origin bottom left).
+    WindowEvents Poll();
+    /// Draws a frame: the scene, then the GUI (the ad card's among it). Call Present after.
+    void Draw(const DrawList& list);
     void Present();
     /// The frame drawn last, read before Present: the game area (without letterbox bars) in
     /// output pixels.
@@ -96,9 +93,6 @@ class Desktop {
     explicit Desktop(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
-
-/// Where the ad card's Skip button sits, in logical pixels (origin top left).
-Rect AdSkipButton(Vec2 logicalSize);
 
 /// Writes an image as a PNG file. False, with `error` set, when it cannot be written.
 bool SavePng(const Image& image, const std::filesystem::path& file, std::string* error);
