@@ -141,6 +141,11 @@ class SlotMachine : public platform::Component {
     void AwardFreeSpins(bool playCue);
     /// Counter text of the free-spin panel, every frame while scattersLeft > 0.
     void UpdateScatterCounter();
+    /// What the free-spin banner says now: "3 FREE SPINS" for a while after an award (the count
+    /// the rule gave), then "FREE SPIN 2 OF 3" while they run; empty otherwise.
+    std::string FreeSpinBanner();
+    /// The banner across the top of the machine (the machines' GUI passes).
+    void DrawFreeSpinBanner();
 
     // --- shared frame steps --------------------------------------------------------------------
     /// Rewarded-video poll every 50 frames and the 2000-coin credit.
@@ -273,6 +278,10 @@ class SlotMachine : public platform::Component {
     void SettingsChanged();
     bool confirmReset_ = false;  ///< the panel asks whether to reset progress
     bool winCounting_ = false;   ///< the WIN display was counting up in the last frame
+    int freeSpinRun_ = 0;        ///< free spins awarded since the run began
+    int freeSpinsPlayed_ = 0;    ///< of those, requested so far
+    int lastAward_ = 0;          ///< the last award, shown until awardUntil_
+    double awardUntil_ = -1;
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
     SlotInfo* SlotAt(int r, int s);

@@ -183,6 +183,8 @@ void DropSlots::GuiPass() {
     DrawLineBoxes();
     // The pay-table button would otherwise only set a flag nobody reads: show the same overlay
     // as the reel machine.
+    CountWinUp();  // again after the profile's count of this frame
+    DrawFreeSpinBanner();
     DrawPayTable();
     aids.GuiStep();
     DrawPlayOverlay();

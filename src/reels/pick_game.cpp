@@ -34,8 +34,35 @@ common::BonusObjectValue* ValueOf(const common::BonusItemInfo& item) {
 
 }  // namespace
 
+void VegasSlots::ShowPicked(size_t i) {
+    if (i >= bonusInfo.bonusItemInfo.size()) return;
+    SceneObject* o = bonusInfo.bonusItemInfo[i].object.get();
+    if (!o) return;
+    if (picked_.size() < bonusInfo.bonusItemInfo.size())
+        picked_.resize(bonusInfo.bonusItemInfo.size(), false);
+    picked_[i] = true;
+    SetItemPickable(*o, false);
+    // Opened where it stands, so the picked ones stay apart from those still closed.
+    if (auto* view = o->GetComponent<platform::SpriteView>(); view && openedItemSprite) {
+        view->sprite = openedItemSprite;
+        view->enabled = true;
+    }
+}
+
 Routine VegasSlots::BonusFade() {
     inBonusGame = true;
+    picked_.assign(bonusInfo.bonusItemInfo.size(), false);
+    picksOffered_ = picks;
+    pickingOpen_ = false;
+    showWon_ = false;
+    if (closedItemSprites_.size() != bonusInfo.bonusItemInfo.size()) {
+        closedItemSprites_.clear();
+        for (const common::BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+            SceneObject* o = item.object.get();
+            auto* view = o ? o->GetComponent<platform::SpriteView>() : nullptr;
+            closedItemSprites_.push_back(view ? view->sprite : nullptr);
+        }
+    }
     if (SceneObject* panel = scatterObject.get(); panel && panel->ActiveSelf())
         panel->SetActive(false);
     // picks is the bonus count, capped at the items there are.
@@ -73,6 +100,10 @@ Routine VegasSlots::BonusFade() {
         SceneObject* o = bonusInfo.bonusItemInfo[i].object.get();
         if (!o) continue;
         SetItemPickable(*o, true);
+        if (auto* view = o->GetComponent<platform::SpriteView>()) {
+            if (closedItemSprites_[i]) view->sprite = closedItemSprites_[i];
+            view->color = platform::Color::White();
+        }
         if (auto* value = o->GetComponent<common::BonusObjectValue>())
             value->Value =
                 i < bonusInfo.winningAmounts.size() ? bonusInfo.winningAmounts[i] * lineBet : 0;
@@ -82,12 +113,14 @@ Routine VegasSlots::BonusFade() {
         for (int i : play->pickGame->picked) {
             if (static_cast<size_t>(i) >= bonusInfo.bonusItemInfo.size()) continue;
             if (SceneObject* o = bonusInfo.bonusItemInfo[i].object.get()) {
-                SetItemPickable(*o, false);
+                ShowPicked(static_cast<size_t>(i));
                 if (auto* value = o->GetComponent<common::BonusObjectValue>())
                     value->displayValue = true;
             }
         }
+        picksOffered_ = play->pickGame->picks;
     }
+    pickingOpen_ = true;
     // With nothing to pick (no item left in the scene) the game must still close.
     if (picks <= 0) CheckPicks();
 }
@@ -112,7 +145,13 @@ void VegasSlots::ClickBonus(Vec3 position) {
     }
     bonusWinnings += value->Value;
     value->displayValue = true;
-    SetItemPickable(*hit->object, false);
+    bool listed = false;
+    for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
+        if (bonusInfo.bonusItemInfo[i].object.get() != hit->object) continue;
+        ShowPicked(i);
+        listed = true;
+    }
+    if (!listed) SetItemPickable(*hit->object, false);  // it cannot be picked twice either
     --picks;
     if (play && play->pickGame) {
         // Each pick is kept at once: a game resumed after a kill shows it and owes its prize.
@@ -136,19 +175,54 @@ Routine VegasSlots::CheckPicks() {
 
 Routine VegasSlots::EndBonusGame() {
     picks = 0;
-    if (SceneObject* group = bonusInfo.bonusInfoParent.get()) group->SetActive(false);
-    for (common::BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+    pickingOpen_ = false;
+    // With an opened picture the items stay for the reveal, the picked ones open among the
+    // closed: the group stays up without its word and count until the prizes go.
+    const bool itemsStay = openedItemSprite != nullptr;
+    SceneObject* group = bonusInfo.bonusInfoParent.get();
+    std::vector<platform::ObjectRef> words;
+    for (SceneObject* o :
+         {bonusInfo.bonusText.get(),
+          bonusInfo.bonusAmountText ? &bonusInfo.bonusAmountText->object() : nullptr})
+        if (o && o->ActiveSelf()) words.push_back(o->ref());
+    if (group && !itemsStay) group->SetActive(false);
+    if (itemsStay)
+        for (const platform::ObjectRef& o : words)
+            o->SetActive(false);
+    for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
+        common::BonusItemInfo& item = bonusInfo.bonusItemInfo[i];
         SceneObject* o = item.object.get();
         if (!o) continue;
-        SetItemPickable(*o, false);
+        if (Picked(i) && openedItemSprite) {
+            ShowPicked(i);
+        } else if (auto* view = o->GetComponent<platform::SpriteView>(); view && openedItemSprite) {
+            // What was not picked shows what it held, closed and dimmed beside the opened ones.
+            SetItemPickable(*o, false);
+            view->enabled = true;
+            view->color = {0.45f, 0.45f, 0.45f, 1};
+        } else {
+            SetItemPickable(*o, false);
+        }
         if (auto* value = ValueOf(item)) value->displayValue = true;  // reveal every prize
     }
+    won_ = bonusWinnings;
+    showWon_ = true;
 
     co_await Seconds{2};
 
     for (common::BonusItemInfo& item : bonusInfo.bonusItemInfo) {
         if (auto* value = ValueOf(item)) value->displayValue = false;
         item.valueOpacity = 0;
+        if (SceneObject* o = item.object.get()) {
+            SetItemPickable(*o, false);
+            if (auto* view = o->GetComponent<platform::SpriteView>())
+                view->color = platform::Color::White();
+        }
+    }
+    if (itemsStay) {
+        if (SceneObject* g = bonusInfo.bonusInfoParent.get()) g->SetActive(false);
+        for (const platform::ObjectRef& o : words)
+            if (o) o->SetActive(true);  // inside the hidden group: ready for the next game
     }
     if (SceneObject* bg = bonusInfo.bonusBackground.get())
         if (auto* anim = bg->GetComponent<platform::Animator>(); anim && anim->HasClip("BonusEnd"))
@@ -178,6 +252,7 @@ Routine VegasSlots::EndBonusGame() {
 
     if (SoundOutput* music = BonusMusic(); music && music->IsPlaying()) music->Stop();
     ShowReels(true);
+    showWon_ = false;
 }
 
 void VegasSlots::DrawPrizeLabels() {
@@ -186,21 +261,77 @@ void VegasSlots::DrawPrizeLabels() {
     platform::Gui& gui = engine().gui();
     const float screenHeight = camera->ScreenSize().y;
     const float dt = engine().DeltaTime();
-    // Centred at the skin's default size, as the line numbers leave the label style.
-    platform::GuiStyle style = gui.skin->Style("label");
-    style.alignment = platform::GuiAlign::MiddleCenter;
-    style.fontSize = 0;
-    for (common::BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+    const float s = screenHeight / 720;
+    // A picked prize large and gold on its item; the rest, shown at the reveal, smaller and
+    // paler, so that what was won stands apart from what was not.
+    platform::GuiStyle won = gui.skin->Style("label");
+    won.alignment = platform::GuiAlign::MiddleCenter;
+    won.fontSize = static_cast<int>(44 * s);
+    won.textColor = {1, 0.86f, 0.25f, 1};
+    won.backgroundColor = {0.1f, 0.03f, 0.0f, 0.5f};
+    platform::GuiStyle missed = won;
+    missed.fontSize = static_cast<int>(28 * s);
+    missed.textColor = {0.85f, 0.85f, 0.9f, 0.8f};
+    missed.backgroundColor = {0.05f, 0.05f, 0.08f, 0.45f};
+    for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
+        common::BonusItemInfo& item = bonusInfo.bonusItemInfo[i];
         SceneObject* o = item.object.get();
         common::BonusObjectValue* value = ValueOf(item);
         if (!o || !value || !value->displayValue) continue;
         const Vec3 screen = camera->WorldToScreenPoint(o->Position());
-        const float cx = screen.x + 15, cy = screenHeight - screen.y;
+        const float cx = screen.x, cy = screenHeight - screen.y;
         item.valueOpacity = common::lerp(item.valueOpacity, 1, dt);
         gui.color = platform::Color{1, 1, 1, item.valueOpacity};
-        gui.Label({cx - 25, cy - 15, 50, 30}, common::FormatGeneral(value->Value), style);
+        const bool picked = Picked(i);
+        const float w = (picked ? 130 : 96) * s, h = (picked ? 62 : 42) * s;
+        gui.Label({cx - w / 2, cy - h / 2, w, h}, common::FormatGeneral(value->Value),
+                  picked ? won : missed);
     }
     gui.color = platform::Color::White();
+}
+
+void VegasSlots::DrawPickGameText() {
+    if (!inBonusGame && !showWon_) return;
+    platform::Gui& gui = engine().gui();
+    const platform::Vec2 screen = engine().ScreenSize();
+    const float s = screen.y / 720;
+    platform::GuiStyle big;
+    big.name = "pick game";
+    big.alignment = platform::GuiAlign::MiddleCenter;
+    big.fontSize = static_cast<int>(40 * s);
+    big.textColor = {1, 0.9f, 0.35f, 1};
+    platform::GuiStyle shadow = big;
+    shadow.textColor = {0.2f, 0.05f, 0, 0.9f};
+    auto shadowed = [&](platform::Rect r, const std::string& text, const platform::GuiStyle& st) {
+        platform::GuiStyle sh = shadow;
+        sh.fontSize = st.fontSize;
+        gui.Label({r.x + 3 * s, r.y + 3 * s, r.w, r.h}, text, sh);
+        gui.Label(r, text, st);
+    };
+    gui.color = platform::Color::White();
+    if (pickingOpen_ && picks > 0) {
+        shadowed({0, 222 * s, screen.x, 56 * s},
+                 "Pick " + common::FormatInteger(picksOffered_) +
+                     (picksOffered_ == 1 ? " chest" : " chests"),
+                 big);
+        // The caption of the picks-left number the scene shows.
+        if (platform::TextLabel* left = bonusInfo.bonusAmountText.get()) {
+            platform::SceneView* camera = bonusInfo.bonusCamera.get();
+            if (camera && left->object().ActiveInHierarchy()) {
+                const Vec3 at = camera->WorldToScreenPoint(left->object().Position());
+                platform::GuiStyle caption = big;
+                caption.fontSize = static_cast<int>(24 * s);
+                caption.textColor = {1, 0.95f, 0.8f, 1};
+                shadowed({at.x - 160 * s, screen.y - at.y - 62 * s, 320 * s, 32 * s},
+                         picks == 1 ? "PICK LEFT" : "PICKS LEFT", caption);
+            }
+        }
+    }
+    if (showWon_) {
+        platform::GuiStyle total = big;
+        total.fontSize = static_cast<int>(64 * s);
+        shadowed({0, 440 * s, screen.x, 90 * s}, "You won " + common::FormatGeneral(won_), total);
+    }
 }
 
 }  // namespace reels

@@ -264,7 +264,10 @@ void VegasSlots::GuiPass() {
     if (inert_) return;
     DrawLineBoxes();
     if (inBonusGame) DrawPrizeLabels();
+    DrawPickGameText();
     engine().gui().color = platform::Color::White();
+    CountWinUp();  // again after the profile's count of this frame
+    DrawFreeSpinBanner();
     if (showPayTable) DrawPayTable();
     aids.GuiStep();
     DrawPlayOverlay();

@@ -26,6 +26,8 @@ class VegasSlots : public common::SlotMachine {
     int reboundAmount = 0;           ///< whole units a stopping reel overshoots its resting place
     int reboundSpeed = 0;            ///< rate at which a stopped reel springs back up
     common::BonusInfo bonusInfo;
+    /// The picture of a picked item (an opened chest); without one a picked item is hidden.
+    platform::SpriteRef openedItemSprite;
 
     // --- run-time -----------------------------------------------------------------------------
     int tempBonusState = 0;  ///< Bonus count of the latest winning bonus line; >0: game pending
@@ -85,8 +87,14 @@ class VegasSlots : public common::SlotMachine {
     virtual void ClickBonus(platform::Vec3 position);
     virtual platform::Routine CheckPicks();
     virtual platform::Routine EndBonusGame();
-    /// The prize labels of the GUI pass, while the pick game is open.
+    /// The prize labels of the GUI pass, while the pick game is open: a picked prize large on
+    /// its item, the others (shown at the reveal) smaller and dimmed.
     virtual void DrawPrizeLabels();
+    /// The pick game's words: "Pick 3 chests" with the picks left while picking, "You won N"
+    /// from the reveal until the reels return.
+    void DrawPickGameText();
+    /// Whether item i was picked in the open game.
+    bool Picked(size_t i) const { return i < picked_.size() && picked_[i]; }
 
     // --- hooks of SlotMachine -----------------------------------------------------------------
     common::MachineKind Kind() const override { return common::MachineKind::Reel; }
@@ -128,9 +136,10 @@ class VegasSlots : public common::SlotMachine {
     /// The end of the spin after reel 4's stop: the credit, free spins, the pick game, the win
     /// presentation.
     void FinishSpin();
-    /// How near its resting place a springing reel counts as at rest (scene units; about a
-    /// pixel at the shipped scale). The rebound closes in geometrically and never lands exactly.
-    static constexpr float kRestTolerance = 1.0f / 64;
+    /// How near its resting place a springing reel counts as at rest (scene units; about
+    /// two pixels at the shipped scale). The rebound closes in geometrically and never lands
+    /// exactly.
+    static constexpr float kRestTolerance = 1.0f / 32;
     // --- resumed plays (vegas_slots.cpp) ------------------------------------------------------
     std::string CheckPlay(const common::PlayRecord& p) override;
     /// A decided spin stops at once on its window; an open pick game reopens as it was.
@@ -145,6 +154,15 @@ class VegasSlots : public common::SlotMachine {
 
     bool inert_ = false;
     bool settling_ = false;
+    // The pick game as the player sees it.
+    std::vector<bool> picked_;
+    std::vector<platform::SpriteRef> closedItemSprites_;  ///< each item's own picture
+    int picksOffered_ = 0;                                ///< the picks the game opened with
+    bool pickingOpen_ = false;  ///< the items can be picked (after the opening)
+    bool showWon_ = false;      ///< "You won N" is up
+    float won_ = 0;
+    /// Shows item i picked: opened (or hidden without an opened picture), no longer hit.
+    void ShowPicked(size_t i);
     bool resumeChecked_ = false;    ///< the store was looked at for a play to resume
     bool keepArrangement_ = false;  ///< the next pick game keeps the prizes as they are
 };

@@ -124,6 +124,7 @@ ComponentPlan ReadVegasSlots(const Fields& f, int self) {
     int reboundAmount = f.Int("reboundAmount", 0, AtLeast(0));
     int reboundSpeed = f.Int("reboundSpeed", 0, AtLeast(0));
     BonusInfoDesc bonus = ReadBonusInfo(f.Get("bonusInfo"));
+    platform::TextureRef openedItem = f.Texture("openedItemSprite");
     return ValidatedPlan<reels::VegasSlots>("VegasSlots",
                                             [=](reels::VegasSlots& m, const BuildContext& b) {
                                                 shared.Apply(m, b);
@@ -133,6 +134,7 @@ ComponentPlan ReadVegasSlots(const Fields& f, int self) {
                                                 m.reboundAmount = reboundAmount;
                                                 m.reboundSpeed = reboundSpeed;
                                                 m.bonusInfo = bonus.Build(b);
+                                                m.openedItemSprite = openedItem;
                                             });
 }
 
@@ -159,12 +161,13 @@ ComponentPlan ReadDropSlots(const Fields& f, int self) {
 }  // namespace
 
 void AddMachineReaders(ReaderRegistry& r) {
-    r["VegasSlots"] = {Concat(kSharedFields, {"iconsPerReel", "iconsPerReelDifference", "spinSpeed",
-                                              "reboundAmount", "reboundSpeed", "bonusInfo"}),
-                       Concat(kSharedCodeFields, {"tempBonusState", "inBonusGame", "iconsSet",
-                                                  "prevIconCount", "bonusWinnings", "prevFaceIcons",
-                                                  "curSpinSpeed", "fadeValue", "picks"}),
-                       ReadVegasSlots};
+    r["VegasSlots"] = {
+        Concat(kSharedFields, {"iconsPerReel", "iconsPerReelDifference", "spinSpeed",
+                               "reboundAmount", "reboundSpeed", "bonusInfo", "openedItemSprite"}),
+        Concat(kSharedCodeFields,
+               {"tempBonusState", "inBonusGame", "iconsSet", "prevIconCount", "bonusWinnings",
+                "prevFaceIcons", "curSpinSpeed", "fadeValue", "picks"}),
+        ReadVegasSlots};
     r["DropSlots"] = {
         Concat(kSharedFields, {"explosionParticle", "trapDoors", "elbowPositions"}),
         Concat(kSharedCodeFields, {"dropping", "currentSymbolBundle", "generatingSymbols"}),

@@ -66,6 +66,52 @@ TEST(FreeSpins, ThreeScattersPlayThreeFreeSpinsAndNoMore) {
     EXPECT_EQ(m.requests.size(), 4u) << "no fourth free spin";
 }
 
+// The banner names the award the rule gave, then counts the free spins as they play; it is gone
+// once the last one has ended.
+TEST(FreeSpins, TheBannerNamesTheAwardThenCountsTheSpinsAsTheyPlay) {
+    struct Case {
+        int scatters;
+        std::vector<std::string> banners;
+    };
+    const Case cases[] = {
+        {3, {"3 FREE SPINS", "FREE SPIN 1 OF 3", "FREE SPIN 2 OF 3", "FREE SPIN 3 OF 3"}},
+        {4,
+         {"8 FREE SPINS", "FREE SPIN 1 OF 8", "FREE SPIN 2 OF 8", "FREE SPIN 3 OF 8",
+          "FREE SPIN 4 OF 8", "FREE SPIN 5 OF 8", "FREE SPIN 6 OF 8", "FREE SPIN 7 OF 8",
+          "FREE SPIN 8 OF 8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scatters);
+        ReelFixture f;
+        auto& m = f.machine();
+        Window w = support::NoWinWindow();
+        for (int k = 0; k < c.scatters; ++k)
+            w[4 * k % 15] = support::kScatter;  // cells 0, 4, 8, 12: never three on a line
+        m.windows = {w};
+        for (const std::string& b : c.banners)
+            if (b.rfind("FREE SPIN ", 0) == 0) m.windows.push_back(support::NoWinWindow());
+        f.h.Step();
+        ASSERT_TRUE(f.SpinAndStop(9));
+        std::vector<std::string> seen;
+        auto banner = [&]() -> std::string {
+            for (const platform::GuiCommand& g : f.h->LastDrawList().gui)
+                if (g.text.find("FREE SPIN") != std::string::npos) return g.text;
+            return {};
+        };
+        const bool ended = f.h.StepUntil(
+            [&] {
+                const std::string b = banner();
+                if (!b.empty() && (seen.empty() || seen.back() != b)) seen.push_back(b);
+                return m.scattersLeft == 0 && !m.spinning;
+            },
+            60);
+        ASSERT_TRUE(ended);
+        f.h.Step();
+        EXPECT_EQ(seen, c.banners);
+        EXPECT_EQ(banner(), "") << "no banner once they are over";
+    }
+}
+
 TEST(FreeSpins, PickGameWonTogetherRunsFirstAndTheFreeSpinsWait) {
     ReelFixture f;
     auto& m = f.machine();

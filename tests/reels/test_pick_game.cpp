@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "support/reel_fixture.h"
@@ -85,13 +86,13 @@ TEST(PickGame, ThreePicksRevealPrizesAndCreditTheirSumOnTime) {
     EXPECT_TRUE(f.itemValue(five)->displayValue);
     EXPECT_FALSE(Pickable(f, five));
     EXPECT_EQ(f.h.audio()->CountPlays("pick"), 1u);
-    // Its prize label is drawn over the item.
+    // Its prize label is drawn on the item.
     f.h.Step();
     auto labels = f.h.GuiWithText("1.25");
     ASSERT_EQ(labels.size(), 1u);
     const platform::Vec2 at = f.ScreenPoint(f.item(five), m.bonusInfo.bonusCamera.get());
-    EXPECT_FLOAT_EQ(labels[0].rect.x, at.x + 15 - 25);
-    EXPECT_FLOAT_EQ(labels[0].rect.y, f.h.screenSize.y - at.y - 15);
+    EXPECT_FLOAT_EQ(labels[0].rect.x + labels[0].rect.w / 2, at.x);
+    EXPECT_FLOAT_EQ(labels[0].rect.y + labels[0].rect.h / 2, f.h.screenSize.y - at.y);
     EXPECT_GT(labels[0].color.a, 0);
     EXPECT_LT(labels[0].color.a, 1) << "fades in";
 
@@ -210,6 +211,84 @@ TEST(PickGame, FadeObjectsFadeOutInOneSecondAndBackAfterwards) {
     ASSERT_TRUE(f.h.StepUntil([&] { return m.fadeValue == 1; }, 6));
     f.h.StepSeconds(1.1);
     EXPECT_EQ(fade->color.a, 1);
+}
+
+// What the player is told: how many to pick and how many are left, each prize large on the item
+// picked (opened where it stands), the rest dimmed and smaller at the reveal, and the total.
+TEST(PickGame, SaysHowManyToPickShowsEachPrizeOnItsChestAndEndsWithTheTotal) {
+    const auto opened = std::make_shared<platform::Texture>();
+    ReelOptions o;
+    o.winningAmounts = {5, 10, 0, 0, 0};
+    o.configure = [&](support::ScriptedReels& m) { m.openedItemSprite = opened; };
+    ReelFixture f(o);
+    auto& m = f.machine();
+    m.currentBet = 1;  // 0.25 per line
+    m.windows.push_back(BonusLine(3));
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+    ASSERT_TRUE(f.h.StepUntil([&] { return Pickable(f, 0); }, 4));
+    f.h.Step();
+    EXPECT_EQ(f.h.GuiWithText("Pick 3 chests").size(), 2u) << "the title and its shadow";
+    EXPECT_FALSE(f.h.GuiWithText("PICKS LEFT").empty());
+
+    const int five = ItemWithValue(f, 1.25f), ten = ItemWithValue(f, 2.5f);
+    ASSERT_GE(five, 0);
+    ASSERT_GE(ten, 0);
+    const auto closed = f.item(five)->GetComponent<platform::SpriteView>()->sprite;
+    f.TapItem(five);
+    f.h.Step(2);
+    auto* view = f.item(five)->GetComponent<platform::SpriteView>();
+    EXPECT_TRUE(view->enabled) << "a picked chest stays, opened";
+    EXPECT_EQ(view->sprite, opened);
+    EXPECT_FALSE(Pickable(f, five));
+    const auto picked = f.h.GuiWithText("1.25");
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_GE(picked[0].fontSize, 40) << "large on its chest";
+    EXPECT_EQ(f.h.GuiWithText("Pick 3 chests").size(), 2u) << "the count it opened with";
+    f.TapItem(ten);
+    f.h.Step();
+    EXPECT_FALSE(f.h.GuiWithText("PICK LEFT").empty()) << "one left";
+    const int zero = (five != 2 && ten != 2) ? 2 : (five != 3 && ten != 3) ? 3 : 4;
+    f.TapItem(zero);
+    f.h.Step();
+
+    // The reveal: the picked ones open and large, the others closed, dimmed and smaller.
+    ASSERT_TRUE(f.h.StepUntil(
+        [&] { return f.itemValue(0)->displayValue && f.itemValue(1)->displayValue; }, 2));
+    f.h.Step();
+    EXPECT_EQ(f.h.GuiWithText("You won 3.75").size(), 2u);
+    EXPECT_TRUE(f.h.GuiWithText("Pick 3 chests").empty());
+    // The prize label drawn on item i.
+    auto labelOn = [&](int i) -> platform::GuiCommand {
+        const platform::Vec2 at = f.ScreenPoint(f.item(i), m.bonusInfo.bonusCamera.get());
+        for (const platform::GuiCommand& g :
+             f.h.GuiWithText(common::FormatGeneral(f.itemValue(i)->Value)))
+            if (g.rect.Contains({at.x, f.h.screenSize.y - at.y})) return g;
+        ADD_FAILURE() << "no prize on item " << i;
+        return {};
+    };
+    int others = 0;
+    for (int i = 0; i < 5; ++i) {
+        const bool isPicked = i == five || i == ten || i == zero;
+        auto* v = f.item(i)->GetComponent<platform::SpriteView>();
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v->enabled);
+        EXPECT_FALSE(Pickable(f, i));
+        EXPECT_EQ(v->sprite, isPicked ? opened : closed);
+        EXPECT_EQ(v->color.r < 1, !isPicked) << "the unpicked are dimmed";
+        if (isPicked) {
+            EXPECT_EQ(labelOn(i).fontSize, picked[0].fontSize);
+            continue;
+        }
+        ++others;
+        EXPECT_LT(labelOn(i).fontSize, picked[0].fontSize) << "smaller than a picked prize";
+    }
+    EXPECT_EQ(others, 2);
+    // The total goes with the reveal; the credit follows.
+    ASSERT_TRUE(f.StepUntilIdle(10));
+    EXPECT_TRUE(f.h.GuiWithText("You won 3.75").empty());
+    ASSERT_TRUE(f.h.StepUntil([&] { return f.user()->fluxCoins == f.user()->coins; }, 3));
+    EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::TotalWin)->text, "3.75");
 }
 
 }  // namespace
