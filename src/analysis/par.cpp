@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -366,24 +367,22 @@ class HitWalk {
     static constexpr uint8_t kHit = 254;
     static constexpr uint8_t kStart = 255;
 
-    // A state is one code per distinct line, a byte each, packed into whole words.
+    // A state is one code per distinct line, a byte each.
     static constexpr size_t kKeyLines = 64;
-    using Key = std::array<uint64_t, kKeyLines / 8>;
+    using Key = std::array<uint8_t, kKeyLines>;
     struct KeyHash {
         size_t operator()(const Key& k) const {
             uint64_t h = 0x9e3779b97f4a7c15ULL;
-            for (uint64_t w : k)
+            for (size_t i = 0; i < kKeyLines; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, k.data() + i, 8);
                 h = (h ^ w) * 0xbf58476d1ce4e5b9ULL + (h >> 29);
+            }
             return static_cast<size_t>(h);
         }
     };
-    static uint8_t Get(const Key& k, size_t l) {
-        return static_cast<uint8_t>(k[l / 8] >> (8 * (l % 8)));
-    }
-    static void Set(Key& k, size_t l, uint8_t code) {
-        const unsigned shift = 8 * (l % 8);
-        k[l / 8] = (k[l / 8] & ~(uint64_t{0xFF} << shift)) | uint64_t{code} << shift;
-    }
+    static uint8_t Get(const Key& k, size_t l) { return k[l]; }
+    static void Set(Key& k, size_t l, uint8_t code) { k[l] = code; }
 
     IconType Type(int kind) const { return m_.iconInfo[kind].iconType; }
     float Pay(int kind, int run) const { return m_.rules[kind].pay[run] * m_.lineBet; }
