@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench_files.h"
 #include "common/play_record.h"
 #include "platform/engine.h"
 #include "platform/store.h"
@@ -17,12 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path StoreFile() {
-    const char* dir = std::getenv("SLOTS_BENCH_DIR");
-    fs::path path = fs::path(dir ? dir : ".") / "bench_plays_data";
-    fs::create_directories(path);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(path / (std::string("settings.db") + suffix));
-    return path / "settings.db";
+    const fs::path file = bench::BenchDir("bench_plays_data") / "settings.db";
+    bench::RemoveStore(file);
+    return file;
 }
 
 // A machine on a file store, its last window evaluated with two paying lines.

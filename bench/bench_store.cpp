@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_files.h"
 #include "platform/store.h"
 
 namespace {
@@ -16,16 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path BenchDir() {
-    const char* dir = std::getenv("SLOTS_BENCH_DIR");
-    fs::path path = fs::path(dir ? dir : ".") / "bench_store_data";
-    fs::create_directories(path);
-    return path;
+    return bench::BenchDir("bench_store_data");
 }
-
-void RemoveStore(const fs::path& file) {
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(file.string() + suffix);
-}
+using bench::RemoveStore;
 
 // One key on a WAL file: an ordinary key (synchronous=NORMAL) and the balance (PowerCut: FULL).
 void BM_StoreWriteOneKey(benchmark::State& state) {

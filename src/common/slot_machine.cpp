@@ -23,6 +23,16 @@ bool SlotMachine::Idle() const {
     return !LobbyBlocked() && !PicksPending() && !countingUp;
 }
 
+MachineSettings SlotMachine::SharedSettings() const {
+    MachineSettings settings;
+    settings.kind = Kind();
+    settings.iconInfo = iconInfo;
+    settings.lines = linesInfo.lineInfo;
+    settings.betAmounts = betAmounts;
+    settings.maxBet = maxBet;
+    return settings;
+}
+
 bool SlotMachine::AdShowing() const {
     const platform::AdNetwork* ads = engine().ads();
     return ads && ads->Showing();

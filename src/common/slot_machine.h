@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/machine_check.h"
 #include "common/payout.h"
 #include "common/play_record.h"
 #include "common/player_aids.h"
@@ -152,6 +153,11 @@ class SlotMachine : public platform::Component {
     void PollRewardedVideo();
     /// Pointer and touch presses to OnPress; the touch latch re-arms when no touch is present.
     void RouteInput();
+
+    /// What both machines hand the configuration check (common::CheckMachine): the kind, the
+    /// symbol kinds, the lines, the bets and the highest bet index; each machine adds its own.
+    /// The spans point into this machine.
+    MachineSettings SharedSettings() const;
 
     // --- hooks where the machines differ ------------------------------------------------------
     virtual MachineKind Kind() const = 0;

@@ -17,12 +17,7 @@ using common::SlotInfo;
 DropSlots::DropSlots() = default;
 
 std::vector<std::string> DropSlots::Validate() const {
-    common::MachineSettings settings;
-    settings.kind = Kind();
-    settings.iconInfo = iconInfo;
-    settings.lines = linesInfo.lineInfo;
-    settings.betAmounts = betAmounts;
-    settings.maxBet = maxBet;
+    common::MachineSettings settings = SharedSettings();
     settings.currentBet = currentBet;
     std::vector<std::string> errors = common::CheckMachine(settings);
 

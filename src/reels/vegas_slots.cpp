@@ -21,12 +21,7 @@ using platform::SceneObject;
 VegasSlots::VegasSlots() = default;
 
 std::vector<std::string> VegasSlots::Validate() const {
-    common::MachineSettings settings;
-    settings.kind = Kind();
-    settings.iconInfo = iconInfo;
-    settings.lines = linesInfo.lineInfo;
-    settings.betAmounts = betAmounts;
-    settings.maxBet = maxBet;
+    common::MachineSettings settings = SharedSettings();
     settings.iconsPerReel = iconsPerReel;
     settings.iconsPerReelDifference = iconsPerReelDifference;
     settings.spinSpeed = spinSpeed;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "app/cli.h"
+#include "support/slots_command.h"
 #include "support/support.h"
 
 namespace analysis_test {
@@ -16,24 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = 0;
-    std::string out, err;
-};
-
-Result Slots(std::vector<std::string> args) {
-    args.insert(args.begin(), "slots");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Result r;
-    r.status = app::Main(static_cast<int>(argv.size()), argv.data());
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
+using Result = support::SlotsRun;
+using support::RunSlots;
 
 std::string Scene(const char* name) {
     return (support::AssetsDir() / "scenes" / name).string();
@@ -64,7 +48,7 @@ class TempDir {
 };
 
 TEST(Commands, ParWritesOnlyJsonWithItsFields) {
-    const Result r = Slots({"par", Scene("VegasReels.json"), "--json"});
+    const Result r = RunSlots({"par", Scene("VegasReels.json"), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);  // throws on anything but JSON
     for (const char* field : {"rtp", "line_rtp", "pick_rtp", "free_spins_rtp", "hit_frequency",
@@ -79,17 +63,17 @@ TEST(Commands, ParWritesOnlyJsonWithItsFields) {
 }
 
 TEST(Commands, AShippedSceneCanBeNamedWithoutItsPath) {
-    const Result byName = Slots({"par", "VegasReels", "--json"});
-    const Result byFile = Slots({"par", Scene("VegasReels.json"), "--json"});
+    const Result byName = RunSlots({"par", "VegasReels", "--json"});
+    const Result byFile = RunSlots({"par", Scene("VegasReels.json"), "--json"});
     ASSERT_EQ(byName.status, 0) << byName.err;
     EXPECT_EQ(nlohmann::json::parse(byName.out)["rtp"], nlohmann::json::parse(byFile.out)["rtp"]);
-    const Result unknown = Slots({"par", "NoSuchMachine"});
+    const Result unknown = RunSlots({"par", "NoSuchMachine"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(LastLine(unknown.err).find("NoSuchMachine"), std::string::npos) << unknown.err;
 }
 
 TEST(Commands, ParOfADropMachineSendsTheDesignerToSim) {
-    const Result r = Slots({"par", Scene("GemDrop.json")});
+    const Result r = RunSlots({"par", Scene("GemDrop.json")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("slots sim"), std::string::npos) << r.out;
 }
@@ -111,19 +95,19 @@ TEST(Commands, TheProgressLineGoesToStderrAndNeverIntoTheReport) {
         SCOPED_TRACE(run.args[0] + " " + run.args[1]);
         std::vector<std::string> args = run.args;
         args.push_back("--progress");
-        const Result shown = Slots(args);
+        const Result shown = RunSlots(args);
         ASSERT_EQ(shown.status, 0) << shown.err;
         EXPECT_TRUE(nlohmann::json::parse(shown.out).is_object());  // throws on anything else
         EXPECT_EQ(LastLine(shown.err).rfind(run.last, 0), 0u) << shown.err;
-        const Result quiet = Slots(run.args);
+        const Result quiet = RunSlots(run.args);
         EXPECT_EQ(quiet.err.find("% of the"), std::string::npos) << quiet.err;
     }
 }
 
 TEST(Commands, SimWritesTheSameJsonForTheSameSeed) {
     auto run = [] {
-        const Result r = Slots({"sim", Scene("VegasReels.json"), "--spins", "30000", "--threads",
-                                "3", "--seed", "9", "--json"});
+        const Result r = RunSlots({"sim", Scene("VegasReels.json"), "--spins", "30000", "--threads",
+                                   "3", "--seed", "9", "--json"});
         EXPECT_EQ(r.status, 0) << r.err;
         nlohmann::json j = nlohmann::json::parse(r.out);
         j.erase("seconds");
@@ -144,8 +128,8 @@ TEST(Commands, SimWritesTheSameJsonForTheSameSeed) {
 TEST(Commands, SimWritesTheHistogramAndThePlot) {
     TempDir dir;
     const fs::path csv = dir / "wins.csv", png = dir / "wins.png";
-    const Result r = Slots({"sim", Scene("GemDrop.json"), "--spins", "20000", "--histogram",
-                            csv.string(), "--plot", png.string()});
+    const Result r = RunSlots({"sim", Scene("GemDrop.json"), "--spins", "20000", "--histogram",
+                               csv.string(), "--plot", png.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(csv);
     std::string header, line;
@@ -181,7 +165,7 @@ TEST(Commands, NamesReachingThePlotAreNeverRunAsCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = Slots({"sim", c.scene, "--spins", "200", "--plot", c.plot});
+        const Result r = RunSlots({"sim", c.scene, "--spins", "200", "--plot", c.plot});
         EXPECT_FALSE(fs::exists(dir / "pwned")) << r.err;
         EXPECT_EQ(r.status, 0) << r.err;
     }
@@ -195,7 +179,7 @@ TEST(Commands, PlotWithoutGnuplotSaysWhatIsMissing) {
     TempDir dir;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (dir / "empty").c_str(), 1);
-    const Result r = Slots(
+    const Result r = RunSlots(
         {"sim", Scene("VegasReels.json"), "--spins", "1000", "--plot", (dir / "w.png").string()});
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(r.status, 1);
@@ -230,7 +214,7 @@ TEST(Commands, NumericOptionsSayWhatTheyTake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const Result r = Slots(c.args);
+        const Result r = RunSlots(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -285,10 +269,10 @@ TEST(Commands, TuneWritesAReelMachineAtTheTargetReturn) {
         std::vector<std::string> args = {"tune", "VegasReels", "--rtp",      "0.96",  "--keep",
                                          c.keep, "-o",         out.string(), "--json"};
         if (c.exact) args.push_back("--exact");
-        const Result r = Slots(args);
+        const Result r = RunSlots(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const nlohmann::json j = nlohmann::json::parse(r.out);
-        const Result par = Slots({"par", out.string(), "--json"});
+        const Result par = RunSlots({"par", out.string(), "--json"});
         ASSERT_EQ(par.status, 0) << par.err;
         const double rtp = nlohmann::json::parse(par.out)["rtp"].get<double>();
         EXPECT_NEAR(rtp, 0.96, c.tolerance);
@@ -306,11 +290,11 @@ TEST(Commands, TuneWritesAReelMachineAtTheTargetReturn) {
     }
     // An existing file is never replaced; a target the kept part already passes is refused.
     const fs::path taken = dir / "hit-exact.json";
-    const Result again = Slots({"tune", "VegasReels", "--rtp", "0.9", "-o", taken.string()});
+    const Result again = RunSlots({"tune", "VegasReels", "--rtp", "0.9", "-o", taken.string()});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(LastLine(again.err).find("already exists"), std::string::npos) << again.err;
-    const Result low = Slots({"tune", "VegasReels", "--rtp", "0.3", "--keep", "lines", "-o",
-                              (dir / "low.json").string()});
+    const Result low = RunSlots({"tune", "VegasReels", "--rtp", "0.3", "--keep", "lines", "-o",
+                                 (dir / "low.json").string()});
     EXPECT_EQ(low.status, 1);
     EXPECT_NE(LastLine(low.err).find("--keep lines cannot reach it"), std::string::npos) << low.err;
     EXPECT_FALSE(fs::exists(dir / "low.json"));
@@ -319,8 +303,8 @@ TEST(Commands, TuneWritesAReelMachineAtTheTargetReturn) {
 TEST(Commands, TuneScalesADropMachineBySimulation) {
     TempDir dir;
     const fs::path out = dir / "drop.json";
-    const Result r = Slots({"tune", Scene("GemDrop.json"), "--rtp", "0.9", "--exact", "--spins",
-                            "20000", "-o", out.string(), "--json"});
+    const Result r = RunSlots({"tune", Scene("GemDrop.json"), "--rtp", "0.9", "--exact", "--spins",
+                               "20000", "-o", out.string(), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["estimated"], true);
@@ -371,7 +355,7 @@ TEST(Commands, RefusalsAreOneClearLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const Result r = Slots(c.args);
+        const Result r = RunSlots(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.empty()) << r.out;
         const std::string line = LastLine(r.err);

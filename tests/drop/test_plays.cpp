@@ -9,6 +9,7 @@
 #include "common/stored_keys.h"
 #include "platform/store.h"
 #include "support/drop_fixture.h"
+#include "support/saved_play.h"
 
 namespace {
 
@@ -19,20 +20,8 @@ using support::DropWindow;
 // A middle row of five reds: the spin pays and its cells explode; what refills them is drawn.
 const std::array<int, 15> kMiddleFive = DropWindow("BGYPO", "RRRRR", "GYBOP");
 
-struct Saved {
-    std::map<std::string, std::string> strings;
-    float coins = 0, bet = 0;
-};
-
-Saved Save(platform::SettingsStore& s) {
-    Saved out;
-    for (const char* key : {common::keys::PlayOpen.name, common::keys::FreeSpinsOpen.name,
-                            common::keys::PlayTotals.name})
-        if (s.HasKey(key)) out.strings[key] = s.GetString(key);
-    out.coins = s.GetFloat("Coins");
-    out.bet = s.GetFloat(common::keys::PlayOpenBet.name);
-    return out;
-}
+using Saved = support::SavedPlay;
+using support::SavePlay;
 
 DropOptions Restart(const Saved& saved) {
     DropOptions o;
@@ -44,9 +33,7 @@ DropOptions Restart(const Saved& saved) {
         s.SetFloat("LastLevelExperience", 0);
         s.SetFloat("ExperienceToLevel", 1000);
         s.SetFloat("Coins", saved.coins);
-        for (const auto& [key, value] : saved.strings)
-            s.SetString(key, value);
-        s.SetFloat(common::keys::PlayOpenBet.name, saved.bet);
+        support::RestorePlay(s, saved);
     };
     return o;
 }
@@ -120,7 +107,7 @@ TEST(DropPlays, AResumedCascadeEndsWhereTheUninterruptedOneEnds) {
             m.scriptedWindows.push_back(kMiddleFive);
             (void)m.Spin(m.TotalBet());
             ASSERT_TRUE(f.h.StepUntil([&] { return m.play && point.reached(*m.play); }, 20));
-            saved = Save(f.h->store());
+            saved = SavePlay(f.h->store());
         }
         DropFixture f(Restart(saved));
         ASSERT_TRUE(f.StepUntilIdle());

@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/store.h"
 #include "support/reel_fixture.h"
+#include "support/saved_play.h"
 
 namespace {
 
@@ -41,30 +42,15 @@ Window BonusLine() {
 }
 
 // What a kill leaves behind: the store's play keys and balance at some moment.
-struct Saved {
-    std::map<std::string, std::string> strings;
-    float coins = 0, bet = 0;
-};
-
-Saved Save(platform::SettingsStore& s) {
-    Saved out;
-    for (const char* key : {common::keys::PlayOpen.name, common::keys::FreeSpinsOpen.name,
-                            common::keys::PlayTotals.name})
-        if (s.HasKey(key)) out.strings[key] = s.GetString(key);
-    out.coins = s.GetFloat("Coins");
-    out.bet = s.GetFloat(common::keys::PlayOpenBet.name);
-    return out;
-}
+using Saved = support::SavedPlay;
+using support::SavePlay;
 
 // A fixture started on what `saved` holds, as the next run of the game would be.
 ReelOptions Restart(const Saved& saved) {
     ReelOptions o;
     o.coins = saved.coins;
     o.configure = [saved](support::ScriptedReels& m) {
-        platform::SettingsStore& s = m.engine().store();
-        for (const auto& [key, value] : saved.strings)
-            s.SetString(key, value);
-        s.SetFloat(common::keys::PlayOpenBet.name, saved.bet);
+        support::RestorePlay(m.engine().store(), saved);
     };
     return o;
 }
@@ -135,7 +121,7 @@ TEST(Plays, AResumedSpinShowsItsWindowAndCreditsItOnce) {
         f.machine().windows.push_back(TwoPayingLines());
         f.h.Step();
         f.machine().Spin(f.machine().TotalBet());
-        saved = Save(f.h->store());  // killed with the reels turning
+        saved = SavePlay(f.h->store());  // killed with the reels turning
     }
     ReelFixture f(Restart(saved));
     auto& m = f.machine();
@@ -179,7 +165,7 @@ TEST(Plays, AResumedPickGameKeepsItsPrizesAndPicks) {
         ASSERT_EQ(m.picks, 2);
         arrangement = m.bonusInfo.winningAmounts;
         firstPrize = m.bonusWinnings;
-        saved = Save(f.h->store());  // killed between two picks
+        saved = SavePlay(f.h->store());  // killed between two picks
     }
     ReelFixture f([&] {
         ReelOptions r = Restart(saved);
@@ -220,7 +206,7 @@ TEST(Plays, StoredPlaysThatCannotBeFinishedAreRefundedAndTheGameStarts) {
         f.machine().windows.push_back(TwoPayingLines());
         f.h.Step();
         f.machine().Spin(f.machine().TotalBet());
-        good = Save(f.h->store());
+        good = SavePlay(f.h->store());
     }
     auto edited = [&](auto edit) {
         nlohmann::json j = nlohmann::json::parse(good.strings[common::keys::PlayOpen.name]);
@@ -278,7 +264,7 @@ TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
             2);
         EXPECT_TRUE(
             common::ParsePlay(f.h->store().GetString(common::keys::PlayOpen.name)).freeSpin);
-        saved = Save(f.h->store());
+        saved = SavePlay(f.h->store());
     }
     ReelFixture f(Restart(saved));
     auto& m = f.machine();

@@ -66,32 +66,47 @@ SpinResult TapSpin(ReelFixture& f, int slamAfter) {
     return r;
 }
 
-TEST(SlamStop, StopsEveryReelAtOnceOnTheDecidedWindowWithTheSameCredit) {
-    SpinResult normal, slammed;
+// A slam (a second press 5 frames into the spin) and turbo each get every reel to the decided
+// window at once and sooner, resting where the reels rest without them, with the same credit.
+TEST(SlamStopAndTurbo, StopEveryReelTogetherSoonerOnTheDecidedWindowWithTheSameCredit) {
+    struct Case {
+        const char* name;
+        void (*on)(Preferences&);
+        int slamAfter;      ///< frames from the tap to the second press; 0: none
+        int frames;         ///< from the tap to the stop; 0: not fixed
+        int atLeastFaster;  ///< the normal spin takes more than this many times as long
+    };
+    const Case cases[] = {
+        {"slam stop", [](Preferences& p) { p.slamStop = true; }, 5, 6, 3},
+        {"turbo", [](Preferences& p) { p.turbo = true; }, 0, 0, 2},
+    };
+    SpinResult normal;
     {
         ReelFixture f;
         f.machine().windows.push_back(AllOf(support::kLemon));
         normal = TapSpin(f, 0);
     }
-    {
+    EXPECT_LT(normal.stopFrames[0], normal.stopFrames[4]) << "without them the reels stop in turn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ReelFixture f;
-        Switch(f, [](Preferences& p) { p.slamStop = true; });
+        Switch(f, c.on);
         f.machine().windows.push_back(AllOf(support::kLemon));
-        slammed = TapSpin(f, 5);
+        const SpinResult fast = TapSpin(f, c.slamAfter);
+        EXPECT_EQ(fast.window, std::vector<int>(15, support::kLemon));
+        EXPECT_EQ(fast.window, normal.window);
+        EXPECT_EQ(fast.totalPayout, 90);
+        EXPECT_EQ(fast.totalPayout, normal.totalPayout);
+        EXPECT_EQ(fast.coins, normal.coins);
+        if (c.frames > 0) {
+            EXPECT_EQ(fast.frames, c.frames) << "the second press ends the spin in its own frame";
+        }
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(fast.stopFrames[k], fast.stopFrames[4]) << "reel " << k;
+            EXPECT_EQ(fast.restingHeights[k], normal.restingHeights[k]) << "reel " << k;
+        }
+        EXPECT_GT(normal.frames, c.atLeastFaster * fast.frames);
     }
-    EXPECT_EQ(slammed.window, std::vector<int>(15, support::kLemon));
-    EXPECT_EQ(slammed.window, normal.window);
-    EXPECT_EQ(slammed.totalPayout, 90);
-    EXPECT_EQ(slammed.totalPayout, normal.totalPayout);
-    EXPECT_EQ(slammed.coins, normal.coins);
-    // The second tap ended the spin in its own frame, every reel in that frame.
-    EXPECT_EQ(slammed.frames, 6);
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(slammed.stopFrames[k], slammed.stopFrames[4]) << "reel " << k;
-        EXPECT_EQ(slammed.restingHeights[k], normal.restingHeights[k]) << "reel " << k;
-    }
-    EXPECT_GT(normal.frames, 3 * slammed.frames);
-    EXPECT_LT(normal.stopFrames[0], normal.stopFrames[4]) << "without it the reels stop in turn";
 }
 
 TEST(SlamStop, OffByDefaultASecondPressChangesNothing) {
@@ -121,28 +136,6 @@ TEST(SlamStop, SpaceSlamsAsTheButtonDoes) {
     EXPECT_FALSE(m.spinning);
     EXPECT_EQ(m.faceIcons, std::vector<int>(15, support::kLemon));
     EXPECT_EQ(m.totalPayout, 90);
-}
-
-TEST(Turbo, AllReelsStopTogetherAndSooner) {
-    SpinResult normal, turbo;
-    {
-        ReelFixture f;
-        f.machine().windows.push_back(AllOf(support::kLemon));
-        normal = TapSpin(f, 0);
-    }
-    {
-        ReelFixture f;
-        Switch(f, [](Preferences& p) { p.turbo = true; });
-        f.machine().windows.push_back(AllOf(support::kLemon));
-        turbo = TapSpin(f, 0);
-    }
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(turbo.stopFrames[k], turbo.stopFrames[4]) << "reel " << k;
-        EXPECT_EQ(turbo.restingHeights[k], normal.restingHeights[k]) << "reel " << k;
-    }
-    EXPECT_LT(turbo.frames * 2, normal.frames);
-    EXPECT_EQ(turbo.window, normal.window);
-    EXPECT_EQ(turbo.coins, normal.coins);
 }
 
 // A seeded session of random spins, free spins and pick games (played by autoplay, which picks

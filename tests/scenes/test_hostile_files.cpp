@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "app/cli.h"
 #include "platform/headless/headless.h"
 #include "scene_fixture.h"
 #include "scenes/scene_loader.h"
+#include "support/slots_command.h"
 
 namespace {
 
@@ -127,24 +127,8 @@ class HostileFiles : public testing::TestWithParam<HostileCase> {
     std::filesystem::path dir_;
 };
 
-struct CommandRun {
-    int status;
-    std::string out, err;
-};
-
-CommandRun Slots(std::vector<std::string> args) {
-    args.insert(args.begin(), "slots");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    CommandRun r;
-    r.status = app::Main(static_cast<int>(argv.size()), argv.data());
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
+using CommandRun = support::SlotsRun;
+using support::RunSlots;
 
 TEST_P(HostileFiles, AreRefusedWithOneLineByEveryCommandAndTheGame) {
     const HostileCase& c = GetParam();
@@ -161,7 +145,7 @@ TEST_P(HostileFiles, AreRefusedWithOneLineByEveryCommandAndTheGame) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {command, file.string()};
         if (std::string(command) == "sim") args.insert(args.end(), {"--spins", "10"});
-        const CommandRun r = Slots(args);
+        const CommandRun r = RunSlots(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         ASSERT_FALSE(r.err.empty());

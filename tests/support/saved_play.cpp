@@ -1,0 +1,24 @@
+#include "support/saved_play.h"
+
+#include "common/stored_keys.h"
+
+namespace support {
+
+namespace keys = common::keys;
+
+SavedPlay SavePlay(platform::SettingsStore& store) {
+    SavedPlay out;
+    for (const char* key : {keys::PlayOpen.name, keys::FreeSpinsOpen.name, keys::PlayTotals.name})
+        if (store.HasKey(key)) out.strings[key] = store.GetString(key);
+    out.coins = store.GetFloat(keys::Coins.name);
+    out.bet = store.GetFloat(keys::PlayOpenBet.name);
+    return out;
+}
+
+void RestorePlay(platform::SettingsStore& store, const SavedPlay& saved) {
+    for (const auto& [key, value] : saved.strings)
+        store.SetString(key, value);
+    store.SetFloat(keys::PlayOpenBet.name, saved.bet);
+}
+
+}  // namespace support
