@@ -108,6 +108,7 @@ void Component::Invoke(std::string_view operation, float seconds) {
     engine().scheduler().Invoke(*this, std::string(operation), seconds);
 }
 
+#if !defined(NDEBUG) || defined(SLOTS_CHECKED)
 namespace {
 
 std::string Readable(const std::type_info& type) {
@@ -119,6 +120,7 @@ std::string Readable(const std::type_info& type) {
 }
 
 }  // namespace
+#endif
 
 bool Component::Call(std::string_view operation, const std::any& arg) {
     if (IsRemoved()) return false;
