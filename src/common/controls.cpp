@@ -42,7 +42,24 @@ void SlotMachine::PressSpin() {
     // is on; only otherwise is it a new spin.
     if (aids.TakeSpinPress()) return;
     if (scattersLeft > 0) return;
+    // A spin the balance cannot pay is refused; the player is told so, not left guessing.
+    const bool refused = !IsBusy() && ShortOfCoins();
     object().SendMessage("Spin", std::any(TotalBet()));
+    if (refused) OfferCoins();
+}
+
+bool SlotMachine::ShortOfCoins() const {
+    const UserData* profile = userData.get();
+    return profile && scattersLeft == 0 && !profile->CanStake(TotalBet());
+}
+
+void SlotMachine::UpdateSpinLight() {
+    if (IsBusy() || scattersLeft > 0) return;  // a spin darkens and lightens the buttons itself
+    const platform::Color tint =
+        ShortOfCoins() ? platform::Color::Grey() : platform::Color::White();
+    for (const ButtonInfo& button : buttonInfo)
+        if (button.functionType == FunctionType::Spin)
+            if (platform::SceneObject* o = button.sprite.get()) Tint(*o, tint);
 }
 
 void SlotMachine::Click(Vec3 position) {

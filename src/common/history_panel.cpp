@@ -98,6 +98,7 @@ void SlotMachine::DrawPlayOverlay() {
         style.fontSize = 26;
         gui.Label({screen.x / 2 - 260, 90, 520, 48}, notice_, style);
     }
+    DrawCoinOffer();
     if (showHistory) DrawHistoryPanel();
 }
 

@@ -200,6 +200,16 @@ class SlotMachine : public platform::Component {
     uint64_t SpinsTaken() const { return spinsTaken_; }
     float SpinBet() const { return spinBet_; }
     float SpinWin() const { return spinWin_; }
+    /// The balance cannot pay the total bet (and no free spin would pay it instead).
+    bool ShortOfCoins() const;
+    /// Says "Not enough coins" over the machine for a few seconds, with the ways to get coins:
+    /// the rewarded video when one is ready, and when the lobby's gift comes.
+    void OfferCoins();
+    /// The offer is up.
+    bool OfferingCoins() const;
+    /// At rest the spin button is lit exactly when the balance covers the total bet.
+    void UpdateSpinLight();
+
     /// Nothing of a play is under way: no spin, no win counting up, no free spins left, no pick
     /// game pending or open, no winnings still owed. Interstitials wait for this.
     bool Idle() const;
@@ -283,10 +293,12 @@ class SlotMachine : public platform::Component {
     /// Writes the settings and applies them, after a change on the panel.
     void SettingsChanged();
     bool confirmReset_ = false;  ///< the panel asks whether to reset progress
-    bool winCounting_ = false;   ///< the WIN display was counting up in the last frame
-    int freeSpinRun_ = 0;        ///< free spins awarded since the run began
-    int freeSpinsPlayed_ = 0;    ///< of those, requested so far
-    int lastAward_ = 0;          ///< the last award, shown until awardUntil_
+    double offerUntil_ = -1;     ///< the "Not enough coins" offer stays up until then
+    void DrawCoinOffer();
+    bool winCounting_ = false;  ///< the WIN display was counting up in the last frame
+    int freeSpinRun_ = 0;       ///< free spins awarded since the run began
+    int freeSpinsPlayed_ = 0;   ///< of those, requested so far
+    int lastAward_ = 0;         ///< the last award, shown until awardUntil_
     double awardUntil_ = -1;
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).

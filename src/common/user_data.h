@@ -34,6 +34,8 @@ class UserData : public platform::Component {
     double lastLevelExperience = 0;
     double experienceToLevel = 0;
     int32_t incrementMuliplier = 0;
+    /// Hours between the lobby's coin gifts, as the lobby last told it; 0 until one has.
+    int32_t giftHours = 0;
     /// The one live profile of `engine` (on its object tagged "Player"), or nullptr. Each engine
     /// has its own, so two engines may live side by side in one process.
     static UserData* Of(const platform::Engine& engine);

@@ -121,6 +121,7 @@ void DropSlots::FrameUpdate() {
     }
     if (spinning) WatchLandings();
     CountWinUp();
+    UpdateSpinLight();
     aids.FrameStep();
 }
 
@@ -170,7 +171,9 @@ void DropSlots::MaxBet() {
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     currentBet = maxBet;
     // No affordability test: the spin itself refuses what the balance cannot pay.
+    const bool refused = ShortOfCoins();  // the spin refuses it; the bet and lines stay chosen
     (void)Spin(betAmounts[maxBet] * static_cast<float>(lineCount));
+    if (refused) OfferCoins();
 }
 
 void DropSlots::GuiPass() {

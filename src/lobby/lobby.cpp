@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/gift_timer.h"
 #include "common/level_up.h"
 #include "common/stored_keys.h"
 #include "common/text_format.h"
@@ -14,10 +15,6 @@ namespace lobby {
 namespace {
 
 constexpr const char* kLastCollectionKey = common::keys::LastCollection.name;
-
-std::string TwoDigits(int64_t v) {
-    return (v > 9 ? "" : "0") + common::FormatInteger(v);
-}
 
 platform::GuiStyle PlainStyle(platform::Color text) {
     platform::GuiStyle style;
@@ -65,6 +62,10 @@ void Lobby::Start() {
         userData = engine().Instantiate(userDataTemplate, object().Position(), object().Rotation());
     }
     GiveBannerTheMachines();
+    // The machines tell a player short of coins when the next gift comes.
+    if (platform::SceneObject* player = userData.get())
+        if (auto* profile = player->GetComponent<common::UserData>())
+            profile->giftHours = hoursBetweenCollection;
     // A machine opened by the last level-up is highlighted on this visit only.
     if (store.HasKey(common::keys::LobbyHighlight.name)) {
         highlight_ = store.GetString(common::keys::LobbyHighlight.name, "");
@@ -182,14 +183,7 @@ void Lobby::DrawMachines() {
 }
 
 std::string Lobby::GetTimeStamp(platform::Duration timeDeduction) {
-    // Whole seconds left, counted so that the moment of a gift shows the period less one second
-    // (01 : 59 : 59 for two hours) and the last second before the gift shows 00 : 00 : 00.
-    const int64_t period = int64_t{std::max(hoursBetweenCollection, 0)} * 3600;
-    const int64_t elapsed = std::max<int64_t>(timeDeduction.ticks, 0) / platform::kTicksPerSecond;
-    const int64_t left =
-        std::clamp<int64_t>(period - 1 - elapsed, 0, std::max<int64_t>(period - 1, 0));
-    const int64_t h = left / 3600, m = left / 60 % 60, s = left % 60;
-    return TwoDigits(h) + " : " + TwoDigits(m) + " : " + TwoDigits(s);
+    return common::GiftCountdown(hoursBetweenCollection, timeDeduction);
 }
 
 }  // namespace lobby

@@ -137,6 +137,7 @@ void VegasSlots::FrameUpdate() {
 
     SettleReels(dt);
     CountWinUp();
+    UpdateSpinLight();
     aids.FrameStep();
 }
 
@@ -339,7 +340,10 @@ int VegasSlots::GetLargestBet() {
 void VegasSlots::MaxBet() {
     if (IsBusy() || inert_) return;
     const int b = GetLargestBet();
-    if (b == 1000) return;
+    if (b == 1000) {
+        OfferCoins();  // not even the smallest bet is covered
+        return;
+    }
     // May pick an index above maxBet; the bet stepping brings it back inside the table.
     currentBet = b;
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
