@@ -3,6 +3,7 @@
 #include "ads/rewarded_videos_script.h"
 #include "common/gift_timer.h"
 #include "common/slot_machine.h"
+#include "common/text_format.h"
 #include "common/user_data.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
@@ -23,6 +24,24 @@ ads::RewardedVideosScript* RewardedVideos(platform::Engine& engine) {
 }
 
 }  // namespace
+
+bool SlotMachine::ConfirmLargeBet(float stake) {
+    const UserData* profile = userData.get();
+    if (!settings.confirmLargeBets || !profile || stake <= profile->coins / 2) return true;
+    // Game time (engine().Time()), so a paused or stepped game measures the same 3 seconds.
+    const double now = engine().Time();
+    if (largeBetAskedAt_ >= 0 && now - largeBetAskedAt_ <= kConfirmSeconds &&
+        stake == largeBetAsked_) {
+        largeBetAskedAt_ = -1;
+        notice_.clear();
+        return true;
+    }
+    largeBetAskedAt_ = now;
+    largeBetAsked_ = stake;
+    notice_ = "Bet " + FormatGeneral(stake) + "? Tap MAX BET again";
+    noticeUntil_ = now + kConfirmSeconds;
+    return false;
+}
 
 void SlotMachine::OfferCoins() {
     offerUntil_ = engine().Time() + kOfferSeconds;

@@ -207,6 +207,11 @@ class SlotMachine : public platform::Component {
     void OfferCoins();
     /// The offer is up.
     bool OfferingCoins() const;
+    /// With "Confirm large bets" on, a MAX BET stake above half the balance goes ahead only when
+    /// asked for twice within kConfirmSeconds of game time; the first ask says "Bet 900? Tap MAX
+    /// BET again". True: go ahead (always with the setting off).
+    bool ConfirmLargeBet(float stake);
+    static constexpr double kConfirmSeconds = 3;
     /// At rest the spin button is lit exactly when the balance covers the total bet.
     void UpdateSpinLight();
 
@@ -292,8 +297,10 @@ class SlotMachine : public platform::Component {
     float spinWin_ = 0;
     /// Writes the settings and applies them, after a change on the panel.
     void SettingsChanged();
-    bool confirmReset_ = false;  ///< the panel asks whether to reset progress
-    double offerUntil_ = -1;     ///< the "Not enough coins" offer stays up until then
+    bool confirmReset_ = false;    ///< the panel asks whether to reset progress
+    double offerUntil_ = -1;       ///< the "Not enough coins" offer stays up until then
+    double largeBetAskedAt_ = -1;  ///< game time of the MAX BET that asked for a second tap
+    float largeBetAsked_ = 0;      ///< the stake it asked about
     void DrawCoinOffer();
     bool winCounting_ = false;  ///< the WIN display was counting up in the last frame
     int freeSpinRun_ = 0;       ///< free spins awarded since the run began

@@ -168,6 +168,8 @@ void DropSlots::DisableAllVisuals() {
 
 void DropSlots::MaxBet() {
     if (inert_ || IsBusy()) return;
+    const float stake = betAmounts[maxBet] * static_cast<float>(linesInfo.lineInfo.size());
+    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing chosen or staked yet
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     currentBet = maxBet;
     // No affordability test: the spin itself refuses what the balance cannot pay.

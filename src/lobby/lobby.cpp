@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/text_metrics.h"
 
 namespace lobby {
 namespace {
@@ -110,8 +111,30 @@ void Lobby::DrawCollection() {
         return;
     }
     const std::string text = "Free Reward In " + GetTimeStamp(elapsed);
-    gui.Button({static_cast<float>(W / 3 + 2), static_cast<float>(H - 98), 252, 77}, text, black);
-    gui.Button({static_cast<float>(W / 3), static_cast<float>(H - 100), 250, 75}, text, white);
+    const platform::Rect box = CountdownBox();
+    platform::GuiStyle shadow = black, face = white;
+    shadow.fontSize = face.fontSize = CountdownFontSize(text);
+    shadow.alignment = face.alignment = platform::GuiAlign::MiddleCenter;
+    gui.Button({box.x + 2, box.y + 2, box.w, box.h}, text, shadow);
+    gui.Button(box, text, face);
+}
+
+int Lobby::CountdownFontSize(const std::string& text) const {
+    // The largest size up to kCountdownFont that lets the whole line fit its room.
+    const float s = engine().ScreenSize().y / 720;
+    int size = static_cast<int>(kCountdownFont * s);
+    while (size > 8 &&
+           platform::TextWidth(text, static_cast<float>(size), true) > kCountdownRoom * s - 8)
+        --size;
+    return size;
+}
+
+platform::Rect Lobby::CountdownBox() const {
+    // Centred in the bottom band, between the background's
+    // decorative coins, which lie beyond kCountdownRoom / 2 either side of the centre.
+    const platform::Vec2 screen = engine().ScreenSize();
+    const float s = screen.y / 720;
+    return {screen.x / 2 - kCountdownRoom * s / 2, screen.y - 100 * s, kCountdownRoom * s, 75 * s};
 }
 
 void Lobby::CollectGift(const platform::DateTime& now) {

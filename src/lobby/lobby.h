@@ -53,7 +53,17 @@ class Lobby : public platform::Component {
     /// profile to take it.
     virtual void CollectGift(const platform::DateTime& now);
 
+    /// Width of the room the countdown has at 720 pixels high: the bottom band between the
+    /// background's decorative coins. Scaled with the screen's height, as the background is.
+    static constexpr float kCountdownRoom = 760;
+    /// The countdown's largest font size at 720 pixels high.
+    static constexpr int kCountdownFont = 44;
+
   protected:
+    /// The countdown's font size: the largest that fits the whole text into its room.
+    int CountdownFontSize(const std::string& text) const;
+    /// Where the countdown stands (GUI pixels).
+    platform::Rect CountdownBox() const;
     /// Draws the gift button or the countdown; a press on the button credits the gift.
     virtual void DrawCollection();
     /// Draws the row of machine buttons.

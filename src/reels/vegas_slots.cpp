@@ -345,9 +345,12 @@ void VegasSlots::MaxBet() {
         return;
     }
     // May pick an index above maxBet; the bet stepping brings it back inside the table.
+    const int lines = static_cast<int>(linesInfo.lineInfo.size());
+    const float stake = betAmounts[b] * static_cast<float>(lines);
+    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing chosen or staked yet
     currentBet = b;
-    lineCount = static_cast<int>(linesInfo.lineInfo.size());
-    Spin(betAmounts[b] * static_cast<float>(lineCount));
+    lineCount = lines;
+    Spin(stake);
 }
 
 void VegasSlots::ComputeLineAnchors() {

@@ -17,6 +17,8 @@
 #include "lobby/lobby.h"
 #include "platform/headless/headless.h"
 #include "platform/local_ads.h"
+#include "platform/store.h"
+#include "platform/text_metrics.h"
 #include "reels/vegas_slots.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"
@@ -263,6 +265,43 @@ TEST(ShippedPresentation, LobbyRowFitsTheScreenWithEveryEntryVisible) {
     const auto hint = g.h.GuiWithText("Level 3");
     ASSERT_EQ(hint.size(), 1u);
     EXPECT_TRUE(drop.Contains({hint[0].rect.x + 1, hint[0].rect.y + 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The gift's countdown in the shipped lobby: the whole line is drawn inside the view and between
+// the background's decorative coins, on the 1280 x 720 screen the scenes are laid out for and on
+// the smallest (a quarter scale) and a wide (32:9) view alike.
+TEST(ShippedPresentation, TheGiftCountdownShowsWholeBetweenTheCoinsAtEverySize) {
+    for (const platform::Vec2 size :
+         {platform::Vec2{1280, 720}, platform::Vec2{320, 180}, platform::Vec2{2560, 720}}) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        Shipped g;
+        g.h.screenSize = size;
+        g.h->store().SetString("LastCollection", std::to_string(platform::ToStoredMoment(
+                                                     g.h->clock().Now(), g.h->clock())));
+        g.Load("Lobby");
+        g.h.Step();
+        std::vector<platform::GuiCommand> texts;
+        for (const platform::GuiCommand& c : g.h->LastDrawList().gui)
+            if (c.text.rfind("Free Reward In ", 0) == 0) texts.push_back(c);
+        ASSERT_EQ(texts.size(), 2u) << "the text and its shadow";
+        EXPECT_EQ(texts[1].text, "Free Reward In 01 : 59 : 59");
+        const float s = size.y / 720;
+        for (const platform::GuiCommand& c : texts) {
+            const Rect box = platform::TextBox(c);
+            EXPECT_GE(box.x, 0);
+            EXPECT_LE(box.x + box.w, size.x);
+            EXPECT_GE(box.y, 0);
+            EXPECT_LE(box.y + box.h, size.y);
+            // The coins stand 400 px (at 720 high) and more either side of the centre.
+            EXPECT_GE(box.x, size.x / 2 - 400 * s);
+            EXPECT_LE(box.x + box.w, size.x / 2 + 400 * s);
+            EXPECT_GE(c.fontSize, 30 * s) << "still large enough to read";
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// "Confirm large bets": with the setting on, MAX BET asks before staking more than half the
+// balance ("Bet 900? Tap MAX BET again") and a second tap within 3 s of game time confirms; with
+// it off (as by default) MAX BET spins at once. Through real taps on the reel machine.
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "support/reel_fixture.h"
+
+namespace {
+
+using common::ButtonInfo;
+using support::ReelFixture;
+using support::ReelOptions;
+
+TEST(ConfirmLargeBets, MaxBetAsksOnceAboveHalfTheBalanceAndASecondTapWithin3sConfirms) {
+    struct Case {
+        const char* what;
+        float balance;
+        bool confirm;
+        double secondTapAfter;  // < 0: no second tap
+        bool spinsAtFirst, spinsAtSecond;
+    };
+    const Case cases[] = {
+        {"off, as by default: at once", 999, false, -1, true, true},
+        {"on, 900 of 999: asks, then the second tap spins", 999, true, 1, false, true},
+        {"on, the second tap too late: asks again", 999, true, 3.5, false, false},
+        {"on, 9000 of 100000: no need to ask", 100000, true, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReelOptions o;
+        o.coins = c.balance;
+        ReelFixture f(o);
+        auto& m = f.machine();
+        f.h.Step();
+        EXPECT_FALSE(m.settings.confirmLargeBets) << "off by default";
+        m.settings.confirmLargeBets = c.confirm;  // as the settings panel sets it
+        const int bet = m.currentBet;
+        f.TapButton(ButtonInfo::FunctionType::MaxBet);
+        f.h.Step();
+        EXPECT_EQ(m.spinning, c.spinsAtFirst);
+        if (!c.spinsAtFirst) {
+            EXPECT_FLOAT_EQ(f.user()->coins, c.balance) << "nothing staked yet";
+            EXPECT_EQ(m.currentBet, bet) << "nor the bet changed";
+            EXPECT_EQ(f.h.GuiWithText("Bet 900? Tap MAX BET again").size(), 1u);
+        }
+        if (c.secondTapAfter < 0) continue;
+        f.h.StepSeconds(c.secondTapAfter);
+        f.TapButton(ButtonInfo::FunctionType::MaxBet);
+        f.h.Step();
+        EXPECT_EQ(m.spinning, c.spinsAtSecond);
+        if (c.spinsAtSecond) {
+            EXPECT_FLOAT_EQ(f.user()->coins, c.balance - 900);
+        }
+    }
+}
+
+}  // namespace
