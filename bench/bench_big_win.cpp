@@ -1,5 +1,5 @@
 // A frame of the reel machine while the big-win celebration counts up: the whole engine frame,
-// headless, with the draw list off and on.
+// headless, with the draw list off (0), on (1), and on with the settings panel open (2).
 #include <benchmark/benchmark.h>
 
 #include "platform/engine.h"
@@ -34,6 +34,7 @@ static void BM_FrameWithBigWinCountUp(benchmark::State& state) {
     p.bigWins = true;
     m.aids.SetPrefs(p);
     SpinEpicWin(f);
+    m.showSettings = state.range(0) == 2;
     for (auto _ : state) {
         if (!m.aids.celebration().Counting()) {
             state.PauseTiming();
@@ -45,4 +46,4 @@ static void BM_FrameWithBigWinCountUp(benchmark::State& state) {
     }
     if (!m.aids.celebration().Showing()) state.SkipWithError("no celebration was showing");
 }
-BENCHMARK(BM_FrameWithBigWinCountUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithBigWinCountUp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
