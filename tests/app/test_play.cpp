@@ -146,9 +146,10 @@ TEST_F(PlayTest, TheLobbyShowsItsGiftWhereTheSceneDrawsItAndTheGiftPays) {
     const float before = profile->coins;
 
     // The gift button stands at (W div 3, H - 200, 350, 175): collecting the gift changes that
-    // rectangle (the countdown replaces the picture) and leaves the screen beside it as it was.
+    // rectangle (the countdown replaces the picture, centred in the room between the
+    // background's coins) and leaves the screen left of that room as it was.
     const Rect gift{1280 / 3, 720 - 200, 350, 175};
-    const Rect beside{0, gift.y, gift.x - 10, gift.h};
+    const Rect beside{0, gift.y, 640 - lobby::Lobby::kCountdownRoom / 2 - 10, gift.h};
     EXPECT_GT(apptest::DistinctColours(lobby, gift), 20) << "a picture, not a plain area";
 
     Tap({gift.x + gift.w / 2, gift.y + gift.h / 2});
