@@ -166,6 +166,24 @@ void BM_Par(benchmark::State& state) {
 }
 BENCHMARK(BM_Par)->Unit(benchmark::kMillisecond);
 
+// The rest of a generated machine: `lines` lines drawn at random from `seed` (so fixed), strips
+// of 20, and a pick game of six prizes.
+analysis::MachineModel WithRandomLines(analysis::MachineConfig& c, int lines, uint64_t seed) {
+    platform::Random random(seed);
+    const Slot rows[3] = {Slot::Top, Slot::Middle, Slot::Bottom};
+    for (int j = 0; j < lines; ++j) {
+        common::LineInfo line;
+        line.LineNumbers = {rows[random.Range(0, 3)], rows[random.Range(0, 3)],
+                            rows[random.Range(0, 3)], rows[random.Range(0, 3)],
+                            rows[random.Range(0, 3)]};
+        c.lines.push_back(line);
+    }
+    c.iconsPerReel = 20;
+    c.pickItems = 6;
+    c.winningAmounts = {1, 2, 3, 5, 10, 20};
+    return analysis::BuildModel(c);
+}
+
 // Generated machines of the sizes designers use: kinds (the last never drawn) x lines. A tenth of
 // the drawn kinds are wilds, and one each Scatter and Bonus; lines are drawn at random (fixed).
 analysis::MachineModel Generated(int kinds, int lines) {
@@ -189,19 +207,7 @@ analysis::MachineModel Generated(int kinds, int lines) {
                 Kind(IconType::Normal, f[k % 4], k % 3 == 0 ? v : 0, 2 * v, 5 * v, 20 * v));
     }
     c.iconInfo.push_back(Kind(IconType::Normal, Frequency::MostCommon, 0, 0, 0, 0));
-    platform::Random random(static_cast<uint64_t>(kinds * 1000 + lines));
-    const Slot rows[3] = {Slot::Top, Slot::Middle, Slot::Bottom};
-    for (int j = 0; j < lines; ++j) {
-        common::LineInfo line;
-        line.LineNumbers = {rows[random.Range(0, 3)], rows[random.Range(0, 3)],
-                            rows[random.Range(0, 3)], rows[random.Range(0, 3)],
-                            rows[random.Range(0, 3)]};
-        c.lines.push_back(line);
-    }
-    c.iconsPerReel = 20;
-    c.pickItems = 6;
-    c.winningAmounts = {1, 2, 3, 5, 10, 20};
-    return analysis::BuildModel(c);
+    return WithRandomLines(c, lines, static_cast<uint64_t>(kinds * 1000 + lines));
 }
 
 void BM_ParGenerated(benchmark::State& state) {
@@ -240,19 +246,7 @@ void BM_ParAllKindsUnlike(benchmark::State& state) {
                                   runs & 4 ? 8 : 0, runs & 8 ? 20 : 0));
     }
     c.iconInfo.push_back(Kind(IconType::Normal, Frequency::MostCommon, 0, 0, 0, 0));
-    platform::Random random(5);
-    const Slot rows[3] = {Slot::Top, Slot::Middle, Slot::Bottom};
-    for (int j = 0; j < state.range(0); ++j) {
-        common::LineInfo line;
-        line.LineNumbers = {rows[random.Range(0, 3)], rows[random.Range(0, 3)],
-                            rows[random.Range(0, 3)], rows[random.Range(0, 3)],
-                            rows[random.Range(0, 3)]};
-        c.lines.push_back(line);
-    }
-    c.iconsPerReel = 20;
-    c.pickItems = 6;
-    c.winningAmounts = {1, 2, 3, 5, 10, 20};
-    const analysis::MachineModel m = analysis::BuildModel(c);
+    const analysis::MachineModel m = WithRandomLines(c, static_cast<int>(state.range(0)), 5);
     analysis::ParReport par;
     for (auto _ : state)
         par = analysis::ComputePar(m);
