@@ -210,15 +210,21 @@ analysis::MachineModel Generated(int kinds, int lines) {
     return WithRandomLines(c, lines, static_cast<uint64_t>(kinds * 1000 + lines));
 }
 
-void BM_ParGenerated(benchmark::State& state) {
-    const analysis::MachineModel m =
-        Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// Times par of one machine and reports its hit frequency and whether it was estimated.
+analysis::ParReport TimePar(benchmark::State& state, const analysis::MachineModel& m) {
     analysis::ParReport par;
     for (auto _ : state)
         par = analysis::ComputePar(m);
     Report(state, m, 1);
     state.counters["hit_estimated"] = par.hitFrequencyEstimated ? 1 : 0;
     state.counters["hit_frequency"] = par.hitFrequency;
+    return par;
+}
+
+void BM_ParGenerated(benchmark::State& state) {
+    const analysis::MachineModel m =
+        Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const analysis::ParReport par = TimePar(state, m);
     state.counters["rtp"] = par.rtp;
     state.counters["walk_steps"] = static_cast<double>(analysis::HitFrequency(m).walkSteps);
 }
@@ -247,12 +253,7 @@ void BM_ParAllKindsUnlike(benchmark::State& state) {
     }
     c.iconInfo.push_back(Kind(IconType::Normal, Frequency::MostCommon, 0, 0, 0, 0));
     const analysis::MachineModel m = WithRandomLines(c, static_cast<int>(state.range(0)), 5);
-    analysis::ParReport par;
-    for (auto _ : state)
-        par = analysis::ComputePar(m);
-    Report(state, m, 1);
-    state.counters["hit_estimated"] = par.hitFrequencyEstimated ? 1 : 0;
-    state.counters["hit_frequency"] = par.hitFrequency;
+    TimePar(state, m);
 }
 BENCHMARK(BM_ParAllKindsUnlike)
     ->Arg(9)

@@ -57,9 +57,7 @@ std::vector<common::LineCells> LineCellsOf(const MachineConfig& config) {
 
 }  // namespace
 
-MachineModel BuildModel(const MachineConfig& config) {
-    // The machines' own check, in their words; figures are taken even of spins that may never
-    // end, which par and sim refuse or stop themselves.
+common::MachineSettings SettingsOf(const MachineConfig& config) {
     common::MachineSettings settings;
     settings.kind = config.kind;
     settings.iconInfo = config.iconInfo;
@@ -70,6 +68,13 @@ MachineModel BuildModel(const MachineConfig& config) {
     settings.iconsPerReelDifference = config.iconsPerReelDifference;
     settings.pickItems = config.pickItems;
     settings.winningAmounts = config.winningAmounts;
+    return settings;
+}
+
+MachineModel BuildModel(const MachineConfig& config) {
+    // The machines' own check, in their words; figures are taken even of spins that may never
+    // end, which par and sim refuse or stop themselves.
+    common::MachineSettings settings = SettingsOf(config);
     settings.allowEndlessSpins = true;
     if (const std::vector<std::string> errors = common::CheckMachine(settings); !errors.empty())
         Refuse(config, errors.front());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/machine_check.h"
 #include "common/payout.h"
 #include "common/records.h"
 #include "common/symbol_draw.h"
@@ -80,9 +81,12 @@ struct MachineModel {
     double TypeChance(common::IconType type) const;
 };
 
+/// The configuration as the machines' own check reads it (common::CheckMachine).
+common::MachineSettings SettingsOf(const MachineConfig& config);
+
 /// Checks the configuration with the machines' own check (common::CheckMachine, which lets
-/// spins that may never end pass for the figures) and packs it. Throws AnalysisError with the name and
-/// the first error of the check.
+/// spins that may never end pass for the figures) and packs it. Throws AnalysisError with the name
+/// and the first error of the check.
 MachineModel BuildModel(const MachineConfig& config);
 
 /// The configuration of a machine component as the scene configured it. Lines take the cells

@@ -75,11 +75,6 @@ void SlotMachine::CloseOverlays() {
     confirmReset_ = false;
 }
 
-void SlotMachine::SettingsChanged() {
-    settings.Save(engine().store());
-    settings.Apply(engine());
-}
-
 void SlotMachine::DrawSettings() {
     if (!showSettings) return;
     platform::Gui& gui = engine().gui();
@@ -107,27 +102,26 @@ void SlotMachine::DrawSettings() {
 
     const float left = 30, controls = 340, controlsW = kPanelW - controls - 30;
     float y = kTop;
-    bool changed = false;
+    // The rows change a copy; the aids store it and make it the machine's, as the deck's switches
+    // do.
+    Preferences next = settings;
     for (const VolumeRow& row : kVolumeRows) {
-        float& v = settings.*row.value;
+        float& v = next.*row.value;
         gui.Label({left, y, controls - left, kRowH}, row.label, name);
         if (gui.Button({controls, y, 56, kRowH}, "-", press)) {
             v = std::max(0.0f, std::round((v - kVolumeStep) * 10) / 10);
-            changed = true;
         }
         gui.Label({controls + 60, y, controlsW - 120, kRowH}, Percent(v), value);
         if (gui.Button({controls + controlsW - 56, y, 56, kRowH}, "+", press)) {
             v = std::min(1.0f, std::round((v + kVolumeStep) * 10) / 10);
-            changed = true;
         }
         y += kRowH + kRowGap;
     }
     for (const ToggleRow& row : kToggleRows) {
-        bool& on = settings.*row.value;
+        bool& on = next.*row.value;
         gui.Label({left, y, controls - left, kRowH}, row.label, name);
         if (gui.Button({controls, y, controlsW, kRowH}, on ? "ON" : "OFF", press)) {
             on = !on;
-            changed = true;
         }
         y += kRowH + kRowGap;
     }
@@ -150,7 +144,7 @@ void SlotMachine::DrawSettings() {
         if (gui.Button({kPanelW - left - 120, y, 120, kRowH}, "KEEP", press)) confirmReset_ = false;
     }
     gui.EndGroup();
-    if (changed) SettingsChanged();
+    aids.SetPrefs(next);
 }
 
 }  // namespace common

@@ -295,8 +295,6 @@ class SlotMachine : public platform::Component {
     uint64_t spinsTaken_ = 0;
     float spinBet_ = 0;
     float spinWin_ = 0;
-    /// Writes the settings and applies them, after a change on the panel.
-    void SettingsChanged();
     bool confirmReset_ = false;    ///< the panel asks whether to reset progress
     double offerUntil_ = -1;       ///< the "Not enough coins" offer stays up until then
     double largeBetAskedAt_ = -1;  ///< game time of the MAX BET that asked for a second tap

@@ -29,16 +29,7 @@ TEST(Model, RefusesInTheWordsOfTheMachinesCheck) {
         SCOPED_TRACE(tc.what);
         analysis::MachineConfig config = ReelConfig(BusyKinds(), PayoutOrder::fromLeft);
         tc.spoil(config);
-        common::MachineSettings settings;
-        settings.kind = config.kind;
-        settings.iconInfo = config.iconInfo;
-        settings.lines = config.lines;
-        settings.betAmounts = config.betAmounts;
-        settings.iconsPerReel = config.iconsPerReel;
-        settings.iconsPerReelDifference = config.iconsPerReelDifference;
-        settings.pickItems = config.pickItems;
-        settings.winningAmounts = config.winningAmounts;
-        const std::vector<std::string> errors = common::CheckMachine(settings);
+        const std::vector<std::string> errors = common::CheckMachine(analysis::SettingsOf(config));
         ASSERT_EQ(errors.size(), 1u);
         try {
             analysis::BuildModel(config);
