@@ -24,9 +24,11 @@ struct Looper : Component {
 
 static void BM_FrameWith1000Components(benchmark::State& state) {
     Headless h;
-    for (int i = 0; i < 1000; ++i) h->CreateObject("o")->AddComponent<Empty>();
+    for (int i = 0; i < 1000; ++i)
+        h->CreateObject("o")->AddComponent<Empty>();
     h.Step();
-    for (auto _ : state) h.Step();
+    for (auto _ : state)
+        h.Step();
 }
 BENCHMARK(BM_FrameWith1000Components)->Unit(benchmark::kMicrosecond);
 
@@ -36,8 +38,10 @@ static void BM_ResumeWaitingRoutine(benchmark::State& state) {
     const int n = 10000;
     auto o = h->CreateObject("o");
     auto& l = o->AddComponent<Looper>();
-    for (int i = 0; i < n; ++i) l.Loop();
-    for (auto _ : state) h->scheduler().RunDue(), h.Step();
+    for (int i = 0; i < n; ++i)
+        l.Loop();
+    for (auto _ : state)
+        h->scheduler().RunDue(), h.Step();
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ResumeWaitingRoutine)->Unit(benchmark::kMicrosecond);

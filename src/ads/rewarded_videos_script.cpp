@@ -99,7 +99,8 @@ void RewardedVideosScript::HandleShowResult(platform::ShowResult result) {
             break;
         case platform::ShowResult::Finished:
             platform::log::Info("HandleShowResult - Reward the player");
-            engine().store().SetInt(common::keys::AdRewaardCredited.name, common::keys::kAdRewardMark);
+            engine().store().SetInt(common::keys::AdRewaardCredited.name,
+                                    common::keys::kAdRewardMark);
             break;
     }
 }

@@ -35,5 +35,4 @@ class RewardedVideosScript : public platform::Component {
     virtual void HandleShowResult(platform::ShowResult result);
 };
 
-
 }  // namespace ads

@@ -9,12 +9,24 @@ static std::string_view NameOf(E v) {
     return i < names.size() ? names[i] : std::string_view("?");
 }
 
-std::string_view Name(IconType v) { return NameOf(v); }
-std::string_view Name(Frequency v) { return NameOf(v); }
-std::string_view Name(LineNumbersInfo::slot v) { return NameOf(v); }
-std::string_view Name(ButtonInfo::FunctionType v) { return NameOf(v); }
-std::string_view Name(DisplayInfo::FunctionType v) { return NameOf(v); }
-std::string_view Name(PayoutOrder v) { return NameOf(v); }
+std::string_view Name(IconType v) {
+    return NameOf(v);
+}
+std::string_view Name(Frequency v) {
+    return NameOf(v);
+}
+std::string_view Name(LineNumbersInfo::slot v) {
+    return NameOf(v);
+}
+std::string_view Name(ButtonInfo::FunctionType v) {
+    return NameOf(v);
+}
+std::string_view Name(DisplayInfo::FunctionType v) {
+    return NameOf(v);
+}
+std::string_view Name(PayoutOrder v) {
+    return NameOf(v);
+}
 
 std::string DisplayOperation(DisplayInfo::FunctionType v) {
     return "Update" + std::string(Name(v));

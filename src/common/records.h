@@ -91,8 +91,16 @@ struct LinesInfo {
 
 struct ButtonInfo {
     enum class FunctionType {
-        Spin = 0, DecreaseLines, IncreaseLines, DecreaseBet, IncreaseBet, PayTable, MaxBet,
-        Settings, Lobby, EarnCredits
+        Spin = 0,
+        DecreaseLines,
+        IncreaseLines,
+        DecreaseBet,
+        IncreaseBet,
+        PayTable,
+        MaxBet,
+        Settings,
+        Lobby,
+        EarnCredits
     };
     platform::ObjectRef sprite;
     FunctionType functionType = FunctionType::Spin;
@@ -168,8 +176,8 @@ struct EnumNames<LineNumbersInfo::slot> {
 template <>
 struct EnumNames<ButtonInfo::FunctionType> {
     static constexpr std::array<std::string_view, 10> names{
-        "Spin", "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet",
-        "PayTable", "MaxBet", "Settings", "Lobby", "EarnCredits"};
+        "Spin",     "DecreaseLines", "IncreaseLines", "DecreaseBet", "IncreaseBet",
+        "PayTable", "MaxBet",        "Settings",      "Lobby",       "EarnCredits"};
 };
 template <>
 struct EnumNames<DisplayInfo::FunctionType> {

@@ -82,7 +82,7 @@ class AssetError : public std::runtime_error {
 /// Loads assets by their path relative to the assets folder, once each: a second load of the same
 /// path returns the same asset without reading the file again.
 class Assets {
-public:
+  public:
     /// Reads nothing yet; the folder need not exist until the first load.
     explicit Assets(std::filesystem::path root);
 

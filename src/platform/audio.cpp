@@ -32,8 +32,8 @@ void SoundOutput::Play() {
 void SoundOutput::PlayOneShot(const AudioClipRef& c) {
     if (voice_ < 0) voice_ = NextVoice();
     if (c) oneShotsUntil_ = std::max(oneShotsUntil_, engine().Time() + c->length);
-    SoundEvent e{SoundEvent::PlayOneShot, engine().Time(), voice_, object().name, c, Heard(),
-                 false};
+    SoundEvent e{
+        SoundEvent::PlayOneShot, engine().Time(), voice_, object().name, c, Heard(), false};
     engine().audio().Submit(e);
 }
 

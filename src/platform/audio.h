@@ -19,7 +19,7 @@ enum class SoundChannel { Effects, Music };
 /// A sound output on an object. Its calls need it to be on an object (after AddComponent); each
 /// becomes a command for the engine's audio sink at once.
 class SoundOutput : public Component {
-public:
+  public:
     AudioClipRef clip;
     float volume = 1;
     bool loop = false;
@@ -50,7 +50,7 @@ public:
     /// Stops a sound still playing.
     void OnRemove() override;
 
-private:
+  private:
     /// The volume the backend gets: the output's own, times its channel's volume.
     float Heard() const;
 
@@ -74,7 +74,7 @@ struct SoundEvent {
 
 /// Where sound commands go: the desktop backend mixes them, the headless backend records them.
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     /// Takes one command, in the order the game sends them; must not throw (a sink that cannot
     /// play stays silent).
@@ -85,7 +85,7 @@ public:
 
 /// A sink that drops every command: the engine's own when no backend brings one.
 class NullAudio : public AudioSink {
-public:
+  public:
     void Submit(const SoundEvent&) override {}
 };
 

@@ -33,11 +33,13 @@ struct Duration {
     double TotalHours() const { return static_cast<double>(ticks) / (3600.0 * kTicksPerSecond); }
 };
 /// The span from b to a, by their ticks alone: both must be of the same kind.
-inline Duration operator-(const DateTime& a, const DateTime& b) { return {a.ticks - b.ticks}; }
+inline Duration operator-(const DateTime& a, const DateTime& b) {
+    return {a.ticks - b.ticks};
+}
 
 /// Where the local time and the time-zone rules come from.
 class LocalClock {
-public:
+  public:
     virtual ~LocalClock() = default;
     /// Now, as local time.
     virtual DateTime Now() const = 0;
@@ -50,7 +52,7 @@ std::unique_ptr<LocalClock> SystemClock();
 
 /// A clock that stands still until moved; fixed UTC offset. For tests and headless runs.
 class FakeClock : public LocalClock {
-public:
+  public:
     /// Stands at `localTicks` of local time (default: a fixed day in November 2023), `offsetTicks`
     /// ahead of UTC.
     explicit FakeClock(int64_t localTicks = kUnixEpochTicks + 1'700'000'000LL * kTicksPerSecond,
@@ -65,7 +67,7 @@ public:
     /// The offset of local time from UTC, in ticks, from now on.
     void SetOffset(int64_t o) { offset_ = o; }
 
-private:
+  private:
     int64_t now_, offset_;
 };
 

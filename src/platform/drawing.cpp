@@ -92,8 +92,8 @@ void Animator::FrameUpdate() {
     SceneObject& o = object();
     float s = SampleTrack(c.scale, t, 1);
     o.transform.localScale = baseScale_ * s;
-    o.transform.localPosition = basePosition_ + Vec3{SampleTrack(c.offsetX, t, 0),
-                                                     SampleTrack(c.offsetY, t, 0), 0};
+    o.transform.localPosition =
+        basePosition_ + Vec3{SampleTrack(c.offsetX, t, 0), SampleTrack(c.offsetY, t, 0), 0};
     if (!c.opacity.empty())
         if (auto* sv = o.GetComponent<SpriteView>()) sv->color.a = SampleTrack(c.opacity, t, 1);
     if (time_ >= c.length) {

@@ -12,7 +12,7 @@ namespace platform {
 
 /// A picture drawn at its object's position, centred, sized by the sprite and the world scale.
 class SpriteView : public Component {
-public:
+  public:
     SpriteRef sprite;
     Color color = Color::White();  ///< tint (its alpha is the opacity that fades use)
     MaterialRef material = std::make_shared<Material>();  ///< material tint, multiplied in
@@ -23,12 +23,15 @@ public:
     /// negative); 0 without a sprite. Needs the component to be on an object.
     Vec2 BoundsExtents() const;
     /// Drawn size in scene units: twice the half-extents.
-    Vec2 DrawnSize() const { Vec2 e = BoundsExtents(); return {2 * e.x, 2 * e.y}; }
+    Vec2 DrawnSize() const {
+        Vec2 e = BoundsExtents();
+        return {2 * e.x, 2 * e.y};
+    }
 };
 
 /// A polyline in scene space drawn with a material; widths in scene units.
 class LineStrip : public Component {
-public:
+  public:
     std::vector<Vec3> points = std::vector<Vec3>(2);
     float startWidth = 0.1f, endWidth = 0.1f;
     MaterialRef material;  ///< colour comes from the material; no material draws white
@@ -49,7 +52,7 @@ enum class TextAlign { UpperLeft, UpperCenter, MiddleLeft, MiddleCenter, MiddleR
 
 /// Text drawn in the scene at its object's position (a number display, a balance label).
 class TextLabel : public Component {
-public:
+  public:
     std::string text;
     float fontSize = 0.5f;  ///< height of a line in scene units
     Color color = Color::White();
@@ -60,7 +63,7 @@ public:
 /// A simple particle emitter. `emission` is the on/off switch for new particles; Burst spawns at
 /// once. Particles are simulated by the engine and drawn as sprites.
 class ParticleEmitter : public Component {
-public:
+  public:
     struct Particle {
         Vec3 position, velocity;
         float age = 0, life = 1, size = 0.3f, spin = 0, angle = 0;
@@ -91,7 +94,7 @@ public:
     /// alive), drawing from the engine's effects generator so the game's draws stay the same.
     void Burst(int count);
 
-private:
+  private:
     std::vector<Particle> particles_;
     double carry_ = 0;
 };
@@ -104,14 +107,14 @@ struct AnimationKey {
 struct AnimationClip {
     std::string name;
     float length = 1;
-    std::vector<AnimationKey> scale;    ///< uniform scale factor over the base scale
+    std::vector<AnimationKey> scale;             ///< uniform scale factor over the base scale
     std::vector<AnimationKey> offsetX, offsetY;  ///< added to the base local position
-    std::vector<AnimationKey> opacity;  ///< sets the sprite view's tint alpha
+    std::vector<AnimationKey> opacity;           ///< sets the sprite view's tint alpha
 };
 
 /// Plays one clip at a time on its object; the clip's last pose stays when it ends.
 class Animator : public Component {
-public:
+  public:
     std::map<std::string, AnimationClip> clips;
 
     /// A clip of that name exists.
@@ -124,7 +127,7 @@ public:
     /// Poses the object at the clip's time and advances it by the frame time.
     void FrameUpdate() override;
 
-private:
+  private:
     const AnimationClip* playing_ = nullptr;
     float time_ = 0;
     Vec3 basePosition_, baseScale_{1, 1, 1};

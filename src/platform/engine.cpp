@@ -17,7 +17,7 @@ Engine::Engine(EngineServices s) : services_(std::move(s)), random_(services_.se
     if (!services_.clock) services_.clock = std::make_unique<FakeClock>();
     if (!services_.audio) services_.audio = std::make_unique<NullAudio>();
     assets_ = std::make_unique<Assets>(services_.assetsRoot.empty() ? DefaultAssetsRoot()
-                                                                     : services_.assetsRoot);
+                                                                    : services_.assetsRoot);
     physics_ = std::make_unique<Physics>();
     scheduler_ = std::make_unique<Scheduler>(*this);
 }
@@ -30,7 +30,8 @@ Engine::~Engine() {
     try {
         scheduler_->Clear();
         auto roots = roots_;
-        for (auto& r : roots) RemoveTree(r.get());
+        for (auto& r : roots)
+            RemoveTree(r.get());
         components_.clear();
         drawables_.clear();
         views_.clear();
@@ -59,10 +60,14 @@ ObjectRef Engine::CreateObject(const std::string& name) {
 void Engine::Attached(Component* c) {
     components_.push_back(c);
     // Classified once, so the draw list never asks every component what it is.
-    if (dynamic_cast<SpriteView*>(c)) c->drawKind_ = Component::DrawKind::Sprite;
-    else if (dynamic_cast<LineStrip*>(c)) c->drawKind_ = Component::DrawKind::Line;
-    else if (dynamic_cast<TextLabel*>(c)) c->drawKind_ = Component::DrawKind::Text;
-    else if (dynamic_cast<ParticleEmitter*>(c)) c->drawKind_ = Component::DrawKind::Particles;
+    if (dynamic_cast<SpriteView*>(c))
+        c->drawKind_ = Component::DrawKind::Sprite;
+    else if (dynamic_cast<LineStrip*>(c))
+        c->drawKind_ = Component::DrawKind::Line;
+    else if (dynamic_cast<TextLabel*>(c))
+        c->drawKind_ = Component::DrawKind::Text;
+    else if (dynamic_cast<ParticleEmitter*>(c))
+        c->drawKind_ = Component::DrawKind::Particles;
     if (c->drawKind_ != Component::DrawKind::None) drawables_.push_back(c);
     if (auto* v = dynamic_cast<SceneView*>(c)) views_.push_back(v);
     if (batchDepth_ > 0) {
@@ -74,10 +79,13 @@ void Engine::Attached(Component* c) {
 }
 
 void Engine::SetChannelVolume(SoundChannel c, float volume) {
-    channelVolume_[static_cast<size_t>(c)] = volume >= 0 ? std::min(volume, 1.0f) : (volume < 0 ? 0.0f : 1.0f);
+    channelVolume_[static_cast<size_t>(c)] =
+        volume >= 0 ? std::min(volume, 1.0f) : (volume < 0 ? 0.0f : 1.0f);
 }
 
-void Engine::BeginBatch() { ++batchDepth_; }
+void Engine::BeginBatch() {
+    ++batchDepth_;
+}
 
 void Engine::EndBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
@@ -112,8 +120,10 @@ void Engine::RemoveTree(SceneObject* o) {
     // Mark the whole tree first, so handles are empty before any OnRemove runs.
     std::vector<SceneObject*> tree{o};
     for (size_t i = 0; i < tree.size(); ++i)
-        for (auto& c : tree[i]->children_) tree.push_back(c.get());
-    for (SceneObject* t : tree) t->removed_ = true;
+        for (auto& c : tree[i]->children_)
+            tree.push_back(c.get());
+    for (SceneObject* t : tree)
+        t->removed_ = true;
     for (SceneObject* t : tree)
         for (auto& c : t->components_) {
             if (!shuttingDown_) {
@@ -217,7 +227,8 @@ void Engine::DoLoadScene() {
     SceneBuilder builder = std::move(*pendingScene_);
     pendingScene_.reset();
     // The last draw list outlives the objects it was drawn from.
-    for (DrawItem& d : drawList_.scene) d.object = nullptr;
+    for (DrawItem& d : drawList_.scene)
+        d.object = nullptr;
     for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_))
         if (!r->keepAcrossLoads_ && !r->removed_) RemoveTree(r.get());
     scheduler_->DropDead();
@@ -273,7 +284,8 @@ void Engine::RunFrame(const FrameInput& in) {
     std::optional<Vec2> press;
     if (in.pointerPressed) press = Vec2{in.pointer.x, screen_.y - in.pointer.y};
     for (const Touch& t : in.touches)
-        if (t.phase == TouchPhase::Began && !press) press = Vec2{t.position.x, screen_.y - t.position.y};
+        if (t.phase == TouchPhase::Began && !press)
+            press = Vec2{t.position.x, screen_.y - t.position.y};
     gui_.BeginFrame(screen_, {in.pointer.x, screen_.y - in.pointer.y},
                     cardUp ? std::nullopt : press);
     snapshot = components_;
@@ -300,7 +312,8 @@ void Engine::FreeGarbage() {
     if (garbage_.empty()) return;
     scheduler_->DropDead();
     auto dead = [](auto* p) { return p->IsRemoved(); };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead),
+                      components_.end());
     drawables_.erase(std::remove_if(drawables_.begin(), drawables_.end(), dead), drawables_.end());
     views_.erase(std::remove_if(views_.begin(), views_.end(), dead), views_.end());
     pendingSetUp_.erase(std::remove_if(pendingSetUp_.begin(), pendingSetUp_.end(), dead),
@@ -318,12 +331,18 @@ void Engine::FreeGarbage() {
 
 static GuiAlign ToGuiAlign(TextAlign a) {
     switch (a) {
-        case TextAlign::UpperLeft: return GuiAlign::UpperLeft;
-        case TextAlign::UpperCenter: return GuiAlign::UpperCenter;
-        case TextAlign::MiddleLeft: return GuiAlign::MiddleLeft;
-        case TextAlign::MiddleRight: return GuiAlign::MiddleRight;
-        case TextAlign::LowerCenter: return GuiAlign::LowerCenter;
-        case TextAlign::MiddleCenter: break;
+        case TextAlign::UpperLeft:
+            return GuiAlign::UpperLeft;
+        case TextAlign::UpperCenter:
+            return GuiAlign::UpperCenter;
+        case TextAlign::MiddleLeft:
+            return GuiAlign::MiddleLeft;
+        case TextAlign::MiddleRight:
+            return GuiAlign::MiddleRight;
+        case TextAlign::LowerCenter:
+            return GuiAlign::LowerCenter;
+        case TextAlign::MiddleCenter:
+            break;
     }
     return GuiAlign::MiddleCenter;
 }
@@ -433,7 +452,8 @@ void Engine::BuildDrawList() {
         return a.seq < b.seq;
     });
     drawList_.scene.reserve(keys.size());
-    for (const Key& k : keys) drawList_.scene.push_back(std::move(pool[k.seq]));
+    for (const Key& k : keys)
+        drawList_.scene.push_back(std::move(pool[k.seq]));
 }
 
 }  // namespace platform

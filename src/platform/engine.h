@@ -29,9 +29,9 @@ class SceneView;
 /// What the engine draws in one frame, in order; backends render it, headless keeps it.
 struct DrawItem {
     enum Kind { Sprite, Line, Text, Particle } kind = Sprite;
-    Vec2 center;          ///< screen pixels, origin top left
-    Vec2 size;            ///< screen pixels
-    float rotation = 0;   ///< degrees
+    Vec2 center;         ///< screen pixels, origin top left
+    Vec2 size;           ///< screen pixels
+    float rotation = 0;  ///< degrees
     bool flipX = false;
     TextureRef texture;
     Color color;
@@ -63,7 +63,7 @@ struct EngineServices {
 
 /// Owns the objects of the scene and the services; one thread, one engine per game.
 class Engine {
-public:
+  public:
     /// Fills in every service left empty; throws nothing of its own (a service's constructor may).
     explicit Engine(EngineServices services = {});
     /// Removes every object (each component's OnRemove runs) and ends every routine. Lets no
@@ -113,7 +113,9 @@ public:
     /// handles to them turn empty. Null or an object already removed does nothing.
     void Remove(SceneObject* object);
     /// The same through a handle; an empty handle does nothing.
-    void Remove(const ObjectRef& object) { if (auto* o = object.get()) Remove(o); }
+    void Remove(const ObjectRef& object) {
+        if (auto* o = object.get()) Remove(o);
+    }
     /// The first object (in creation order) with this tag that is active in the hierarchy, or
     /// nullptr. Inactive and removed objects are never found. The pointer is valid until the
     /// object is removed; keep a handle (ref()) across frames.
@@ -193,7 +195,7 @@ public:
     /// Whether anyone asked the run to end.
     bool QuitRequested() const { return quitRequested_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     void Register(SceneObject* o);

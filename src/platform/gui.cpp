@@ -7,9 +7,10 @@
 namespace platform {
 
 GuiSkin::GuiSkin() {
-    GuiStyle box{"Box", 0, GuiAlign::UpperCenter, Color::White(), nullptr, {0.1f, 0.1f, 0.15f, 0.9f}};
-    GuiStyle button{"button", 0, GuiAlign::MiddleCenter, Color::White(), nullptr,
-                    {0.2f, 0.2f, 0.3f, 0.9f}};
+    GuiStyle box{"Box",          0,       GuiAlign::UpperCenter,
+                 Color::White(), nullptr, {0.1f, 0.1f, 0.15f, 0.9f}};
+    GuiStyle button{"button",       0,       GuiAlign::MiddleCenter,
+                    Color::White(), nullptr, {0.2f, 0.2f, 0.3f, 0.9f}};
     GuiStyle label{"label", 0, GuiAlign::UpperLeft, Color::White(), nullptr, {0, 0, 0, 0}};
     styles["Box"] = box;
     styles["button"] = button;
@@ -55,7 +56,9 @@ Rect Gui::Place(Rect r, Rect* clipOut) const {
     return abs;
 }
 
-bool Gui::Hit(const Rect& clip) const { return press_ && clip.w > 0 && clip.Contains(*press_); }
+bool Gui::Hit(const Rect& clip) const {
+    return press_ && clip.w > 0 && clip.Contains(*press_);
+}
 
 GuiCommand Gui::Make(GuiCommand::Kind k, Rect r, const GuiStyle& style) {
     // Outside the pass a command would be wiped by the next BeginFrame, or land in the wrong

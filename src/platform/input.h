@@ -21,16 +21,16 @@ enum class Key { Space, Left, Right, Up, Down, P, M, H, S, F11, Escape, Other };
 struct FrameInput {
     double dt = kFixedFrameSeconds;        ///< the frame's duration in seconds
     Vec2 screenSize = kDefaultScreenSize;  ///< logical pixels
-    Vec2 pointer;                 ///< screen pixels, origin bottom left
-    bool pointerPressed = false;  ///< the primary button went down this frame
-    std::vector<Touch> touches;   ///< a touchscreen tap is a touch only, never also a press
+    Vec2 pointer;                          ///< screen pixels, origin bottom left
+    bool pointerPressed = false;           ///< the primary button went down this frame
+    std::vector<Touch> touches;  ///< a touchscreen tap is a touch only, never also a press
     std::vector<Key> keysPressed;
 };
 
 /// The input of the current frame, as components read it. Valid from the frame's start to its
 /// end; between frames it still holds the last frame's input.
 class Input {
-public:
+  public:
     /// The primary button went down in this frame (a touchscreen tap does not count here).
     bool GetMouseButtonDown() const { return frame_.pointerPressed; }
     /// The pointer in screen pixels, origin bottom left, z = 0.
@@ -50,7 +50,7 @@ public:
     /// Engine side: takes the input of a new frame.
     void Set(FrameInput f) { frame_ = std::move(f); }
 
-private:
+  private:
     FrameInput frame_;
 };
 

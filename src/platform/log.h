@@ -25,7 +25,7 @@ void SetQuiet(bool quiet);
 /// While alive, records every line logged (in addition to the normal output). Captures may be
 /// alive at once (each sees every line); one thread.
 class LogCapture {
-public:
+  public:
     /// Starts recording; stops when destroyed.
     LogCapture();
     ~LogCapture();
@@ -40,7 +40,7 @@ public:
     /// Forgets the lines so far.
     void Clear();
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

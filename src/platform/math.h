@@ -23,7 +23,9 @@ struct Vec3 {
 };
 
 /// Component-wise product, used to apply a parent's scale.
-inline Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline Vec3 Scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 /// RGBA, each channel 0..1.
 struct Color {
@@ -34,7 +36,9 @@ struct Color {
     static constexpr Color Grey() { return {0.5f, 0.5f, 0.5f, 1}; }
     friend bool operator==(Color, Color) = default;
     /// Channel by channel, alpha included (a tint applied to a colour).
-    friend Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+    friend Color operator*(Color a, Color b) {
+        return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+    }
 };
 
 /// A GUI rectangle: (x, y) is the top-left corner, y grows downward.

@@ -1,7 +1,7 @@
 #include "platform/object.h"
 
-#include <algorithm>
 #include <cxxabi.h>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -21,7 +21,9 @@ bool SceneObject::ActiveInHierarchy() const {
     return true;
 }
 
-void SceneObject::SetActive(bool active) { active_ = active; }
+void SceneObject::SetActive(bool active) {
+    active_ = active;
+}
 
 Vec3 SceneObject::Position() const {
     if (!parent_) return transform.localPosition;

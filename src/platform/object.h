@@ -27,7 +27,7 @@ using SceneBuilder = std::function<void(Engine&)>;
 /// A table of a component class's named operations (name -> call). Buttons, displays, delayed
 /// calls and named messages reach operations through it; a name the class lacks does nothing.
 class OperationTable {
-public:
+  public:
     /// Runs the operation; false when the argument is not of the type the operation takes (the
     /// operation then does not run).
     using Call = std::function<bool(Component&, const std::any&)>;
@@ -39,7 +39,8 @@ public:
     OperationTable(const OperationTable& base,
                    std::initializer_list<std::pair<const std::string, Call>> ops)
         : ops_(base.ops_) {
-        for (auto& [name, call] : ops) ops_[name] = call;
+        for (auto& [name, call] : ops)
+            ops_[name] = call;
     }
 
     /// The call of an operation, or nullptr when the class has none of that name. The pointer
@@ -49,7 +50,7 @@ public:
         return it == ops_.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::unordered_map<std::string, Call> ops_;
 };
 
@@ -76,8 +77,7 @@ OperationTable::Call Op(void (T::*fn)(A)) {
 }
 /// A timed routine started by name: the returned routine runs on by itself.
 template <class T, class R, class A>
-    requires std::is_same_v<R, Routine>
-OperationTable::Call Op(R (T::*fn)(A)) {
+requires std::is_same_v<R, Routine> OperationTable::Call Op(R (T::*fn)(A)) {
     return [fn](Component& c, const std::any& a) {
         using Arg = std::decay_t<A>;
         const Arg* v = std::any_cast<Arg>(&a);
@@ -87,8 +87,7 @@ OperationTable::Call Op(R (T::*fn)(A)) {
 }
 /// A timed routine without an argument, started by name.
 template <class T, class R>
-    requires std::is_same_v<R, Routine>
-OperationTable::Call Op(R (T::*fn)()) {
+requires std::is_same_v<R, Routine> OperationTable::Call Op(R (T::*fn)()) {
     return [fn](Component& c, const std::any&) {
         (void)(static_cast<T&>(c).*fn)();
         return true;
@@ -108,7 +107,7 @@ struct Transform {
 /// Engine::CreateObject or a template, ended by Engine::Remove); game code keeps ObjectRef
 /// handles, not pointers, across frames.
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     /// Engine side: objects are made through Engine::CreateObject, which registers them.
     SceneObject(Engine& engine, std::string name);
     ~SceneObject();
@@ -156,7 +155,9 @@ public:
     /// The children in the order they were attached (active or not; removed ones are gone).
     const std::vector<std::shared_ptr<SceneObject>>& Children() const { return children_; }
     /// The i-th child, or nullptr when there are not that many.
-    SceneObject* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    SceneObject* Child(size_t i) const {
+        return i < children_.size() ? children_[i].get() : nullptr;
+    }
     /// Reparents (nullptr: makes it a root, the last root); with keepWorld
     /// the object stays where it is in the scene. Its own parent, itself, or a removed object
     /// does nothing. The parent must not be one of the object's own descendants.
@@ -203,7 +204,7 @@ public:
     /// none of them has does nothing.
     void SendMessage(std::string_view name, const std::any& arg = {});
 
-private:
+  private:
     friend class Engine;
     void Attach(std::shared_ptr<Component> c);
 
@@ -221,7 +222,7 @@ private:
 /// before its first frame, FrameUpdate every frame, GuiPass on every GUI pass — only while the
 /// component is enabled and its object active.
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     virtual ~Component() = default;
 
     /// Once, when added (after the batch that builds its object, for scenes and templates): the
@@ -273,7 +274,7 @@ public:
     /// operation, the component and both types.
     bool Call(std::string_view operation, const std::any& arg = {});
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     enum class DrawKind : uint8_t { None, Sprite, Line, Text, Particles };

@@ -33,7 +33,9 @@ PhysicsBody::~PhysicsBody() {
 Physics::Physics() : world_(b2Vec2(0, -9.81f)) {}
 Physics::~Physics() = default;
 
-void Physics::Enqueue(Component& c) { pending_.push_back(Ref<Component>(c.shared_from_this())); }
+void Physics::Enqueue(Component& c) {
+    pending_.push_back(Ref<Component>(c.shared_from_this()));
+}
 
 // A frame is split into sub-steps so that no body travels more than kMaxTravel in one: at 15
 // times gravity a falling symbol covers up to 0.7 units in a 60 Hz frame, and in one step it would
@@ -47,7 +49,8 @@ static int SubSteps(const std::vector<PhysicsBody*>& bodies, b2Vec2 gravity, dou
     for (const PhysicsBody* b : bodies) {
         if (!b->dynamic || !b->body->IsEnabled() || !b->body->IsAwake()) continue;
         const float pull = gravity.Length() * std::abs(b->body->GetGravityScale());
-        fastest = std::max(fastest, b->body->GetLinearVelocity().Length() + pull * static_cast<float>(dt));
+        fastest = std::max(fastest,
+                           b->body->GetLinearVelocity().Length() + pull * static_cast<float>(dt));
     }
     const int n = static_cast<int>(std::ceil(fastest * dt / kMaxTravel));
     return std::clamp(n, 1, kMaxSubSteps);
@@ -73,7 +76,8 @@ void Physics::Step(double dt) {
         }
     }
     const int steps = SubSteps(bodies_, world_.GetGravity(), dt);
-    for (int i = 0; i < steps; ++i) world_.Step(static_cast<float>(dt) / steps, 8, 3);
+    for (int i = 0; i < steps; ++i)
+        world_.Step(static_cast<float>(dt) / steps, 8, 3);
     for (PhysicsBody* b : bodies_) {
         if (!b->dynamic || !b->body->IsEnabled()) continue;
         b2Vec2 p = b->body->GetPosition();
@@ -113,7 +117,9 @@ static void AddBox(PhysicsBody& pb, BoxCollider2D& box, SceneObject& o) {
     if (pb.dynamic) pb.body->ResetMassData();
 }
 
-void RigidBody2D::SetUp() { engine().physics().Enqueue(*this); }
+void RigidBody2D::SetUp() {
+    engine().physics().Enqueue(*this);
+}
 
 void RigidBody2D::Build() {
     SceneObject& o = object();
@@ -131,7 +137,9 @@ void RigidBody2D::Build() {
         }
 }
 
-void RigidBody2D::OnRemove() { body_.reset(); }
+void RigidBody2D::OnRemove() {
+    body_.reset();
+}
 RigidBody2D::RigidBody2D() = default;
 RigidBody2D::~RigidBody2D() = default;
 
@@ -146,7 +154,9 @@ void RigidBody2D::SetVelocity(Vec2 v) {
     if (body_) body_->body->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
 
-void BoxCollider2D::SetUp() { engine().physics().Enqueue(*this); }
+void BoxCollider2D::SetUp() {
+    engine().physics().Enqueue(*this);
+}
 
 void BoxCollider2D::Build() {
     SceneObject& o = object();
@@ -160,7 +170,9 @@ void BoxCollider2D::Build() {
     AddBox(*staticBody_, *this, o);
 }
 
-void BoxCollider2D::OnRemove() { staticBody_.reset(); }
+void BoxCollider2D::OnRemove() {
+    staticBody_.reset();
+}
 BoxCollider2D::BoxCollider2D() = default;
 BoxCollider2D::~BoxCollider2D() = default;
 

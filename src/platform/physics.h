@@ -10,10 +10,11 @@ namespace platform {
 
 struct PhysicsBody;  // the engine's side of a body (owns the Box2D body)
 
-/// A dynamic 2D body (built at the next physics step): the object falls under gravity × gravityScale and collides with the 2D
-/// boxes of other objects. Its position is written back to the object after every step.
+/// A dynamic 2D body (built at the next physics step): the object falls under gravity ×
+/// gravityScale and collides with the 2D boxes of other objects. Its position is written back to
+/// the object after every step.
 class RigidBody2D : public Component {
-public:
+  public:
     /// Fields may be set until the next physics step builds the body.
     RigidBody2D();
     float gravityScale = 1;
@@ -34,7 +35,7 @@ public:
     /// Engine side: the body, or nullptr until the next physics step has built it.
     PhysicsBody* body() const { return body_.get(); }
 
-private:
+  private:
     friend class Physics;
     std::unique_ptr<PhysicsBody> body_;
     Vec2 velocity_;  // kept while the body is not yet in the world
@@ -44,7 +45,7 @@ private:
 /// (scene units, before the object's scale). Without a RigidBody2D on the object it is static.
 /// A hidden object's colliders leave the world until it is shown again.
 class BoxCollider2D : public Component {
-public:
+  public:
     /// Fields may be set until the next physics step builds the box.
     BoxCollider2D();
     Vec2 size;
@@ -59,7 +60,7 @@ public:
     /// its own; a second call does nothing.
     void Build();
 
-private:
+  private:
     friend class Physics;
     friend class RigidBody2D;
     std::unique_ptr<PhysicsBody> staticBody_;
@@ -69,7 +70,7 @@ private:
 /// An axis-aligned 3D box hit by scene-view ray casts (buttons, pickable items). Sized to the
 /// object's sprite view when `size` is 0 (depth then 0.2).
 class BoxCollider3D : public Component {
-public:
+  public:
     Vec3 size;
     Vec3 center;
     /// World-space box: centre and full size (scaled by the object's world scale). Without a

@@ -28,7 +28,7 @@ struct PhysicsBody {
 
 /// The Box2D world of one engine (gravity 9.81 down).
 class Physics {
-public:
+  public:
     Physics();
     /// Every body must be gone before (the engine removes its objects first).
     ~Physics();
@@ -42,7 +42,7 @@ public:
     /// Bodies and boxes are built at the next step, so fields set right after AddComponent count.
     void Enqueue(Component& c);
 
-private:
+  private:
     friend struct PhysicsBody;
     b2World world_;
     std::vector<PhysicsBody*> bodies_;

@@ -10,7 +10,7 @@ class SceneObject;
 /// Weak handle to an object or component. `T` needs `bool IsRemoved() const`.
 template <class T>
 class Ref {
-public:
+  public:
     /// An empty handle.
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -18,8 +18,7 @@ public:
     Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
     /// A handle to a derived type's target, seen as a T.
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.weak()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : ptr_(other.weak()) {}
 
     /// The target, or nullptr once it was removed (or was never set).
     T* get() const {
@@ -41,7 +40,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     std::weak_ptr<T> ptr_;
 };
 

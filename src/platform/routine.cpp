@@ -39,11 +39,19 @@ static Scheduler& SchedulerOf(RoutineHandle h) {
     return *s;
 }
 
-void Seconds::await_suspend(RoutineHandle h) const { SchedulerOf(h).WaitSeconds(h, value); }
-void NextFrame::await_suspend(RoutineHandle h) const { SchedulerOf(h).WaitSeconds(h, 0); }
-void Until::await_suspend(RoutineHandle h) const { SchedulerOf(h).WaitUntil(h, predicate); }
+void Seconds::await_suspend(RoutineHandle h) const {
+    SchedulerOf(h).WaitSeconds(h, value);
+}
+void NextFrame::await_suspend(RoutineHandle h) const {
+    SchedulerOf(h).WaitSeconds(h, 0);
+}
+void Until::await_suspend(RoutineHandle h) const {
+    SchedulerOf(h).WaitUntil(h, predicate);
+}
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+    Clear();
+}
 
 void Scheduler::WaitSeconds(RoutineHandle h, double seconds) {
     waiting_.push_back({h, engine_.Time() + seconds, engine_.FrameCount(), {}});
@@ -131,7 +139,8 @@ void Scheduler::Clear() {
     // Destroying a frame may destroy objects whose removal touches the scheduler; move out first.
     auto waiting = std::move(waiting_);
     waiting_.clear();
-    for (Waiting& w : waiting) w.handle.destroy();
+    for (Waiting& w : waiting)
+        w.handle.destroy();
     calls_.clear();
 }
 

@@ -28,7 +28,7 @@ struct RoutineState {
 /// and the code after that wait never runs). An exception thrown inside a routine ends it and is
 /// logged as an error; it does not reach the caller.
 class Routine {
-public:
+  public:
     /// Engine side: the coroutine machinery (C++ calls these, game code never does).
     struct promise_type {
         std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
@@ -41,8 +41,8 @@ public:
         /// kind: a routine reaches its engine's scheduler only through its component, so two
         /// engines in one process never share one (and a routine of neither does not compile).
         template <class C, class... A>
-            requires std::is_base_of_v<Component, std::remove_cvref_t<C>>
-        promise_type(C& self, A&&...) {
+        requires std::is_base_of_v<Component, std::remove_cvref_t<C>> promise_type(C& self,
+                                                                                   A&&...) {
             Bind(static_cast<Component&>(self));
         }
         ~promise_type() { state->done = true; }
@@ -62,7 +62,7 @@ public:
     /// The routine has finished, or was ended with its object. A default handle counts as done.
     bool Done() const { return !state_ || state_->done; }
 
-private:
+  private:
     explicit Routine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
     std::shared_ptr<RoutineState> state_;
 };

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-Vec2 SceneView::ScreenSize() const { return engine().ScreenSize(); }
+Vec2 SceneView::ScreenSize() const {
+    return engine().ScreenSize();
+}
 
 // The view looks along +z from its object; a scene unit is H / (2 * orthographicSize) pixels.
 Vec3 SceneView::WorldToScreenPoint(Vec3 p) const {

@@ -21,7 +21,7 @@ struct RayHit {
 /// An orthographic camera; the engine draws the scene through the one of lowest depth that
 /// draws the scene (Engine::MainView). Its calls need it to be on an object.
 class SceneView : public Component {
-public:
+  public:
     float orthographicSize = 5;  ///< half the view's height in scene units
     int depth = 0;               ///< views draw in increasing depth
     bool drawsScene = true;      ///< false: used only for projection and ray casts

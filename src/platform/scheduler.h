@@ -12,7 +12,7 @@ namespace platform {
 
 /// One per engine, owned by it.
 class Scheduler {
-public:
+  public:
     /// Reads the engine's time and frame count; the engine must outlive it.
     explicit Scheduler(Engine& engine) : engine_(engine) {}
     /// Ends every waiting routine (as Clear).
@@ -38,7 +38,7 @@ public:
     /// Routines parked at a wait (for tests).
     size_t WaitingRoutines() const { return waiting_.size(); }
 
-private:
+  private:
     struct Waiting {
         RoutineHandle handle;
         double wakeAt;

@@ -2,8 +2,8 @@
 // 2000 coins once, and a skipped or failed one into nothing.
 #include <gtest/gtest.h>
 
-#include "common/stored_keys.h"
 #include "ads/rewarded_videos_script.h"
+#include "common/stored_keys.h"
 #include "platform/local_ads.h"
 #include "support/test_machine.h"
 
@@ -61,7 +61,8 @@ TEST(RewardInMachine, ARewardEarnedWithNoMachineRunningIsPaidWithin50FramesOfOne
     rig.machine.machineObject->SetActive(false);  // as in the lobby
     rig.WatchVideo();
     rig.machine.h.Step(200);
-    EXPECT_EQ(rig.machine.h->store().GetInt(common::keys::AdRewaardCredited.name), common::keys::kAdRewardMark);
+    EXPECT_EQ(rig.machine.h->store().GetInt(common::keys::AdRewaardCredited.name),
+              common::keys::kAdRewardMark);
     EXPECT_FLOAT_EQ(rig.Coins(), before);
 
     rig.machine.machineObject->SetActive(true);

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "common/stored_keys.h"
 #include "ads/ad_service.h"
 #include "ads/rewarded_videos_script.h"
+#include "common/stored_keys.h"
 #include "platform/headless/headless.h"
 #include "platform/local_ads.h"
 #include "platform/log.h"

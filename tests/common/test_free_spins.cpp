@@ -1,6 +1,6 @@
 // Scatter free spins: the award, the panel's counter and the countdown that requests each spin.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "support/test_machine.h"
 

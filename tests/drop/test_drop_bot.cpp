@@ -76,7 +76,8 @@ TEST(DropBot, ThreeHundredSpinsThroughTheButtonsKeepTheBooksBalanced) {
                 credits += e.sum;
             ASSERT_EQ(static_cast<double>(u.coins), 1000 - bets + credits)
                 << "after spin " << spins;
-            ASSERT_EQ(f.engine().store().GetNumber("Coins").value_or(0), u.coins) << "after spin " << spins;
+            ASSERT_EQ(f.engine().store().GetNumber("Coins").value_or(0), u.coins)
+                << "after spin " << spins;
         }
         wasDropping = m.dropping;
     }

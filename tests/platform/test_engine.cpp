@@ -19,11 +19,18 @@ struct Probe : Component {
     int updates = 0;
     std::string lastMessage;
     float lastArg = 0;
-    void SetUp() override { if (log) log->push_back(object().name + ":setup"); }
-    void Start() override { if (log) log->push_back(object().name + ":start"); }
+    void SetUp() override {
+        if (log) log->push_back(object().name + ":setup");
+    }
+    void Start() override {
+        if (log) log->push_back(object().name + ":start");
+    }
     void FrameUpdate() override { ++updates; }
     void Poke() { lastMessage = "Poke"; }
-    void Spin(float v) { lastMessage = "Spin"; lastArg = v; }
+    void Spin(float v) {
+        lastMessage = "Spin";
+        lastArg = v;
+    }
     const OperationTable& Operations() const override {
         static const OperationTable table{{"Poke", Op(&Probe::Poke)}, {"Spin", Op(&Probe::Spin)}};
         return table;
@@ -99,12 +106,21 @@ TEST(DelayedCalls, RunByNameAfterTheirDelayAndUnknownNamesDoNothing) {
 namespace {
 struct Chainer : Component {
     int first = 0, second = 0;
-    void First() { ++first; Invoke("Second", 0); }
+    void First() {
+        ++first;
+        Invoke("Second", 0);
+    }
     void Second() { ++second; }
-    void FrameUpdate() override { if (arm) { arm = false; Invoke("First", 0); } }
+    void FrameUpdate() override {
+        if (arm) {
+            arm = false;
+            Invoke("First", 0);
+        }
+    }
     bool arm = false;
     const OperationTable& Operations() const override {
-        static const OperationTable t{{"First", Op(&Chainer::First)}, {"Second", Op(&Chainer::Second)}};
+        static const OperationTable t{{"First", Op(&Chainer::First)},
+                                      {"Second", Op(&Chainer::Second)}};
         return t;
     }
 };

@@ -19,7 +19,8 @@ TEST(Physics, ABodyRestsOnAFloorAndFallsThroughWhenTheFloorIsHidden) {
     rb.freezeRotation = true;
     body->AddComponent<BoxCollider2D>().size = {1, 1};
     h.StepSeconds(2);
-    EXPECT_NEAR(body->Position().y, 1.0, 0.05) << "resting on the floor's top (0.5) plus half its height";
+    EXPECT_NEAR(body->Position().y, 1.0, 0.05)
+        << "resting on the floor's top (0.5) plus half its height";
     EXPECT_NEAR(rb.Velocity().y, 0, 0.05);
     floor->SetActive(false);
     h.StepSeconds(0.5);

@@ -50,7 +50,8 @@ void Play(ReelFixture& f, int spins, BotRun& run) {
     auto checkBooks = [&](const char* when) {
         ASSERT_EQ(static_cast<double>(user.coins), start - run.bets + run.credits)
             << when << " after spin " << run.spins;
-        ASSERT_EQ(store.GetNumber("Coins").value_or(-1), user.coins) << when << " after spin " << run.spins;
+        ASSERT_EQ(store.GetNumber("Coins").value_or(-1), user.coins)
+            << when << " after spin " << run.spins;
     };
 
     for (long frame = 0; run.spins < spins; ++frame) {

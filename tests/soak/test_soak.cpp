@@ -220,9 +220,10 @@ TEST_P(GameSoak, EverySpinBalancesItsBooksAndEndsInTime) {
         credits += static_cast<double>(won) / 100;
         memory.At(i + 1);
     }
-    std::cout << "[ game     ] " << c.scene << " at " << c.balance << " coins: " << c.spins << " paid spins (" << spinsStarted
-              << " with the free ones), bets " << bets << ", credits " << credits
-              << ", longest spin " << longest << " s, " << h->Time() << " s of game time\n";
+    std::cout << "[ game     ] " << c.scene << " at " << c.balance << " coins: " << c.spins
+              << " paid spins (" << spinsStarted << " with the free ones), bets " << bets
+              << ", credits " << credits << ", longest spin " << longest << " s, " << h->Time()
+              << " s of game time\n";
     memory.ExpectFlat(std::string(c.scene) + " on the components");
 }
 

@@ -2,7 +2,11 @@
 
 namespace support {
 
-std::filesystem::path SourceDir() { return SLOTS_SOURCE_DIR; }
-std::filesystem::path AssetsDir() { return SourceDir() / "assets"; }
+std::filesystem::path SourceDir() {
+    return SLOTS_SOURCE_DIR;
+}
+std::filesystem::path AssetsDir() {
+    return SourceDir() / "assets";
+}
 
 }  // namespace support

@@ -25,7 +25,8 @@ void Headless::Step(int frames) {
 
 void Headless::StepSeconds(double seconds) {
     double until = engine_->Time() + seconds - 1e-9;
-    while (engine_->Time() < until) Step();
+    while (engine_->Time() < until)
+        Step();
 }
 
 bool Headless::StepUntil(const std::function<bool()>& predicate, double maxSeconds) {
@@ -48,7 +49,9 @@ void Headless::TouchBegin(Vec2 screen, int count) {
         next_.touches.push_back({i, i == 0 ? TouchPhase::Began : TouchPhase::Stationary, screen});
 }
 
-void Headless::Key(platform::Key k) { next_.keysPressed.push_back(k); }
+void Headless::Key(platform::Key k) {
+    next_.keysPressed.push_back(k);
+}
 
 std::vector<GuiCommand> Headless::GuiWithText(const std::string& text) const {
     std::vector<GuiCommand> r;

@@ -13,7 +13,7 @@ namespace platform {
 /// An engine with a fixed frame time and scripted input. The input queued before a Step goes into
 /// that Step's first frame only.
 class Headless {
-public:
+  public:
     /// framesPerSecond must be above 0. Without an audio sink in `services`, a RecordingAudio.
     explicit Headless(EngineServices services = {}, double framesPerSecond = 60);
 
@@ -50,7 +50,7 @@ public:
     /// The display size every frame reports.
     Vec2 screenSize = kDefaultScreenSize;
 
-private:
+  private:
     std::unique_ptr<Engine> engine_;
     RecordingAudio* audio_ = nullptr;
     FrameInput next_;

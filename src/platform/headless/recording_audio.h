@@ -8,7 +8,7 @@
 namespace platform {
 
 class RecordingAudio : public AudioSink {
-public:
+  public:
     /// Keeps the command; never throws but for lack of memory.
     void Submit(const SoundEvent& e) override { events.push_back(e); }
     /// How many plays and one-shots of a clip (by clip name) were recorded.
