@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/payout.h"
-#include "common/symbol_draw.h"
+#include "rules/payout.h"
+#include "rules/symbol_draw.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "bench_files.h"
-#include "common/play_record.h"
 #include "platform/engine.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
 
 #include "../tests/support/reel_fixture.cpp"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/alias_table.h"
-#include "common/symbol_draw.h"
+#include "rules/alias_table.h"
+#include "rules/symbol_draw.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
-game_dirs=(common reels drop lobby ads analysis scenes app)
+game_dirs=(rules profile overlays machine reels drop lobby ads analysis scenes app)
 for d in "${game_dirs[@]}"; do
   [ -d "$root/src/$d" ] || continue
   hits=$(grep -rnE '#include *[<"](SDL|box2d/|sqlite3|SQLiteCpp)' "$root/src/$d" || true)

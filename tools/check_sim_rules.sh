@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The simulator follows the game's rules by calling them (common/, reels/, drop/), never by writing
+# The simulator follows the game's rules by calling them (rules/, reels/, drop/), never by writing
 # one out again. This looks for the fingerprints of a rule written out in its files: draw odds
 # worked out from the frequencies, a line's cells read from its numbers or rows, a cap on the
 # picks, the free-spin formula, a feature threshold as a bare 3, a window carried over by hand, a

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Every settings-store key is spelled once, in the table of stored keys (src/common/stored_keys.h);
+# Every settings-store key is spelled once, in the table of stored keys (src/profile/stored_keys.h);
 # the platform's local ad network spells its own two in src/platform/local_ads.h, which the table
 # refers to. Code elsewhere names a key through the table, and the settings store knows none.
 # Comments may name keys; scene readers list component fields, some of which share a key's name.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-table="$root/src/common/stored_keys.h"
+table="$root/src/profile/stored_keys.h"
 # The spelling is the first text after "StoredKey Name{", which clang-format may put on the next line.
 keys=$(perl -0ne 'while (/StoredKey\s+\w+\{\s*"([A-Za-z]+)"/g) { print "\"$1\"\n" }' "$table")
 keys="$keys $(grep -oE 'k[A-Za-z]+Key = "[A-Za-z]+"' "$root/src/platform/local_ads.h" | grep -oE '"[A-Za-z]+"')"
@@ -13,7 +13,7 @@ status=0
 [ -n "${keys// }" ] || { echo "stored keys: no key found in $table"; exit 1; }
 for key in $keys; do
   hits=$(cd "$root" && grep -rnF "$key" src --include='*.cpp' --include='*.h' |
-         grep -v '^src/common/stored_keys.h:' | grep -v '^src/scenes/' |
+         grep -v '^src/profile/stored_keys.h:' | grep -v '^src/scenes/' |
          grep -v '^src/platform/local_ads.h:.*k[A-Za-z]*Key = ' |
          awk -v k="$key" '{ line = $0; sub(/^[^:]*:[0-9]+:/, "", line); sub(/\/\/.*/, "", line);
                             if (index(line, k) > 0) print $0 }')

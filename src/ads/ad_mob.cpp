@@ -1,8 +1,8 @@
 #include "ads/ad_mob.h"
 
-#include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "rules/text_format.h"
 
 namespace ads {
 

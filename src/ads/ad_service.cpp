@@ -1,9 +1,9 @@
 #include "ads/ad_service.h"
 
 #include <cstdlib>
-#include "common/stored_keys.h"
+#include "profile/stored_keys.h"
 
-#include "common/slot_machine.h"
+#include "machine/slot_machine.h"
 #include "platform/engine.h"
 #include "platform/store.h"
 

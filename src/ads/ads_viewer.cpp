@@ -1,9 +1,9 @@
 #include "ads/ads_viewer.h"
 
 #include "ads/ad_service.h"
-#include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "rules/text_format.h"
 
 namespace ads {
 

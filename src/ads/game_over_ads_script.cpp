@@ -1,9 +1,9 @@
 #include "ads/game_over_ads_script.h"
 
 #include "ads/ad_service.h"
-#include "common/stored_keys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "profile/stored_keys.h"
 
 namespace ads {
 

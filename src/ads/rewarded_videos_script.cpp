@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "ads/ad_service.h"
-#include "common/stored_keys.h"
-#include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "profile/stored_keys.h"
+#include "rules/text_format.h"
 
 namespace ads {
 
@@ -64,6 +64,11 @@ void RewardedVideosScript::ShowRewardBasedAd() {
     AdWatched = true;
     HideEarnCreditsButton();
     PrepareAdButton(900);
+}
+
+bool RewardedVideosScript::RewardVideoReady() const {
+    platform::AdNetwork* network = engine().ads();
+    return network && network->IsReady(placementId);
 }
 
 bool RewardedVideosScript::ShowAd() {

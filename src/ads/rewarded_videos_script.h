@@ -4,13 +4,14 @@
 // store, which the machines turn into coins at their next poll.
 #include <string>
 
+#include "overlays/reward_video.h"
 #include "platform/ads.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 
 namespace ads {
 
-class RewardedVideosScript : public platform::Component {
+class RewardedVideosScript : public platform::Component, public common::RewardVideoOffer {
   public:
     platform::ObjectRef earnCreditsButton;
     platform::Routine waitRoutine;
@@ -24,6 +25,9 @@ class RewardedVideosScript : public platform::Component {
     void Start() override;
     void FrameUpdate() override;
     const platform::OperationTable& Operations() const override;
+
+    bool RewardVideoReady() const override;
+    void ShowRewardVideo() override { ShowRewardBasedAd(); }
 
     /// The earn-credits button's press.
     virtual void ShowRewardBasedAd();

@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "analysis/scene_machine.h"
-#include "common/stored_keys.h"
-#include "common/user_data.h"
 #include "drop/drop_slots.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/scene_view.h"
+#include "profile/stored_keys.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
 
 namespace analysis {

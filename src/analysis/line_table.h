@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/machine_model.h"
-#include "common/payout.h"
+#include "rules/payout.h"
 
 namespace analysis {
 

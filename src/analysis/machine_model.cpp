@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "common/machine_check.h"
 #include "drop/drop_slots.h"
 #include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
+#include "rules/machine_check.h"
 
 namespace analysis {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/machine_check.h"
-#include "common/payout.h"
-#include "common/records.h"
-#include "common/symbol_draw.h"
+#include "rules/machine_check.h"
+#include "rules/payout.h"
+#include "rules/records.h"
+#include "rules/symbol_draw.h"
 
 namespace reels {
 class VegasSlots;

@@ -15,8 +15,8 @@
 #include <unordered_map>
 
 #include "analysis/sim.h"
-#include "common/machine_check.h"
 #include "platform/random.h"
+#include "rules/machine_check.h"
 
 #include "reels/reel_rules.h"
 

@@ -9,10 +9,10 @@
 
 #include "analysis/line_table.h"
 #include "analysis/par.h"
-#include "common/shuffle.h"
 #include "drop/cascade_rule.h"
 #include "platform/random.h"
 #include "reels/reel_rules.h"
+#include "rules/shuffle.h"
 
 namespace analysis {
 

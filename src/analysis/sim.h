@@ -17,8 +17,8 @@
 
 #include "analysis/line_table.h"
 #include "analysis/machine_model.h"
-#include "common/alias_table.h"
 #include "platform/random.h"
+#include "rules/alias_table.h"
 
 namespace analysis {
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "common/play_record.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
 
 namespace app {
 

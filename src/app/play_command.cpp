@@ -16,14 +16,14 @@
 #include <thread>
 
 #include "app/number_options.h"
-#include "common/play_record.h"
-#include "common/slot_machine.h"
-#include "common/user_data.h"
+#include "machine/slot_machine.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/local_ads.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
+#include "profile/user_data.h"
 #include "scenes/scene_loader.h"
 #if defined(SLOTS_HAVE_SDL)
 #include "platform/sdl/desktop.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/play_command.h"
-#include "common/slot_machine.h"
-#include "common/user_data.h"
 #include "drop/drop_slots.h"
+#include "machine/slot_machine.h"
 #include "platform/store.h"
 #include "platform/web/page.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <array>
 #include <span>
 
-#include "common/payout.h"
-#include "common/records.h"
+#include "rules/payout.h"
+#include "rules/records.h"
 
 namespace drop {
 

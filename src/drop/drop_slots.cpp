@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "common/machine_check.h"
-#include "common/pay_table.h"
-#include "common/user_data.h"
+#include "overlays/pay_table.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "profile/user_data.h"
+#include "rules/machine_check.h"
 
 namespace drop {
 

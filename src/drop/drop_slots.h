@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "common/slot_machine.h"
-#include "common/symbol_draw.h"
 #include "drop/cascade_rule.h"
+#include "machine/slot_machine.h"
 #include "platform/drawing.h"
 #include "platform/routine.h"
+#include "rules/symbol_draw.h"
 
 namespace drop {
 

@@ -1,10 +1,10 @@
 // The drop spin: trap doors, the new window and its evaluation, and the fill of symbol bodies.
-#include "common/symbol_draw.h"
-#include "common/user_data.h"
 #include "drop/drop_slots.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "profile/user_data.h"
+#include "rules/symbol_draw.h"
 
 namespace drop {
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "common/gift_timer.h"
-#include "common/level_up.h"
-#include "common/stored_keys.h"
-#include "common/text_format.h"
-#include "common/user_data.h"
+#include "overlays/level_up.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/text_metrics.h"
+#include "profile/gift_timer.h"
+#include "profile/stored_keys.h"
+#include "profile/user_data.h"
+#include "rules/text_format.h"
 
 namespace lobby {
 namespace {

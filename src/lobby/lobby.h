@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/records.h"
 #include "platform/assets.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "rules/records.h"
 
 namespace lobby {
 

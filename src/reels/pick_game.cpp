@@ -1,15 +1,15 @@
 // The pick game: opened by reel 4's stop when a line carried three or more Bonus symbols. The
 // player picks as many hidden prizes as there were Bonus symbols; the prizes are the shuffled
 // multipliers times the bet per line, credited with the usual count-up when the game closes.
-#include "common/math_util.h"
-#include "common/shuffle.h"
-#include "common/text_format.h"
-#include "common/user_data.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/scene_view.h"
 #include "platform/store.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
+#include "rules/math_util.h"
+#include "rules/shuffle.h"
+#include "rules/text_format.h"
 
 namespace reels {
 

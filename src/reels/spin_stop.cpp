@@ -2,9 +2,9 @@
 // stop of reel 4 hands out what was decided: credits, free spins, the pick game.
 #include <algorithm>
 
-#include "common/user_data.h"
 #include "platform/engine.h"
 #include "platform/store.h"
+#include "profile/user_data.h"
 #include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
 

@@ -1,11 +1,11 @@
 // Building the reels: five strips of drawn symbols, placed so that each reel starts on the old
 // window and comes to rest on its last three symbols. The outcome of a spin is fixed here.
-#include "common/symbol_draw.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "reels/reel_rules.h"
 #include "reels/vegas_slots.h"
+#include "rules/symbol_draw.h"
 
 namespace reels {
 

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "common/machine_check.h"
-#include "common/math_util.h"
-#include "common/pay_table.h"
-#include "common/user_data.h"
+#include "overlays/pay_table.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "profile/user_data.h"
+#include "rules/machine_check.h"
+#include "rules/math_util.h"
 
 namespace reels {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/slot_machine.h"
+#include "machine/slot_machine.h"
 #include "reels/bonus_object_value.h"
 
 namespace reels {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "common/config_bounds.h"
+#include "rules/config_bounds.h"
 #include "scenes/scene_loader.h"
 
 namespace scenes {

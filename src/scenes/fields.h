@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
 #include "platform/assets.h"
 #include "platform/math.h"
+#include "rules/records.h"
 #include "scenes/scene_desc.h"
 
 namespace scenes {

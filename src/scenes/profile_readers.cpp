@@ -1,6 +1,6 @@
 // Readers of the player profile and of the timed self-removal.
-#include "common/delay_destroy.h"
-#include "common/user_data.h"
+#include "machine/delay_destroy.h"
+#include "profile/user_data.h"
 #include "scenes/reader_registry.h"
 #include "scenes/value_readers.h"
 

@@ -1,7 +1,7 @@
 #include "scenes/reader_registry.h"
 
-#include "common/background_music.h"
-#include "common/tap_trigger.h"
+#include "machine/background_music.h"
+#include "machine/tap_trigger.h"
 
 namespace scenes {
 

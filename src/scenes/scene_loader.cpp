@@ -5,8 +5,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "common/config_bounds.h"
 #include "platform/engine.h"
+#include "rules/config_bounds.h"
 #include "scenes/reader_registry.h"
 
 namespace scenes {

@@ -4,10 +4,10 @@
 // keeps the checked links; Build turns it into the game's record once the objects exist.
 #include <vector>
 
-#include "common/records.h"
 #include "platform/drawing.h"
 #include "platform/gui.h"
 #include "platform/scene_view.h"
+#include "rules/records.h"
 #include "scenes/fields.h"
 
 namespace scenes {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/rewarded_videos_script.h"
-#include "common/stored_keys.h"
 #include "platform/local_ads.h"
+#include "profile/stored_keys.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "ads/ad_service.h"
 #include "ads/rewarded_videos_script.h"
-#include "common/stored_keys.h"
 #include "platform/headless/headless.h"
 #include "platform/local_ads.h"
 #include "platform/log.h"
+#include "profile/stored_keys.h"
 
 namespace {
 

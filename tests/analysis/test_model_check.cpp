@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "analysis_fixture.h"
-#include "common/machine_check.h"
+#include "rules/machine_check.h"
 
 namespace analysis_test {
 namespace {

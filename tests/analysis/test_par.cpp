@@ -11,8 +11,8 @@
 #include "analysis/report.h"
 #include "analysis/scene_machine.h"
 #include "analysis_fixture.h"
-#include "common/payout.h"
-#include "common/symbol_draw.h"
+#include "rules/payout.h"
+#include "rules/symbol_draw.h"
 #include "support/support.h"
 
 namespace analysis_test {

@@ -12,8 +12,8 @@
 #include "analysis/report.h"
 #include "analysis/sim.h"
 #include "analysis_fixture.h"
-#include "common/payout.h"
 #include "platform/random.h"
+#include "rules/payout.h"
 
 namespace analysis_test {
 namespace {

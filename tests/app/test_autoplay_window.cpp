@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/play_command.h"
-#include "common/slot_machine.h"
-#include "common/user_data.h"
 #include "desktop_fixture.h"
+#include "machine/slot_machine.h"
 #include "platform/sdl/desktop.h"
+#include "profile/user_data.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/history_command.h"
-#include "common/play_record.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
 
 namespace {
 

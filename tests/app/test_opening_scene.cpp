@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play_command.h"
-#include "common/play_record.h"
-#include "common/stored_keys.h"
-#include "common/user_data.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
+#include "profile/stored_keys.h"
+#include "profile/user_data.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"
 

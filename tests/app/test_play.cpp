@@ -8,17 +8,17 @@
 #include <optional>
 
 #include "app/play_command.h"
-#include "common/slot_machine.h"
-#include "common/text_format.h"
-#include "common/user_data.h"
 #include "desktop_fixture.h"
 #include "drop/drop_slots.h"
 #include "lobby/lobby.h"
+#include "machine/slot_machine.h"
 #include "platform/physics.h"
 #include "platform/scene_view.h"
 #include "platform/sdl/desktop.h"
 #include "platform/store.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
+#include "rules/text_format.h"
 #include "support/support.h"
 
 namespace {

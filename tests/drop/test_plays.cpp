@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "common/play_record.h"
-#include "common/stored_keys.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
+#include "profile/stored_keys.h"
 #include "support/drop_fixture.h"
 #include "support/saved_play.h"
 

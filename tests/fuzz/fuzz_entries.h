@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "common/payout.h"
-#include "common/records.h"
 #include "platform/assets.h"
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
+#include "rules/payout.h"
+#include "rules/records.h"
 #include "scenes/scene_loader.h"
 
 namespace fuzz {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/user_data.h"
 #include "lobby/lobby.h"
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
+#include "profile/user_data.h"
 #include "support/player_fixture.h"
 
 namespace lobby_test {

@@ -1,9 +1,9 @@
 // The timed coin gift: the stored moment, the credit, the countdown and its edges.
 #include <gtest/gtest.h>
 
-#include "common/text_format.h"
 #include "lobby_fixture.h"
 #include "platform/log.h"
+#include "rules/text_format.h"
 
 namespace lobby_test {
 namespace {

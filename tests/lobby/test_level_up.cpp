@@ -2,10 +2,10 @@
 // level-up opened.
 #include <gtest/gtest.h>
 
-#include "common/level_up.h"
-#include "common/preferences.h"
-#include "common/stored_keys.h"
 #include "lobby_fixture.h"
+#include "overlays/level_up.h"
+#include "profile/preferences.h"
+#include "profile/stored_keys.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // game, by pointer or touch), when the lobby button may leave, and the order of the GUI pass.
 #include <gtest/gtest.h>
 
-#include "common/text_format.h"
 #include "platform/engine.h"
+#include "rules/text_format.h"
 #include "support/reel_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "rules/text_format.h"
 #include "support/reel_fixture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <map>
 
-#include "common/play_record.h"
-#include "common/stored_keys.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/store.h"
+#include "profile/play_record.h"
+#include "profile/stored_keys.h"
 #include "support/reel_fixture.h"
 #include "support/saved_play.h"
 

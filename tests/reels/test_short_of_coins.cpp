@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ads/rewarded_videos_script.h"
-#include "common/stored_keys.h"
-#include "common/text_format.h"
 #include "platform/engine.h"
 #include "platform/local_ads.h"
 #include "platform/store.h"
+#include "profile/stored_keys.h"
+#include "rules/text_format.h"
 #include "support/reel_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/user_data.h"
 #include "lobby/lobby.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "profile/user_data.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"
 

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "app/bot_command.h"
-#include "common/slot_machine.h"
-#include "common/user_data.h"
+#include "machine/slot_machine.h"
 #include "platform/headless/headless.h"
 #include "platform/store.h"
+#include "profile/user_data.h"
 #include "reliability/child_process.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"

@@ -2,10 +2,10 @@
 // references, templates, comments.
 #include <gtest/gtest.h>
 
-#include "common/delay_destroy.h"
-#include "common/user_data.h"
+#include "machine/delay_destroy.h"
 #include "platform/drawing.h"
 #include "platform/headless/headless.h"
+#include "profile/user_data.h"
 #include "scene_fixture.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"

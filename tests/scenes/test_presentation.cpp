@@ -10,15 +10,15 @@
 #include <set>
 
 #include "ads/rewarded_videos_script.h"
-#include "common/slot_machine.h"
-#include "common/tap_trigger.h"
-#include "common/user_data.h"
 #include "drop/drop_slots.h"
 #include "lobby/lobby.h"
+#include "machine/slot_machine.h"
+#include "machine/tap_trigger.h"
 #include "platform/headless/headless.h"
 #include "platform/local_ads.h"
 #include "platform/store.h"
 #include "platform/text_metrics.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"

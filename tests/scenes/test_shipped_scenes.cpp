@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "app/validate_command.h"
-#include "common/user_data.h"
 #include "drop/drop_slots.h"
 #include "lobby/lobby.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"

@@ -15,11 +15,11 @@
 #include "analysis/scene_machine.h"
 #include "analysis/sim.h"
 #include "app/bot_command.h"
-#include "common/slot_machine.h"
-#include "common/user_data.h"
+#include "machine/slot_machine.h"
 #include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
+#include "profile/user_data.h"
 #include "scenes/scene_loader.h"
 #include "support/support.h"
 

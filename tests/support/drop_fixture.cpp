@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/delay_destroy.h"
+#include "machine/delay_destroy.h"
 #include "platform/drawing.h"
 #include "platform/physics.h"
 #include "platform/scene_view.h"

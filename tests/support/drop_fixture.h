@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/records.h"
-#include "common/user_data.h"
 #include "drop/drop_slots.h"
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
+#include "profile/user_data.h"
+#include "rules/records.h"
 
 namespace support {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "common/records.h"
-#include "common/user_data.h"
 #include "platform/headless/headless.h"
+#include "profile/user_data.h"
 #include "reels/vegas_slots.h"
+#include "rules/records.h"
 
 namespace support {
 

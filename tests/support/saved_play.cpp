@@ -1,6 +1,6 @@
 #include "support/saved_play.h"
 
-#include "common/stored_keys.h"
+#include "profile/stored_keys.h"
 
 namespace support {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/slot_machine.h"
-#include "common/user_data.h"
+#include "machine/slot_machine.h"
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
+#include "profile/user_data.h"
 
 namespace support {
 

@@ -1,0 +1,102 @@
+// What a machine says when the balance cannot pay the bet: "Not enough coins", with the ways to
+// get more there and then (a rewarded video when one is ready, the lobby's next gift).
+#include "machine/slot_machine.h"
+#include "overlays/reward_video.h"
+#include "platform/ads.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+#include "profile/gift_timer.h"
+#include "profile/user_data.h"
+#include "rules/text_format.h"
+
+namespace common {
+
+namespace {
+
+constexpr double kOfferSeconds = 4;
+
+RewardVideoOffer* RewardedVideos(platform::Engine& engine) {
+    for (platform::SceneObject* o : engine.AllObjects()) {
+        if (o->IsRemoved()) continue;
+        if (auto* script = o->GetComponent<RewardVideoOffer>()) return script;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool SlotMachine::ConfirmLargeBet(float stake) {
+    const UserData* profile = userData.get();
+    if (!settings.confirmLargeBets || !profile || stake <= profile->coins / 2) return true;
+    // Game time (engine().Time()), so a paused or stepped game measures the same 3 seconds.
+    const double now = engine().Time();
+    if (largeBetAskedAt_ >= 0 && now - largeBetAskedAt_ <= kConfirmSeconds &&
+        stake == largeBetAsked_) {
+        largeBetAskedAt_ = -1;
+        notice_.clear();
+        return true;
+    }
+    largeBetAskedAt_ = now;
+    largeBetAsked_ = stake;
+    notice_ = "Bet " + FormatGeneral(stake) + "? Tap MAX BET again";
+    noticeUntil_ = now + kConfirmSeconds;
+    return false;
+}
+
+void SlotMachine::OfferCoins() {
+    offerUntil_ = engine().Time() + kOfferSeconds;
+}
+
+bool SlotMachine::OfferingCoins() const {
+    return engine().Time() < offerUntil_;
+}
+
+void SlotMachine::DrawCoinOffer() {
+    if (!OfferingCoins() || OverlayOpen()) return;
+    platform::Gui& gui = engine().gui();
+    const platform::Vec2 screen = engine().ScreenSize();
+    const float s = screen.y / 720;
+    auto style = [&](int size, platform::Color text, platform::Color fill) {
+        platform::GuiStyle st;
+        st.name = "coin offer";
+        st.fontSize = static_cast<int>(static_cast<float>(size) * s);
+        st.alignment = platform::GuiAlign::MiddleCenter;
+        st.textColor = text;
+        st.backgroundColor = fill;
+        return st;
+    };
+    const float w = 600 * s, h = 230 * s;
+    const platform::Rect box{(screen.x - w) / 2, 190 * s, w, h};
+    gui.color = platform::Color::White();
+    gui.BeginGroup(box, "", style(0, platform::Color::White(), {0.06f, 0.02f, 0.14f, 0.92f}));
+    gui.Label({0, 14 * s, w, 50 * s}, "Not enough coins",
+              style(38, {1, 0.84f, 0.2f, 1}, {0, 0, 0, 0}));
+    float y = 74 * s;
+    RewardVideoOffer* videos = RewardedVideos(engine());
+    if (videos && videos->RewardVideoReady()) {
+        if (gui.Button({60 * s, y, w - 120 * s, 58 * s}, "Watch a video: +2,000 coins",
+                       style(26, platform::Color::White(), {0.1f, 0.55f, 0.25f, 1}))) {
+            offerUntil_ = -1;
+            videos->ShowRewardVideo();
+        }
+        y += 70 * s;
+    } else {
+        gui.Label({0, y, w, 40 * s}, "Lower the bet to play on",
+                  style(24, {0.9f, 0.9f, 1, 1}, {0, 0, 0, 0}));
+        y += 50 * s;
+    }
+    const UserData* profile = userData.get();
+    const int32_t hours =
+        profile && profile->giftHours > 0 ? profile->giftHours : kDefaultGiftHours;
+    std::string gift;
+    if (const std::optional<platform::Duration> since = SinceLastGift(engine())) {
+        gift = since->TotalHours() >= hours
+                   ? std::string("Your free gift is waiting in the lobby")
+                   : "Free gift in the lobby in " + GiftCountdown(hours, *since);
+    }
+    if (!gift.empty())
+        gui.Label({0, y, w, 40 * s}, gift, style(24, {0.9f, 0.9f, 1, 1}, {0, 0, 0, 0}));
+    gui.EndGroup();
+}
+
+}  // namespace common

@@ -1,0 +1,202 @@
+// Buttons, the bet and line steppers, the displays, the lobby and the pay-table overlay.
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <memory>
+
+#include "machine/slot_machine.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+#include "profile/user_data.h"
+#include "rules/text_format.h"
+
+namespace common {
+
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// Longest reach of a tap ray into the scene, in scene units.
+constexpr float kTapRayLength = 100;
+
+using FunctionType = ButtonInfo::FunctionType;
+
+// Sets a button's material tint. The material is made the button's own first: buttons built from
+// one template share a material, and darkening one must not darken the pay-table button with it.
+void Tint(platform::SceneObject& button, platform::Color tint) {
+    auto* view = button.GetComponent<platform::SpriteView>();
+    if (!view) return;
+    if (!view->material) view->material = std::make_shared<platform::Material>();
+    if (view->material->color == tint) return;
+    if (view->material.use_count() > 1) {
+        view->material = std::make_shared<platform::Material>(*view->material);
+    }
+    view->material->color = tint;
+}
+
+}  // namespace
+
+void SlotMachine::PressSpin() {
+    // A press first stops autoplay, slams the reels or skips a celebration, when one of those
+    // is on; only otherwise is it a new spin.
+    if (aids.TakeSpinPress()) return;
+    if (scattersLeft > 0) return;
+    // A spin the balance cannot pay is refused; the player is told so, not left guessing.
+    const bool refused = !IsBusy() && ShortOfCoins();
+    object().SendMessage("Spin", std::any(TotalBet()));
+    if (refused) OfferCoins();
+}
+
+bool SlotMachine::ShortOfCoins() const {
+    const UserData* profile = userData.get();
+    return profile && scattersLeft == 0 && !profile->CanStake(TotalBet());
+}
+
+void SlotMachine::UpdateSpinLight() {
+    if (IsBusy() || scattersLeft > 0) return;  // a spin darkens and lightens the buttons itself
+    const platform::Color tint =
+        ShortOfCoins() ? platform::Color::Grey() : platform::Color::White();
+    for (const ButtonInfo& button : buttonInfo)
+        if (button.functionType == FunctionType::Spin)
+            if (platform::SceneObject* o = button.sprite.get()) Tint(*o, tint);
+}
+
+void SlotMachine::Click(Vec3 position) {
+    platform::SceneView* view = MachineView();
+    if (!view) return;
+    const std::optional<platform::RayHit> hit = view->Raycast(position, kTapRayLength);
+    if (!hit || !hit->object) return;
+    // Every entry is compared: several entries sharing one object all fire, in list order.
+    for (size_t i = 0; i < buttonInfo.size(); ++i) {
+        const ButtonInfo& button = buttonInfo[i];
+        const platform::SceneObject* target = button.sprite.get();
+        if (!target || target != hit->object) continue;
+        if (button.functionType != FunctionType::Spin) {
+            Invoke(Name(button.functionType), 0);
+        } else {
+            PressSpin();
+        }
+    }
+}
+
+void SlotMachine::IncreaseBet() {
+    if (IsBusy()) return;
+    // At or above maxBet (MaxBet may choose an index above it) the next press wraps to 0.
+    if (currentBet >= maxBet) {
+        currentBet = 0;
+    } else {
+        currentBet += 1;
+    }
+    UpdateText();
+}
+
+void SlotMachine::DecreaseBet() {
+    if (IsBusy()) return;
+    if (currentBet <= 0 || currentBet > maxBet) {
+        currentBet = maxBet;
+    } else {
+        currentBet -= 1;
+    }
+    UpdateText();
+}
+
+void SlotMachine::IncreaseLines() {
+    if (IsBusy()) return;
+    const int n = static_cast<int>(linesInfo.lineInfo.size());
+    lineCount = lineCount < n ? lineCount + 1 : 1;
+    UpdateText();
+    SetVisuals();
+}
+
+void SlotMachine::DecreaseLines() {
+    if (IsBusy()) return;
+    const int n = static_cast<int>(linesInfo.lineInfo.size());
+    lineCount = lineCount < 2 ? n : lineCount - 1;
+    UpdateText();
+    SetVisuals();
+}
+
+void SlotMachine::DarkenButtons() {
+    for (const ButtonInfo& button : buttonInfo) {
+        platform::SceneObject* o = button.sprite.get();
+        if (!o) continue;
+        const FunctionType f = button.functionType;
+        // These stay usable during a spin, so they keep their colour.
+        if (f == FunctionType::PayTable || f == FunctionType::Settings ||
+            f == FunctionType::Lobby) {
+            continue;
+        }
+        Tint(*o, platform::Color::Grey());
+    }
+}
+
+void SlotMachine::LightenButtons() {
+    for (const ButtonInfo& button : buttonInfo) {
+        if (platform::SceneObject* o = button.sprite.get()) Tint(*o, platform::Color::White());
+    }
+}
+
+void SlotMachine::UpdateText() {
+    for (size_t i = 0; i < displayInfo.size(); ++i) {
+        platform::TextLabel* label = displayInfo[i].textObject.get();
+        if (!label) continue;
+        object().SendMessage(DisplayOperation(displayInfo[i].functionType), std::any(label));
+    }
+}
+
+void SlotMachine::UpdateLineCount(platform::TextLabel* label) {
+    if (label) label->text = FormatInteger(lineCount);
+}
+
+void SlotMachine::UpdateBetAmount(platform::TextLabel* label) {
+    if (label) label->text = FormatGeneral(LineBet());
+}
+
+void SlotMachine::UpdateTotalBet(platform::TextLabel* label) {
+    if (label) label->text = FormatGeneral(TotalBet());
+}
+
+void SlotMachine::UpdateTotalWin(platform::TextLabel* label) {
+    const float shown = ShownWin();
+    if (label) label->text = shown != 0 ? FormatGeneral(shown) : std::string();
+}
+
+float SlotMachine::ShownWin() const {
+    const UserData* profile = userData.get();
+    if (!profile || profile->fluxCoins >= profile->coins || totalPayout <= 0) return totalPayout;
+    const double toCount = profile->coins - profile->fluxCoins;
+    // Whole coins while counting, so the figure runs like a counter rather than flickering.
+    return static_cast<float>(std::max(0.0, std::floor(totalPayout - toCount)));
+}
+
+void SlotMachine::CountWinUp() {
+    const UserData* profile = userData.get();
+    const bool counting = profile && profile->fluxCoins != profile->coins;
+    // One more refresh after the count ends shows the exact total.
+    if (!counting && !winCounting_) return;
+    winCounting_ = counting;
+    for (const DisplayInfo& display : displayInfo)
+        if (display.functionType == DisplayInfo::FunctionType::TotalWin)
+            UpdateTotalWin(display.textObject.get());
+}
+
+void SlotMachine::PayTable() {
+    showPayTable = true;
+    showSettings = false;
+    confirmReset_ = false;
+}
+
+void SlotMachine::DrawPayTable() {
+    platform::Gui& gui = engine().gui();
+    gui.color = platform::Color::White();
+    if (!showPayTable) return;
+    const Vec2 screen = engine().ScreenSize();
+    const float w = screen.x, h = screen.y;
+    gui.BeginGroup({50, 50, w - 100, h - 100}, "PayTable", gui.skin->Style("Box"));
+    gui.DrawTexture({5, 25, w - 110, h - 130}, payTableImage);
+    if (gui.Button({w - 130, 2.5f, 25, 20}, "X")) showPayTable = false;
+    gui.EndGroup();
+}
+
+}  // namespace common

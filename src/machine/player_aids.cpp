@@ -1,0 +1,415 @@
+// Turbo, slam stop, autoplay and the big-win celebration of a machine.
+#include "machine/player_aids.h"
+
+#include <algorithm>
+#include <any>
+#include <array>
+#include <cmath>
+
+#include "machine/slot_machine.h"
+#include "platform/engine.h"
+#include "platform/scene_view.h"
+#include "profile/user_data.h"
+#include "rules/text_format.h"
+
+namespace common {
+
+namespace {
+
+using platform::Color;
+using platform::GuiStyle;
+using platform::Rect;
+using platform::Vec2;
+
+// Seconds of the celebration's count and of its stay afterwards, by tier; turbo halves both.
+constexpr std::array<float, 4> kCountSeconds = {0, 3.0f, 4.5f, 6.0f};
+constexpr float kHoldSeconds = 1.5f;
+
+// Autoplay's pause between spins: long enough to see a win, short when nothing was won.
+constexpr float kRestAfterWin = 1.0f;
+constexpr float kRestAfterLoss = 0.4f;
+// An autoplayed pick game takes one pick this long after the items can be picked.
+constexpr float kAutoPickSeconds = 2.0f;
+
+// The amounts the autoplay menu steps through for its two limits (0: no limit).
+constexpr std::array<float, 12> kLimitSteps = {0,    50,   100,   250,   500,   1000,
+                                               2500, 5000, 10000, 25000, 50000, 100000};
+
+float StepLimit(float current, int direction) {
+    if (direction > 0) {
+        for (float v : kLimitSteps)
+            if (v > current) return v;
+        return kLimitSteps.back();
+    }
+    for (auto it = kLimitSteps.rbegin(); it != kLimitSteps.rend(); ++it)
+        if (*it < current) return *it;
+    return 0;
+}
+
+GuiStyle Plain(int size, Color text, platform::GuiAlign align = platform::GuiAlign::MiddleCenter) {
+    GuiStyle s;
+    s.name = "aids";
+    s.fontSize = size;
+    s.textColor = text;
+    s.alignment = align;
+    return s;
+}
+
+GuiStyle Fill(int size, Color text, Color fill) {
+    GuiStyle s = Plain(size, text);
+    s.backgroundColor = fill;
+    return s;
+}
+
+const Color kGold{1, 0.84f, 0.2f, 1};
+const Color kDark{0.08f, 0.05f, 0.16f, 0.92f};
+const Color kLit{0.95f, 0.68f, 0.1f, 1};
+const Color kUnlit{0.22f, 0.16f, 0.38f, 0.95f};
+
+std::string LimitText(float v) {
+    return v > 0 ? FormatGrouped(v, 0) : std::string("Off");
+}
+
+int Px(float v) {
+    return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+// --- tiers and the celebration ----------------------------------------------------------------
+
+WinTier TierOf(float win, float totalBet) {
+    if (!(totalBet > 0) || !(win > 0)) return WinTier::None;
+    if (win >= 50 * totalBet) return WinTier::Epic;
+    if (win >= 25 * totalBet) return WinTier::Mega;
+    if (win >= 10 * totalBet) return WinTier::Big;
+    return WinTier::None;
+}
+
+const char* TierTitle(WinTier tier) {
+    switch (tier) {
+        case WinTier::Big:
+            return "BIG WIN";
+        case WinTier::Mega:
+            return "MEGA WIN";
+        case WinTier::Epic:
+            return "EPIC WIN";
+        case WinTier::None:
+            break;
+    }
+    return "";
+}
+
+void Celebration::Start(WinTier tier, float amount, bool turbo) {
+    tier_ = tier;
+    amount_ = amount;
+    const float pace = turbo ? 0.5f : 1.0f;
+    duration_ = kCountSeconds[static_cast<size_t>(tier)] * pace;
+    hold_ = kHoldSeconds * pace;
+    elapsed_ = 0;
+}
+
+void Celebration::Update(float dt) {
+    if (!Showing()) return;
+    elapsed_ += dt;
+    if (elapsed_ >= duration_ + hold_) tier_ = WinTier::None;
+}
+
+void Celebration::Skip() {
+    if (!Showing()) return;
+    if (elapsed_ < duration_)
+        elapsed_ = duration_;
+    else
+        tier_ = WinTier::None;
+}
+
+float Celebration::Shown() const {
+    if (!Showing() || elapsed_ >= duration_ || duration_ <= 0) return amount_;
+    // Fast at first and slowing toward the end, like a counter running out of breath.
+    const float x = elapsed_ / duration_;
+    return std::min(amount_, amount_ * (1 - (1 - x) * (1 - x)));
+}
+
+void Celebration::Draw(platform::Gui& gui, Vec2 screen) const {
+    if (!Showing()) return;
+    const float s = screen.y / 720;
+    const Color before = gui.color;
+    gui.color = Color::White();
+    gui.Label({0, 0, screen.x, screen.y}, "", Fill(0, Color::White(), {0.02f, 0, 0.06f, 0.78f}));
+    const int title = Px((tier_ == WinTier::Epic ? 120 : 104) * s);
+    const Rect titleRect{0, screen.y * 0.22f, screen.x, 150 * s};
+    gui.Label({titleRect.x + 4 * s, titleRect.y + 5 * s, titleRect.w, titleRect.h},
+              TierTitle(tier_), Plain(title, {0.35f, 0.12f, 0, 0.9f}));
+    gui.Label(titleRect, TierTitle(tier_), Plain(title, kGold));
+    gui.Label({0, screen.y * 0.45f, screen.x, 110 * s}, FormatGrouped(Shown(), 2),
+              Plain(Px(84 * s), Color::White()));
+    gui.Label({0, screen.y * 0.72f, screen.x, 40 * s},
+              Counting() ? "Tap to skip" : "Tap to continue",
+              Plain(Px(28 * s), {0.85f, 0.8f, 1, 0.9f}));
+    gui.color = before;
+}
+
+// --- preferences --------------------------------------------------------------------------------
+
+void PlayerAids::EnsureLoaded() {
+    if (loaded_) return;
+    m_.settings = Preferences::Load(m_.engine().store());
+    m_.settings.Apply(m_.engine());
+    loaded_ = true;
+}
+
+const Preferences& PlayerAids::Prefs() {
+    EnsureLoaded();
+    return m_.settings;
+}
+
+void PlayerAids::SetPrefs(const Preferences& p) {
+    EnsureLoaded();
+    if (p == m_.settings) return;
+    p.Save(m_.engine().store());
+    m_.settings = p;
+    p.Apply(m_.engine());
+}
+
+// --- the frame step ----------------------------------------------------------------------------
+
+void PlayerAids::FrameStep() {
+    EnsureLoaded();
+    const float dt = m_.engine().DeltaTime();
+    if (m_.SpinsTaken() != seenSpins_) {
+        seenSpins_ = m_.SpinsTaken();
+        spinOpen_ = true;
+    }
+    if (spinOpen_ && !m_.SpinInProgress()) {
+        spinOpen_ = false;
+        Settled(m_.SpinWin(), m_.SpinBet());
+    }
+    celebration_.Update(dt);
+    RunAutoplay(dt);
+}
+
+void PlayerAids::Settled(float win, float bet) {
+    const WinTier tier = TierOf(win, bet);
+    if (m_.settings.bigWins && tier != WinTier::None)
+        celebration_.Start(tier, win, m_.settings.turbo);
+    rest_ = win > 0 ? kRestAfterWin : kRestAfterLoss;
+    if (m_.settings.turbo) rest_ *= 0.5f;
+    if (!autoplayOn_) return;
+    if (running_.stopWinAbove > 0 && win > running_.stopWinAbove) {
+        StopAutoplay(AutoplayEnd::BigWin);
+        return;
+    }
+    UserData* user = m_.userData.get();
+    if (user && running_.stopBalanceBelow > 0 && user->coins < running_.stopBalanceBelow)
+        StopAutoplay(AutoplayEnd::LowBalance);
+}
+
+bool PlayerAids::FeatureOpen() {
+    const int* bonus = m_.BonusState();
+    return m_.scattersLeft > 0 || m_.PicksPending() || (bonus && *bonus > 0);
+}
+
+void PlayerAids::StartAutoplay(const AutoplayChoice& choice) {
+    Preferences p = Prefs();
+    p.autoplay = choice;
+    SetPrefs(p);
+    running_ = choice;
+    autoplayOn_ = true;
+    left_ = choice.spins > 0 ? choice.spins : -1;
+    lastEnd_ = AutoplayEnd::None;
+    pickWait_ = 0;
+    menuOpen_ = false;
+}
+
+void PlayerAids::StopAutoplay(AutoplayEnd why) {
+    if (!autoplayOn_) return;
+    autoplayOn_ = false;
+    lastEnd_ = why;
+}
+
+void PlayerAids::RunAutoplay(float dt) {
+    if (!autoplayOn_) return;
+    if (running_.stopOnFeature && FeatureOpen()) {
+        StopAutoplay(AutoplayEnd::Feature);
+        return;
+    }
+    // Nothing behind an ad card: the player could not follow it (free spins, like any running
+    // spin, go on as they do without autoplay).
+    if (m_.AdShowing()) return;
+    // Free spins play on by themselves; a pick game inside autoplay picks for the player.
+    if (m_.CanAutoPick()) {
+        pickWait_ += dt;
+        if (pickWait_ >= kAutoPickSeconds) {
+            pickWait_ = 0;
+            m_.AutoPick();
+        }
+        return;
+    }
+    pickWait_ = 0;
+    UserData* user = m_.userData.get();
+    if (spinOpen_ || m_.LobbyBlocked() || celebration_.Showing() || !user) return;
+    if (user->fluxCoins != user->coins) return;  // the win counts up first
+    rest_ -= dt;
+    if (rest_ > 0) return;
+
+    if (left_ == 0) {
+        StopAutoplay(AutoplayEnd::Done);
+        return;
+    }
+    if (running_.stopBalanceBelow > 0 && user->coins < running_.stopBalanceBelow) {
+        StopAutoplay(AutoplayEnd::LowBalance);
+        return;
+    }
+    const uint64_t before = m_.SpinsTaken();
+    if (user->coins >= m_.TotalBet()) m_.object().SendMessage("Spin", std::any(m_.TotalBet()));
+    if (m_.SpinsTaken() == before) {
+        // Refused (the balance cannot pay, or the machine would not take it): asking again every
+        // frame would only keep the loop busy.
+        StopAutoplay(AutoplayEnd::CannotPay);
+        return;
+    }
+    if (left_ > 0) --left_;
+}
+
+// --- presses ------------------------------------------------------------------------------------
+
+bool PlayerAids::TakePress(platform::Vec3 position) {
+    if (celebration_.Showing()) {
+        celebration_.Skip();
+        pressUsed_ = true;  // a closing tap must not also land on a deck button
+        return true;
+    }
+    if (menuOpen_) return true;  // the menu is modal; its own buttons act in the GUI pass
+    if (m_.showPayTable) return false;
+    const Vec2 at{position.x, m_.engine().ScreenSize().y - position.y};
+    return turboRect_.Contains(at) || autoRect_.Contains(at);
+}
+
+bool PlayerAids::TakeSpinPress() {
+    if (celebration_.Showing()) {
+        celebration_.Skip();
+        return true;
+    }
+    if (menuOpen_) return true;
+    if (autoplayOn_) {
+        StopAutoplay(AutoplayEnd::Pressed);
+        return true;
+    }
+    if (Prefs().slamStop && m_.CanSlamStop()) {
+        m_.SlamStop();
+        return true;
+    }
+    return false;
+}
+
+void PlayerAids::OpenMenu() {
+    menuChoice_ = Prefs().autoplay;
+    menuOpen_ = true;
+}
+
+// --- the GUI step -------------------------------------------------------------------------------
+
+void PlayerAids::PlaceButtons(Vec2 screen) {
+    const float s = screen.y / 720;
+    const Vec2 size{84 * s, 58 * s};
+    // Between the spin button and the lobby button where the deck has both; else bottom right.
+    platform::SceneView* view = m_.MachineView();
+    const platform::SceneObject* spin = nullptr;
+    const platform::SceneObject* home = nullptr;
+    for (const ButtonInfo& b : m_.buttonInfo) {
+        if (b.functionType == ButtonInfo::FunctionType::Spin && b.sprite) spin = b.sprite.get();
+        if (b.functionType == ButtonInfo::FunctionType::Lobby && b.sprite) home = b.sprite.get();
+    }
+    Vec2 mid{screen.x - size.x - 12 * s, screen.y - 40 * s};
+    if (view && spin && home) {
+        const platform::Vec3 a = view->WorldToScreenPoint(spin->Position());
+        const platform::Vec3 b = view->WorldToScreenPoint(home->Position());
+        mid = {(a.x + b.x) / 2, screen.y - (a.y + b.y) / 2};
+    }
+    const float gap = 6 * s;
+    turboRect_ = {mid.x - size.x - gap / 2, mid.y - size.y / 2, size.x, size.y};
+    autoRect_ = {mid.x + gap / 2, mid.y - size.y / 2, size.x, size.y};
+}
+
+void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
+    const float s = turboRect_.h / 58;
+    const int font = Px(19 * s);
+    const bool live = !m_.showPayTable && !celebration_.Showing() && !menuOpen_ && !pressUsed_;
+    const GuiStyle turbo = Fill(font, Color::White(), Prefs().turbo ? kLit : kUnlit);
+    const std::string autoText =
+        autoplayOn_ ? (left_ >= 0 ? "STOP " + FormatInteger(left_) : std::string("STOP"))
+                    : std::string("AUTO");
+    const GuiStyle autoStyle = Fill(font, Color::White(), autoplayOn_ ? kLit : kUnlit);
+    if (!live) {
+        gui.Label(turboRect_, "TURBO", turbo);
+        gui.Label(autoRect_, autoText, autoStyle);
+        return;
+    }
+    if (gui.Button(turboRect_, "TURBO", turbo)) {
+        Preferences p = Prefs();
+        p.turbo = !p.turbo;
+        SetPrefs(p);
+    }
+    if (gui.Button(autoRect_, autoText, autoStyle)) {
+        if (autoplayOn_)
+            StopAutoplay(AutoplayEnd::Pressed);
+        else
+            OpenMenu();
+    }
+}
+
+void PlayerAids::DrawMenu(platform::Gui& gui, Vec2 screen) {
+    const float s = screen.y / 720;
+    const float w = 660 * s, h = 380 * s;
+    menuRect_ = {(screen.x - w) / 2, (screen.y - h) / 2, w, h};
+    const int font = Px(22 * s);
+    GuiStyle box = Fill(Px(30 * s), kGold, kDark);
+    box.alignment = platform::GuiAlign::UpperCenter;
+    gui.BeginGroup(menuRect_, "AUTOPLAY", box);
+    const GuiStyle text = Plain(font, Color::White(), platform::GuiAlign::MiddleLeft);
+    auto choice = [&](bool on) { return Fill(font, Color::White(), on ? kLit : kUnlit); };
+    const float left = 24 * s, row = 58 * s, bh = 44 * s;
+
+    float y = 64 * s;
+    gui.Label({left, y, 120 * s, bh}, "Spins", text);
+    for (size_t i = 0; i < kAutoplayCounts.size(); ++i) {
+        const int n = kAutoplayCounts[i];
+        const Rect r{150 * s + static_cast<float>(i) * 96 * s, y, 90 * s, bh};
+        if (gui.Button(r, n > 0 ? FormatInteger(n) : "No limit", choice(menuChoice_.spins == n)))
+            menuChoice_.spins = n;
+    }
+    y += row;
+    gui.Label({left, y, 400 * s, bh}, "Stop on any feature", text);
+    if (gui.Button({440 * s, y, 180 * s, bh}, menuChoice_.stopOnFeature ? "ON" : "OFF",
+                   choice(menuChoice_.stopOnFeature)))
+        menuChoice_.stopOnFeature = !menuChoice_.stopOnFeature;
+    auto stepper = [&](const char* title, float& value) {
+        y += row;
+        gui.Label({left, y, 400 * s, bh}, title, text);
+        if (gui.Button({440 * s, y, 44 * s, bh}, "-", choice(false))) value = StepLimit(value, -1);
+        gui.Label({484 * s, y, 92 * s, bh}, LimitText(value), Plain(font, Color::White()));
+        if (gui.Button({576 * s, y, 44 * s, bh}, "+", choice(false))) value = StepLimit(value, 1);
+    };
+    stepper("Stop when one win exceeds", menuChoice_.stopWinAbove);
+    stepper("Stop when the balance falls below", menuChoice_.stopBalanceBelow);
+
+    y += row + 10 * s;
+    const AutoplayChoice picked = menuChoice_;
+    const bool start = gui.Button({w / 2 - 200 * s, y, 190 * s, 50 * s}, "START", choice(true));
+    const bool cancel = gui.Button({w / 2 + 10 * s, y, 190 * s, 50 * s}, "CANCEL", choice(false));
+    gui.EndGroup();
+    if (start) StartAutoplay(picked);
+    if (cancel) menuOpen_ = false;
+}
+
+void PlayerAids::GuiStep() {
+    platform::Gui& gui = m_.engine().gui();
+    const Vec2 screen = m_.engine().ScreenSize();
+    PlaceButtons(screen);
+    DrawDeckButtons(gui);
+    if (menuOpen_) DrawMenu(gui, screen);
+    celebration_.Draw(gui, screen);
+    pressUsed_ = false;
+}
+
+}  // namespace common

@@ -1,0 +1,329 @@
+#pragma once
+// What the reel machine and the drop machine share: their common fields, the pay-line layout and
+// line boxes, the pay-line evaluation wrapper, the controls and displays, the win presentation,
+// the free-spin countdown, the rewarded-video poll and the input routing. Each machine derives
+// from SlotMachine and fills the hooks where the two differ.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/player_aids.h"
+#include "platform/audio.h"
+#include "platform/drawing.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "platform/scene_view.h"
+#include "profile/play_record.h"
+#include "rules/machine_check.h"
+#include "rules/payout.h"
+#include "rules/records.h"
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace common {
+
+class UserData;
+
+class SlotMachine : public platform::Component {
+  public:
+    SlotMachine();
+
+    // --- configured in the scene ---------------------------------------------------------------
+    platform::Ref<platform::ParticleEmitter> coinShower;
+    platform::Ref<platform::SoundOutput> specialAudio;
+    platform::ObjectRef scatterObject;
+    platform::Ref<platform::TextLabel> scatterCountObject;
+    platform::TextureRef payTableImage;
+    PayoutOrder payoutOrder = PayoutOrder::fromLeft;
+    float iconSize = 0;
+    int scatterSize = 0;  // configured, read by nothing
+    int maxBet = 0;
+    std::vector<float> betAmounts;  // the default bet table at construction
+    std::vector<IconInfo> iconInfo;
+    std::vector<AudioInfo> audioInfo;
+    LinesInfo linesInfo;
+    std::vector<ButtonInfo> buttonInfo;
+    std::vector<DisplayInfo> displayInfo;
+    platform::ObjectRef lines;
+    std::vector<ReelInfo> reelInfo;
+
+    // --- run-time ------------------------------------------------------------------------------
+    int tempScatter = 0;
+    bool spinning = false;
+    bool adRewardEarned = false;
+    platform::Ref<UserData> userData;
+    std::vector<platform::Vec3> linePositions = std::vector<platform::Vec3>(15);
+    bool displayWinningEffects = false;
+    bool generatingLine = false;
+    bool showPayTable = false;
+    bool showSettings = false;
+    /// The player's settings, read from the store at Start (or at the aids' first use) and written
+    /// by the settings panel and the deck's switches.
+    Preferences settings;
+    int scattersLeft = 0;
+    int lineCount = 0;
+    std::vector<int> faceIcons;
+    float scatterTimer = 0;
+    float effectsTimer = 0;
+    float totalPayout = 0;
+    int currentBet = 3;
+    bool touching = false;
+    /// The coin shower's emission switch; taken from coinShower whenever it is touched.
+    platform::ParticleEmitter::Emission* csEmittion = nullptr;
+    int AdCreditCheck = 0;
+
+    // --- pay lines -----------------------------------------------------------------------------
+    /// Anchor points first (ComputeLineAnchors), then per line: hidden, given its material,
+    /// cell indices built, strips placed from the side its box stands on.
+    virtual void GenerateLineInfo();
+    virtual void LineVisuals(int ID);
+    virtual void ReverseLineVisuals(int ID);
+    virtual void SetVisuals();
+    virtual void GenerateNewLine();
+    /// The numbered box of every configured line (first thing of each GUI pass). Leaves the GUI
+    /// colour as it found it.
+    virtual void DrawLineBoxes();
+    /// Hides every line, evaluates the window with the shared rule and writes the results.
+    virtual void CalculatePayout();
+
+    // --- controls and displays -----------------------------------------------------------------
+    /// The player's spin press (spin button, Space, bots, the simulator): stops autoplay, slams
+    /// the reels or skips a celebration when one of those is on; otherwise sends "Spin" with the
+    /// total bet, unless free spins run (they spin by themselves).
+    void PressSpin();
+    virtual void Click(platform::Vec3 position);
+    virtual void IncreaseBet();
+    virtual void DecreaseBet();
+    virtual void IncreaseLines();
+    virtual void DecreaseLines();
+    virtual void MaxBet() = 0;
+    virtual void DarkenButtons();
+    virtual void LightenButtons();
+    virtual void UpdateText();
+    virtual void UpdateLineCount(platform::TextLabel* label);
+    virtual void UpdateBetAmount(platform::TextLabel* label);
+    virtual void UpdateTotalBet(platform::TextLabel* label);
+    /// The WIN display: the spin's win as far as it has counted up (see ShownWin).
+    virtual void UpdateTotalWin(platform::TextLabel* label);
+    /// totalPayout less what the balance still has to count up: the WIN display counts up with
+    /// the balance and shows totalPayout once the count ends.
+    float ShownWin() const;
+    /// Refreshes the WIN display in each frame of a count-up (the machines' frame updates).
+    void CountWinUp();
+    /// Loads "Lobby", unless LobbyBlocked(); then the machine says why for a few seconds.
+    virtual void Lobby();
+    virtual void PayTable();
+    /// Sets the GUI colour to opaque white, then, while showPayTable is set, draws the pay-table
+    /// overlay (group "PayTable" with the picture and the "X" close button).
+    virtual void DrawPayTable();
+    /// Opens the settings panel, or closes it when open (the deck's settings button, key S).
+    virtual void Settings();
+    /// The settings panel, while showSettings (after the pay table in the GUI pass).
+    virtual void DrawSettings();
+    /// The pay table or the settings panel is up: presses on the machine and its keys do
+    /// nothing then but close it, since the player cannot see what they would hit.
+    bool OverlayOpen() const { return showPayTable || showSettings; }
+    void CloseOverlays();
+    /// Reads the player's settings and hands their volumes to the engine.
+    void Start() override;
+
+    // --- win presentation ----------------------------------------------------------------------
+    virtual void AddCoins(float amount, bool increment);
+    virtual void AddExperience(float amount);
+    virtual platform::Routine CheckForAnimatedIcons(int r, int s);
+    /// The effect block of the frame update: coin shower, line blinking.
+    virtual void RunWinningEffects();
+
+    // --- free spins ----------------------------------------------------------------------------
+    virtual void EngageScatters();
+    /// The award at the end of a spin when tempScatter > 0 (cue 2 when playCue).
+    void AwardFreeSpins(bool playCue);
+    /// Counter text of the free-spin panel, every frame while scattersLeft > 0.
+    void UpdateScatterCounter();
+    /// What the free-spin banner says now: "3 FREE SPINS" for a while after an award (the count
+    /// the rule gave), then "FREE SPIN 2 OF 3" while they run; empty otherwise.
+    std::string FreeSpinBanner();
+    /// The banner across the top of the machine (the machines' GUI passes).
+    void DrawFreeSpinBanner();
+
+    // --- shared frame steps --------------------------------------------------------------------
+    /// Rewarded-video poll every 50 frames and the 2000-coin credit.
+    void PollRewardedVideo();
+    /// Pointer and touch presses to OnPress; the touch latch re-arms when no touch is present.
+    void RouteInput();
+
+    /// What both machines hand the configuration check (common::CheckMachine): the kind, the
+    /// symbol kinds, the lines, the bets and the highest bet index; each machine adds its own.
+    /// The spans point into this machine.
+    MachineSettings SharedSettings() const;
+
+    // --- hooks where the machines differ ------------------------------------------------------
+    virtual MachineKind Kind() const = 0;
+    /// Bet, line and maximum-bet controls refuse while busy.
+    virtual bool IsBusy() const = 0;
+    /// Lobby refuses while this holds: a decided win, an open pick game or free spins left would
+    /// be lost by leaving. Default: busy or free spins left.
+    virtual bool LobbyBlocked() const { return IsBusy() || scattersLeft > 0; }
+    /// What the machine shows when Lobby refuses ("Finish your free spins first").
+    virtual std::string LobbyRefusal() const;
+    /// The free-spin countdown stands still while this holds (the reel machine's open pick game).
+    virtual bool PicksPending() const { return false; }
+    /// Where CalculatePayout writes the bonus state (the reel machine's tempBonusState); nullptr
+    /// for a machine without bonus lines.
+    virtual int* BonusState() { return nullptr; }
+    /// The spin request of the spin button, MaxBet and free spins.
+    virtual void RequestSpin(float deduction) = 0;
+    /// A routed press (pointer or touch). Default: Click.
+    virtual void OnPress(platform::Vec3 position) { Click(position); }
+    /// Anchor points of the pay lines (reel: resting symbols; drop: elbow positions).
+    virtual void ComputeLineAnchors() = 0;
+
+    // --- what the player switched on (player_aids.*) -------------------------------------------
+    PlayerAids aids{*this};
+    /// A wait of a spin or its presentation, shortened while turbo is on.
+    float Pace(float seconds) { return aids.Turbo() ? seconds * kTurboPace : seconds; }
+    static constexpr float kTurboPace = 0.35f;
+    /// From the bet until every credit of the spin is made (its features included).
+    virtual bool SpinInProgress() const { return IsBusy(); }
+    /// Slam stop: whether there is something turning to stop, and stopping it on the decided
+    /// window. Machines without a slam stop keep the defaults.
+    virtual bool CanSlamStop() const { return false; }
+    virtual void SlamStop() {}
+    /// Autoplay's picks: whether an open pick game can take a pick now, and taking one at random.
+    virtual bool CanAutoPick() const { return false; }
+    virtual void AutoPick() {}
+    /// How loud the machine's own bonus music plays now (0 to 1); background music ducks under it.
+    virtual float BonusMusicLevel() const { return 0; }
+    /// Spins taken since set-up (free spins too), and the total bet and the win of the last one.
+    uint64_t SpinsTaken() const { return spinsTaken_; }
+    float SpinBet() const { return spinBet_; }
+    float SpinWin() const { return spinWin_; }
+    /// The balance cannot pay the total bet (and no free spin would pay it instead).
+    bool ShortOfCoins() const;
+    /// Says "Not enough coins" over the machine for a few seconds, with the ways to get coins:
+    /// the rewarded video when one is ready, and when the lobby's gift comes.
+    void OfferCoins();
+    /// The offer is up.
+    bool OfferingCoins() const;
+    /// With "Confirm large bets" on, a MAX BET stake above half the balance goes ahead only when
+    /// asked for twice within kConfirmSeconds of game time; the first ask says "Bet 900? Tap MAX
+    /// BET again". True: go ahead (always with the setting off).
+    bool ConfirmLargeBet(float stake);
+    static constexpr double kConfirmSeconds = 3;
+    /// At rest the spin button is lit exactly when the balance covers the total bet.
+    void UpdateSpinLight();
+
+    /// Nothing of a play is under way: no spin, no win counting up, no free spins left, no pick
+    /// game pending or open, no winnings still owed. Interstitials wait for this.
+    bool Idle() const;
+    /// An ad card covers the game (an interstitial or a rewarded video): the player sees nothing
+    /// of the machine, so autoplay starts no spin and makes no pick until it is gone.
+    bool AdShowing() const;
+
+    /// Total bet: bet per line times active lines, in float.
+    float TotalBet() const;
+    /// betAmounts[currentBet]; 0 when currentBet lies outside the table (the machines refuse such
+    /// a configuration at set-up, this only keeps the displays from reading past the end).
+    float LineBet() const;
+    /// The machine view: the scene view on the machine's own object.
+    platform::SceneView* MachineView() const;
+    platform::SoundOutput* OwnSound() const;
+
+    /// A spin's bet: UserData::Stake (the bet with the total bet as experience, in one commit),
+    /// and the start of the spin's own books.
+    void TakeBet(UserData& user, float deduction);
+    /// The spin's one commit, once its window is evaluated: the bet and its experience (TakeBet),
+    /// the decided play and, for a free spin, the free spins still to come.
+    void CommitSpin(UserData& user, float deduction);
+
+    // --- plays (plays.cpp, history_panel.cpp) --------------------------------------------------
+    /// The play from its bet to its settlement; empty between plays.
+    std::optional<PlayRecord> play;
+    /// The recall panel: the last plays, one chosen, and the session's and profile's figures.
+    bool showHistory = false;
+    /// Opens (reading the stored plays) or closes the recall panel.
+    virtual void History();
+    /// The History button, the panel and the refusal notice; the end of each GUI pass.
+    void DrawPlayOverlay();
+
+    const platform::OperationTable& Operations() const override;
+
+  protected:
+    // The life of a play. Each step that moves money writes the play in the same commit, so a
+    // kill at any moment leaves the store with the play either before or after that step.
+    /// The window just evaluated, as a step of the play.
+    PlayStep CurrentStep() const;
+    /// Credits part of the play's win (inside the caller's commit).
+    void CreditPlay(float amount);
+    /// Writes the open play as it stands.
+    void StorePlay();
+    /// Closes the open play: kept for recall, counted in the totals, the stored play cleared
+    /// (inside the caller's commit).
+    void SettlePlay();
+    /// Writes the free spins still to come, or clears them when none are left.
+    void StoreFreeSpins();
+    /// At start: takes up free spins and an unsettled play the store holds for this machine's
+    /// scene. A play that cannot be resumed is refunded with a warning; the machine then starts
+    /// as usual. Calls ResumePlay with a play that can be.
+    void ResumeStoredPlay();
+    /// Why this machine cannot finish `p` (its configuration changed); empty when it can.
+    virtual std::string CheckPlay(const PlayRecord& p);
+    /// Finishes a stored play from where it stood (play is set, the bet and lines restored).
+    virtual void ResumePlay() {}
+    /// Shows a step's window on the machine at rest.
+    virtual void ShowWindow(const std::vector<int>& /*window*/) {}
+    void DrawHistoryPanel();
+    /// The figures of this session (since the game started), kept on the player object so
+    /// they outlive the machine; nullptr without a player.
+    PlayTotals* SessionTotals();
+
+    /// The panel's plays, newest first: read when it opens, each parsed when its row is first
+    /// shown (a page at a time, so that opening costs one read of the log).
+    std::vector<std::string> historyText_;
+    std::vector<std::optional<PlayRecord>> history_;
+    std::vector<bool> historyParsed_;
+    /// Play i of the panel; nullptr for one that does not parse (warned about once).
+    const PlayRecord* HistoryPlay(int i);
+    int historyChoice_ = -1;
+    int historyPage_ = 0;
+    std::string notice_;
+    double noticeUntil_ = 0;
+    int storedFreeSpins_ = -1;  ///< what the store holds, -1 unknown
+    platform::ParticleEmitter::Emission* Emission();
+    uint64_t spinsTaken_ = 0;
+    float spinBet_ = 0;
+    float spinWin_ = 0;
+    bool confirmReset_ = false;    ///< the panel asks whether to reset progress
+    double offerUntil_ = -1;       ///< the "Not enough coins" offer stays up until then
+    double largeBetAskedAt_ = -1;  ///< game time of the MAX BET that asked for a second tap
+    float largeBetAsked_ = 0;      ///< the stake it asked about
+    void DrawCoinOffer();
+    bool winCounting_ = false;  ///< the WIN display was counting up in the last frame
+    int freeSpinRun_ = 0;       ///< free spins awarded since the run began
+    int freeSpinsPlayed_ = 0;   ///< of those, requested so far
+    int lastAward_ = 0;         ///< the last award, shown until awardUntil_
+    double awardUntil_ = -1;
+    /// The slot record at reel r, slot s, or nullptr when either index is outside the records
+    /// (reels are rebuilt while animation routines wait).
+    SlotInfo* SlotAt(int r, int s);
+    /// The evaluation's tables (kinds and line cells) from the configuration.
+    void BuildLineTables();
+    std::vector<KindRule> kindRules_;
+    std::vector<LineCells> lineCells_;
+    PayoutOutcome payout_;
+};
+
+/// Refunds the unsettled play's bet in one commit (to the live profile when there is one) and
+/// clears the play, with a warning that gives `why`. For a stored play that cannot be resumed.
+void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user);
+/// For a machine that cannot be opened: refunds the unsettled play's bet when the play is
+/// `scene`'s and drops the free spins still to come there, in one commit, with one warning that
+/// gives `why` and what was done. Whatever else the store holds stays as it is.
+void AbandonStoredPlays(platform::SettingsStore& store, const std::string& scene,
+                        const std::string& why, UserData* user);
+/// Every machine of the scene is Idle (true in the lobby, which has none).
+bool SceneIdle(platform::Engine& engine);
+
+}  // namespace common

@@ -1,0 +1,123 @@
+#pragma once
+// A play is a record: decided at the spin and committed with its bet, settled when all it won is
+// in the balance. While it is open the record lives under one stored key, so that a game killed
+// half way can finish it on its next start; once settled it joins the last plays kept for
+// recall. The record is plain data with a JSON form; reading one back checks every field and
+// names the first that is wrong.
+#include <array>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rules/payout.h"
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace common {
+
+// The stored keys of plays are in the table of stored keys (common/stored_keys.h).
+/// The record log of the settled plays, and how many of them are kept.
+inline constexpr const char* kPlayLog = "plays";
+inline constexpr int kPlaysKept = 100;
+
+/// A stored play or free-spin state that cannot be used: the message names the field.
+class PlayRecordError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One paying line of a window: its number (from 0), its five cells, how many of them won
+/// (from the reading side), and its credit. A bonus line pays nothing itself but opens the
+/// pick game.
+struct PaidLine {
+    int line = 0;
+    std::array<int, 5> cells{};
+    int runLength = 0;
+    float credit = 0;
+    bool bonus = false;
+};
+
+/// One evaluated window: the spin's, or one a cascade step refilled.
+struct PlayStep {
+    std::vector<int> window;  ///< kind per cell, 15 cells, reel by reel from the top row
+    std::vector<PaidLine> lines;
+    float credit = 0;
+    int scatters = 0;
+};
+
+/// An open pick game: the prizes (multipliers of the line bet) in item order, the items picked
+/// so far, the picks the game had and what the picks won.
+struct PickGame {
+    std::vector<float> arrangement;
+    std::vector<int> picked;
+    int picks = 0;
+    float owed = 0;
+};
+
+struct PlayRecord {
+    int64_t id = 0;    ///< the profile's play number, from 1
+    int64_t time = 0;  ///< Unix seconds (UTC) of the bet
+    std::string scene;
+    MachineKind kind = MachineKind::Reel;
+    int betIndex = 0;
+    float lineBet = 0;
+    int lines = 0;
+    float bet = 0;  ///< what the spin took from the balance; 0 for a free spin
+    bool freeSpin = false;
+    std::vector<PlayStep> steps;  ///< the reel machine has one; a cascade one per window
+    int paidSteps = 0;            ///< steps whose credit is already in the balance
+    int freeSpinsAwarded = 0;     ///< free spins the play won
+    int tempScatter = 0;          ///< cascade: free spins to award at its end
+    int picks = 0;                ///< picks of the pick game it opened, 0 for none
+    std::optional<PickGame> pickGame;
+    float pickCredit = 0;  ///< what the pick game paid
+    float won = 0;         ///< everything credited so far
+    float balanceBefore = 0, balanceAfter = 0;
+    std::string random;  ///< cascade: the random source's state where the cascade stands
+    bool settled = false;
+};
+
+nlohmann::json ToJson(const PlayRecord& play);
+/// Throws PlayRecordError naming the field ("steps[1].window[4]: ...") that is missing or wrong.
+PlayRecord PlayFromJson(const nlohmann::json& j);
+/// Parses and checks a stored text; the error says what is wrong with it.
+PlayRecord ParsePlay(const std::string& text);
+
+/// Free spins still to come: their number and the bet they are played at.
+struct FreeSpinsState {
+    std::string scene;
+    int left = 0;
+    int betIndex = 0;
+    int lines = 0;
+};
+nlohmann::json ToJson(const FreeSpinsState& s);
+FreeSpinsState ParseFreeSpins(const std::string& text);
+
+/// What the profile has played since it began.
+struct PlayTotals {
+    int64_t plays = 0;  ///< plays decided, so also the last play number given
+    int64_t settled = 0;
+    double bet = 0, won = 0, biggest = 0;
+};
+/// Reads the totals; a missing or unreadable value reads as zeros (with a warning when it was
+/// there but unreadable): they are statistics, not money.
+PlayTotals ReadTotals(platform::SettingsStore& store);
+void WriteTotals(platform::SettingsStore& store, const PlayTotals& totals);
+
+/// The settled plays kept for recall, newest first, at most `count`; records that do not parse
+/// are left out with a warning naming them.
+std::vector<PlayRecord> ReadHistory(platform::SettingsStore& store, int count = kPlaysKept);
+
+/// The machine scene of an unsettled play or of free spins still to come, if the store holds
+/// one that can be read; the game opens there instead of the scene asked for.
+std::optional<std::string> PendingPlayScene(platform::SettingsStore& store);
+
+/// "2026-12-23 21:59:59" (UTC) for a Unix time.
+std::string FormatUtc(int64_t unixSeconds);
+
+}  // namespace common
