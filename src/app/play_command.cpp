@@ -38,10 +38,8 @@ namespace {
 constexpr const char* kHeadlessHint =
     "the headless commands work without one: slots validate, "
     "slots sim, slots par";
-constexpr double kFixedStep = platform::kFixedFrameSeconds;
 // A day of fixed frames: more than any scripted session runs.
 constexpr uint64_t kMaxFrames = 24 * 3600 * 60;
-constexpr const char* kPlayerTemplate = "templates/Player.json";
 
 double CpuSeconds(clockid_t clock) {
     timespec ts{};
@@ -240,8 +238,11 @@ void FrameStats::Print(std::ostream& out) const {
 // --- the session -------------------------------------------------------------------------------
 
 #if defined(SLOTS_HAVE_SDL)
-
 namespace {
+// The desktop window's own constants: the headless build has no window to step or fill.
+constexpr double kFixedStep = platform::kFixedFrameSeconds;
+constexpr const char* kPlayerTemplate = "templates/Player.json";
+
 double WallSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -151,10 +151,14 @@ TEST_P(ParAgainstBruteForce, EveryFigureMatches) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TinyMachines, ParAgainstBruteForce,
-                         testing::Combine(testing::Range(0, 6),
-                                          testing::Values(PayoutOrder::fromLeft,
-                                                          PayoutOrder::fromRight)));
+INSTANTIATE_TEST_SUITE_P(
+    TinyMachines, ParAgainstBruteForce,
+    testing::Combine(testing::Range(0, 6),
+                     testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight)),
+    [](const auto& info) {
+        return "machine" + std::to_string(std::get<0>(info.param)) +
+               (std::get<1>(info.param) == PayoutOrder::fromLeft ? "_fromLeft" : "_fromRight");
+    });
 
 TEST(Par, DrawChancesAreTheGameDrawsOwn) {
     const analysis::MachineConfig config = ReelConfig(

@@ -64,7 +64,11 @@ TEST_P(SimAgainstPar, LandsWithinFourStandardErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, SimAgainstPar,
-                         testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight));
+                         testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight),
+                         [](const auto& info) {
+                             return std::string(info.param == PayoutOrder::fromLeft ? "fromLeft"
+                                                                                    : "fromRight");
+                         });
 
 nlohmann::json WithoutTiming(nlohmann::json j) {
     j.erase("seconds");
@@ -277,7 +281,12 @@ TEST_P(LineTableAgainstEvaluation, GivesTheSameLinesOnRandomWindows) {
 INSTANTIATE_TEST_SUITE_P(
     BothMachinesBothOrders, LineTableAgainstEvaluation,
     testing::Combine(testing::Values(common::MachineKind::Reel, common::MachineKind::Drop),
-                     testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight)));
+                     testing::Values(PayoutOrder::fromLeft, PayoutOrder::fromRight)),
+    [](const auto& info) {
+        const bool reel = std::get<0>(info.param) == common::MachineKind::Reel;
+        const bool left = std::get<1>(info.param) == PayoutOrder::fromLeft;
+        return std::string(reel ? "Reels" : "Drop") + (left ? "_fromLeft" : "_fromRight");
+    });
 
 }  // namespace
 }  // namespace analysis_test

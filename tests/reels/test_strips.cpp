@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
     Strips, StripGeometry,
     testing::Values(StripCase{20, 5, {20, 25, 30, 35, 40}, {-36, -46, -56, -66, -76}},
                     // The whole strip is the window: start and rest coincide.
-                    StripCase{3, 0, {3, 3, 3, 3, 3}, {-2, -2, -2, -2, -2}}));
+                    StripCase{3, 0, {3, 3, 3, 3, 3}, {-2, -2, -2, -2, -2}}),
+    [](const auto& info) {
+        return std::to_string(info.param.iconsPerReel) + "_symbols_growing_by_" +
+               std::to_string(info.param.difference);
+    });
 
 TEST(Strips, ObjectsAreNamedAndPlacedInColumnsAndRows) {
     ReelOptions o;

@@ -114,7 +114,8 @@ TEST_P(RulesSoak, AMillionPaidSpinsBalanceTheirBooks) {
     memory.ExpectFlat(std::string(GetParam()) + " on the rules");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, RulesSoak, ::testing::Values("VegasReels", "GemDrop"));
+INSTANTIATE_TEST_SUITE_P(Shipped, RulesSoak, ::testing::Values("VegasReels", "GemDrop"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // --- the real components -------------------------------------------------------------------------
 
