@@ -9,51 +9,46 @@ namespace scenes {
 
 namespace {
 
-ComponentPlan ReadRewardedVideos(const Fields& f, int) {
-    auto button = f.Get("earnCreditsButton").Object();
-    std::string gameId = f.String("gameId");
-    std::string placementId = f.String("placementId", ads::RewardedVideosScript{}.placementId);
-    bool testMode = f.Bool("testMode", false);
-    return Plan<ads::RewardedVideosScript>(
-        "RewardedVideosScript", [=](ads::RewardedVideosScript& c, const BuildContext& b) {
-            c.earnCreditsButton = b.Get(button);
-            c.gameId = gameId;
-            c.placementId = placementId;
-            c.testMode = testMode;
-        });
+using ads::RewardedVideosScript;
+const auto kRewardedVideos =
+    FieldTable<RewardedVideosScript>()
+        .Scene("earnCreditsButton", &RewardedVideosScript::earnCreditsButton,
+               field::Needed(field::Object()))
+        .Scene("gameId", &RewardedVideosScript::gameId, field::Optional(field::String()))
+        .Scene("placementId", &RewardedVideosScript::placementId, field::Optional(field::String()))
+        .Scene("testMode", &RewardedVideosScript::testMode, field::Optional(field::Bool()))
+        .Game("waitRoutine", &RewardedVideosScript::waitRoutine)
+        .Game("AdWatched", &RewardedVideosScript::AdWatched);
+
+// Both interstitial components are configured alike.
+template <class T>
+FieldTable<T> InterstitialFields() {
+    return FieldTable<T>()
+        .Scene("gameId", &T::gameId, field::Optional(field::String()))
+        .Scene("placementId", &T::placementId, field::Optional(field::String()))
+        .Scene("testMode", &T::testMode, field::Optional(field::Bool()));
 }
 
-template <class T>
-ComponentPlan ReadInterstitial(const Fields& f, const char* type) {
-    std::string gameId = f.String("gameId");
-    std::string placementId = f.String("placementId", T{}.placementId);
-    bool testMode = f.Bool("testMode", false);
-    return Plan<T>(type, [=](T& c, const BuildContext&) {
-        c.gameId = gameId;
-        c.placementId = placementId;
-        c.testMode = testMode;
-    });
-}
+using ads::AdsViewer;
+const auto kAdsViewer =
+    InterstitialFields<AdsViewer>().Game("waitRoutine", &AdsViewer::waitRoutine);
+
+using ads::GameOverAdsScript;
+const auto kGameOverAds = InterstitialFields<GameOverAdsScript>()
+                              .Game("hasShownAdOneTime", &GameOverAdsScript::hasShownAdOneTime)
+                              .Game("isGameOver", &GameOverAdsScript::isGameOver)
+                              .Game("adFreeGamesRemain", &GameOverAdsScript::adFreeGamesRemain)
+                              .Game("prefSkipCount", &GameOverAdsScript::prefSkipCount);
+
+const auto kAdMob = FieldTable<ads::AdMob>();
 
 }  // namespace
 
 void AddAdsReaders(ReaderRegistry& r) {
-    r["RewardedVideosScript"] = {{"earnCreditsButton", "gameId", "placementId", "testMode"},
-                                 {"waitRoutine", "AdWatched"},
-                                 ReadRewardedVideos};
-    r["AdsViewer"] = {
-        {"gameId", "placementId", "testMode"}, {"waitRoutine"}, [](const Fields& f, int) {
-            return ReadInterstitial<ads::AdsViewer>(f, "AdsViewer");
-        }};
-    r["GameOverAdsScript"] = {
-        {"gameId", "placementId", "testMode"},
-        {"hasShownAdOneTime", "isGameOver", "adFreeGamesRemain", "prefSkipCount"},
-        [](const Fields& f, int) {
-            return ReadInterstitial<ads::GameOverAdsScript>(f, "GameOverAdsScript");
-        }};
-    r["AdMob"] = {{}, {}, [](const Fields&, int) {
-                      return Plan<ads::AdMob>("AdMob", [](ads::AdMob&, const BuildContext&) {});
-                  }};
+    r["RewardedVideosScript"] = ReaderOf("RewardedVideosScript", kRewardedVideos);
+    r["AdsViewer"] = ReaderOf("AdsViewer", kAdsViewer);
+    r["GameOverAdsScript"] = ReaderOf("GameOverAdsScript", kGameOverAds);
+    r["AdMob"] = ReaderOf("AdMob", kAdMob);
 }
 
 }  // namespace scenes

@@ -12,98 +12,59 @@ namespace scenes {
 
 namespace {
 
-// Fields of common::SlotMachine, in declaration order.
-const std::initializer_list<std::string_view> kSharedFields = {
-    "coinShower",    "specialAudio", "scatterObject", "scatterCountObject",
-    "payTableImage", "payoutOrder",  "iconSize",      "scatterSize",
-    "maxBet",        "betAmounts",   "iconInfo",      "audioInfo",
-    "linesInfo",     "buttonInfo",   "displayInfo",   "lines"};
-const std::initializer_list<std::string_view> kSharedCodeFields = {"reelInfo",
-                                                                   "tempScatter",
-                                                                   "spinning",
-                                                                   "adRewardEarned",
-                                                                   "userData",
-                                                                   "linePositions",
-                                                                   "displayWinningEffects",
-                                                                   "generatingLine",
-                                                                   "showPayTable",
-                                                                   "scattersLeft",
-                                                                   "lineCount",
-                                                                   "faceIcons",
-                                                                   "scatterTimer",
-                                                                   "effectsTimer",
-                                                                   "totalPayout",
-                                                                   "currentBet",
-                                                                   "touching",
-                                                                   "csEmittion",
-                                                                   "AdCreditCheck"};
+using common::SlotMachine;
 
-std::vector<std::string_view> Concat(std::initializer_list<std::string_view> a,
-                                     std::initializer_list<std::string_view> b) {
-    std::vector<std::string_view> out(a);
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
+// The fields both machines share, read first, in this order. `everyLineDrawn`: the drop machine
+// draws every line, so each needs its line object.
+template <class M>
+FieldTable<M> SharedFields(bool everyLineDrawn) {
+    return FieldTable<M>()
+        .Scene("coinShower", &SlotMachine::coinShower,
+               field::Needed(field::Component<platform::ParticleEmitter>("ParticleEmitter")))
+        .Scene("specialAudio", &SlotMachine::specialAudio,
+               field::Optional(field::Component<platform::SoundOutput>("SoundOutput")))
+        .Scene("scatterObject", &SlotMachine::scatterObject, field::Needed(field::Object()))
+        .Scene("scatterCountObject", &SlotMachine::scatterCountObject,
+               field::Needed(field::Component<platform::TextLabel>("TextLabel")))
+        .Scene("payTableImage", &SlotMachine::payTableImage, field::Optional(field::Texture()))
+        .Scene("payoutOrder", &SlotMachine::payoutOrder,
+               field::Optional(field::Enum<common::PayoutOrder>()))
+        .Scene("iconSize", &SlotMachine::iconSize, field::Needed(field::Float()))
+        .Scene("scatterSize", &SlotMachine::scatterSize, field::Optional(field::Int()))
+        .Scene("maxBet", &SlotMachine::maxBet, field::Needed(field::Int()))
+        .Scene("betAmounts", &SlotMachine::betAmounts, field::Optional(field::List(field::Float())))
+        .Scene("iconInfo", &SlotMachine::iconInfo, field::Needed(field::List(ReadIconInfo)))
+        .Scene("audioInfo", &SlotMachine::audioInfo, field::Needed(field::List(ReadAudioInfo)))
+        .Scene("linesInfo", &SlotMachine::linesInfo,
+               field::Needed(
+                   [everyLineDrawn](const Value& v) { return ReadLinesInfo(v, everyLineDrawn); }))
+        .Scene("buttonInfo", &SlotMachine::buttonInfo, field::Optional(field::List(ReadButtonInfo)))
+        .Scene("displayInfo", &SlotMachine::displayInfo,
+               field::Optional(field::List(ReadDisplayInfo)))
+        .Scene("lines", &SlotMachine::lines, field::Optional(field::Object()))
+        .Game("reelInfo", &SlotMachine::reelInfo)
+        .Game("tempScatter", &SlotMachine::tempScatter)
+        .Game("spinning", &SlotMachine::spinning)
+        .Game("adRewardEarned", &SlotMachine::adRewardEarned)
+        .Game("userData", &SlotMachine::userData)
+        .Game("linePositions", &SlotMachine::linePositions)
+        .Game("displayWinningEffects", &SlotMachine::displayWinningEffects)
+        .Game("generatingLine", &SlotMachine::generatingLine)
+        .Game("showPayTable", &SlotMachine::showPayTable)
+        .Game("scattersLeft", &SlotMachine::scattersLeft)
+        .Game("lineCount", &SlotMachine::lineCount)
+        .Game("faceIcons", &SlotMachine::faceIcons)
+        .Game("scatterTimer", &SlotMachine::scatterTimer)
+        .Game("effectsTimer", &SlotMachine::effectsTimer)
+        .Game("totalPayout", &SlotMachine::totalPayout)
+        .Game("currentBet", &SlotMachine::currentBet)
+        .Game("touching", &SlotMachine::touching)
+        .Game("csEmittion", &SlotMachine::csEmittion)
+        .Game("AdCreditCheck", &SlotMachine::AdCreditCheck);
 }
 
-struct MachineDesc {
-    ComponentLink<platform::ParticleEmitter> coinShower;
-    ComponentLink<platform::SoundOutput> specialAudio;
-    ObjectLink scatterObject;
-    ComponentLink<platform::TextLabel> scatterCountObject;
-    platform::TextureRef payTableImage;
-    common::PayoutOrder payoutOrder = common::PayoutOrder::fromLeft;
-    float iconSize = 0;
-    int scatterSize = 0;
-    int maxBet = 0;
-    std::vector<float> betAmounts = common::DefaultBetAmounts();
-    std::vector<common::IconInfo> iconInfo;
-    std::vector<common::AudioInfo> audioInfo;
-    LinesInfoDesc linesInfo;
-    std::vector<ButtonInfoDesc> buttonInfo;
-    std::vector<DisplayInfoDesc> displayInfo;
-    ObjectLink lines;
-
-    void Apply(common::SlotMachine& m, const BuildContext& b) const {
-        m.coinShower = b.Get(coinShower);
-        m.specialAudio = b.Get(specialAudio);
-        m.scatterObject = b.Get(scatterObject);
-        m.scatterCountObject = b.Get(scatterCountObject);
-        m.payTableImage = payTableImage;
-        m.payoutOrder = payoutOrder;
-        m.iconSize = iconSize;
-        m.scatterSize = scatterSize;
-        m.maxBet = maxBet;
-        m.betAmounts = betAmounts;
-        m.iconInfo = iconInfo;
-        m.audioInfo = audioInfo;
-        m.linesInfo = linesInfo.Build(b);
-        m.buttonInfo = Build(buttonInfo, b);
-        m.displayInfo = Build(displayInfo, b);
-        m.lines = b.Get(lines);
-    }
-};
-
-MachineDesc ReadShared(const Fields& f, int self, bool everyLineDrawn) {
-    MachineDesc d;
-    d.coinShower = f.Get("coinShower").Component<platform::ParticleEmitter>("ParticleEmitter");
-    d.specialAudio = f.Component<platform::SoundOutput>("specialAudio", "SoundOutput");
-    d.scatterObject = f.Get("scatterObject").Object();
-    d.scatterCountObject = f.Get("scatterCountObject").Component<platform::TextLabel>("TextLabel");
-    d.payTableImage = f.Texture("payTableImage");
-    d.payoutOrder = f.Enum("payoutOrder", common::PayoutOrder::fromLeft);
-    d.iconSize = f.Get("iconSize").Float();
-    d.scatterSize = f.Int("scatterSize", 0);
-    d.maxBet = f.Get("maxBet").Int();
-    if (auto bets = f.Find("betAmounts"))
-        d.betAmounts = bets->List([](const Value& b) { return b.Float(); });
-    d.iconInfo = f.Get("iconInfo").List(ReadIconInfo);
-    d.audioInfo = f.Get("audioInfo").List(ReadAudioInfo);
-    d.linesInfo = ReadLinesInfo(f.Get("linesInfo"), everyLineDrawn);
-    if (auto b = f.Find("buttonInfo")) d.buttonInfo = b->List(ReadButtonInfo);
-    if (auto v = f.Find("displayInfo")) d.displayInfo = v->List(ReadDisplayInfo);
-    d.lines = f.Object("lines");
-
-    // Taps are cast through the machine's own view, and its spin sounds play on its own output.
+// Taps are cast through the machine's own view, and its spin sounds play on its own output.
+void CheckMachineObject(const Fields& f, int self) {
     std::string path = f.path();
     f.self().checker().AfterResolve(
         [self, path, &checker = f.self().checker()](const SceneDesc& s) {
@@ -113,71 +74,64 @@ MachineDesc ReadShared(const Fields& f, int self, bool everyLineDrawn) {
                     checker.Fail(path, "the machine's object \"" + o.path + "\" carries no " +
                                            need + " (its machine view and its own sound output)");
         });
-    return d;
 }
 
-ComponentPlan ReadVegasSlots(const Fields& f, int self) {
-    MachineDesc shared = ReadShared(f, self, false);
-    int iconsPerReel = f.Get("iconsPerReel").Int();
-    int iconsPerReelDifference = f.Int("iconsPerReelDifference", 0);
-    float spinSpeed = f.Get("spinSpeed").Float();
-    int reboundAmount = f.Int("reboundAmount", 0, AtLeast(0));
-    int reboundSpeed = f.Int("reboundSpeed", 0, AtLeast(0));
-    BonusInfoDesc bonus = ReadBonusInfo(f.Get("bonusInfo"));
-    platform::TextureRef openedItem = f.Texture("openedItemSprite");
-    return ValidatedPlan<reels::VegasSlots>("VegasSlots",
-                                            [=](reels::VegasSlots& m, const BuildContext& b) {
-                                                shared.Apply(m, b);
-                                                m.iconsPerReel = iconsPerReel;
-                                                m.iconsPerReelDifference = iconsPerReelDifference;
-                                                m.spinSpeed = spinSpeed;
-                                                m.reboundAmount = reboundAmount;
-                                                m.reboundSpeed = reboundSpeed;
-                                                m.bonusInfo = bonus.Build(b);
-                                                m.openedItemSprite = openedItem;
-                                            });
-}
+using reels::VegasSlots;
+const auto kVegasSlots =
+    SharedFields<VegasSlots>(false)
+        .Scene("iconsPerReel", &VegasSlots::iconsPerReel, field::Needed(field::Int()))
+        .Scene("iconsPerReelDifference", &VegasSlots::iconsPerReelDifference,
+               field::Optional(field::Int()))
+        .Scene("spinSpeed", &VegasSlots::spinSpeed, field::Needed(field::Float()))
+        .Scene("reboundAmount", &VegasSlots::reboundAmount, field::Optional(field::Int(AtLeast(0))))
+        .Scene("reboundSpeed", &VegasSlots::reboundSpeed, field::Optional(field::Int(AtLeast(0))))
+        .Scene("bonusInfo", &VegasSlots::bonusInfo, field::Needed(ReadBonusInfo))
+        .Scene("openedItemSprite", &VegasSlots::openedItemSprite, field::Optional(field::Texture()))
+        .Game("tempBonusState", &VegasSlots::tempBonusState)
+        .Game("inBonusGame", &VegasSlots::inBonusGame)
+        .Game("iconsSet", &VegasSlots::iconsSet)
+        .Game("prevIconCount", &VegasSlots::prevIconCount)
+        .Game("bonusWinnings", &VegasSlots::bonusWinnings)
+        .Game("prevFaceIcons", &VegasSlots::prevFaceIcons)
+        .Game("curSpinSpeed", &VegasSlots::curSpinSpeed)
+        .Game("fadeValue", &VegasSlots::fadeValue)
+        .Game("picks", &VegasSlots::picks);
 
-ComponentPlan ReadDropSlots(const Fields& f, int self) {
-    platform::ObjectTemplate explosion;
-    if (auto t = f.Find("explosionParticle")) explosion = t->Template();
-    MachineDesc shared = ReadShared(f, self, true);
+// A trap door is the floor its column's symbols rest on.
+ObjectNeeds TrapDoorNeeds() {
     ObjectNeeds door;
     door.components = {"BoxCollider2D"};
     door.why = "a trap door is the floor its column's symbols rest on";
-    auto doors = f.Get("trapDoors").List([&](const Value& v) {
-        return v.Component<platform::SpriteView>("SpriteView", door);
-    });
-    auto elbows = f.Get("elbowPositions").List([](const Value& v) { return v.Vec2(); });
-    return ValidatedPlan<drop::DropSlots>("DropSlots",
-                                          [=](drop::DropSlots& m, const BuildContext& b) {
-                                              shared.Apply(m, b);
-                                              m.explosionParticle = explosion;
-                                              m.trapDoors = b.Get(doors);
-                                              m.elbowPositions = elbows;
-                                          });
+    return door;
 }
+
+using drop::DropSlots;
+const auto kDropSlots =
+    FieldTable<DropSlots>()
+        // Read ahead of the shared fields, where a file's fault in it has always been reported.
+        .Scene("explosionParticle", &DropSlots::explosionParticle,
+               field::Optional([](const Value& t) { return t.Template(); }))
+        .Rows(SharedFields<DropSlots>(true))
+        .Scene("trapDoors", &DropSlots::trapDoors,
+               field::Needed(field::List(
+                   field::Component<platform::SpriteView>("SpriteView", TrapDoorNeeds()))))
+        .Scene("elbowPositions", &DropSlots::elbowPositions,
+               field::Needed(field::List(field::Vec2())))
+        .Game("dropping", &DropSlots::dropping)
+        .Game("currentSymbolBundle", &DropSlots::currentSymbolBundle)
+        .Game("generatingSymbols", &DropSlots::generatingSymbols);
+
+// Both its fields are the machine's to write when a pick game opens.
+const auto kBonusObjectValue = FieldTable<common::BonusObjectValue>()
+                                   .Game("Value", &common::BonusObjectValue::Value)
+                                   .Game("displayValue", &common::BonusObjectValue::displayValue);
 
 }  // namespace
 
 void AddMachineReaders(ReaderRegistry& r) {
-    r["VegasSlots"] = {
-        Concat(kSharedFields, {"iconsPerReel", "iconsPerReelDifference", "spinSpeed",
-                               "reboundAmount", "reboundSpeed", "bonusInfo", "openedItemSprite"}),
-        Concat(kSharedCodeFields,
-               {"tempBonusState", "inBonusGame", "iconsSet", "prevIconCount", "bonusWinnings",
-                "prevFaceIcons", "curSpinSpeed", "fadeValue", "picks"}),
-        ReadVegasSlots};
-    r["DropSlots"] = {
-        Concat(kSharedFields, {"explosionParticle", "trapDoors", "elbowPositions"}),
-        Concat(kSharedCodeFields, {"dropping", "currentSymbolBundle", "generatingSymbols"}),
-        ReadDropSlots};
-    // Both its fields are the machine's to write when a pick game opens.
-    r["BonusObjectValue"] = {{}, {"Value", "displayValue"}, [](const Fields&, int) {
-                                 return Plan<common::BonusObjectValue>(
-                                     "BonusObjectValue",
-                                     [](common::BonusObjectValue&, const BuildContext&) {});
-                             }};
+    r["VegasSlots"] = ValidatedReaderOf("VegasSlots", kVegasSlots, CheckMachineObject);
+    r["DropSlots"] = ValidatedReaderOf("DropSlots", kDropSlots, CheckMachineObject);
+    r["BonusObjectValue"] = ReaderOf("BonusObjectValue", kBonusObjectValue);
 }
 
 }  // namespace scenes

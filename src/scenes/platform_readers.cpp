@@ -4,6 +4,7 @@
 #include "platform/drawing.h"
 #include "platform/physics.h"
 #include "platform/scene_view.h"
+#include "scenes/field_table.h"
 #include "scenes/reader_registry.h"
 #include "scenes/value_readers.h"
 
@@ -31,99 +32,63 @@ MaterialDesc ReadMaterial(const Value& v) {
     return {f.Color("color", platform::Color::White()), f.Shader("shader")};
 }
 
-ComponentPlan ReadSpriteView(const Fields& f, int) {
-    auto sprite = f.Texture("sprite");
-    auto color = f.Color("color", platform::Color::White());
-    auto material = f.Has("material") ? ReadMaterial(f.Get("material")) : MaterialDesc{};
-    int sortingOrder = f.Int("sortingOrder", 0);
-    bool flipX = f.Bool("flipX", false);
-    return Plan<platform::SpriteView>("SpriteView",
-                                      [=](platform::SpriteView& c, const BuildContext&) {
-                                          c.sprite = sprite;
-                                          c.color = color;
-                                          c.material = material.Make();
-                                          c.sortingOrder = sortingOrder;
-                                          c.flipX = flipX;
-                                      });
-}
-
-ComponentPlan ReadLineStrip(const Fields& f, int) {
-    std::vector<platform::Vec3> points(2);
-    if (auto v = f.Find("points")) points = v->List([](const Value& p) { return p.Vec3(); }, 2);
-    float startWidth = f.Float("startWidth", 0.1f, AtLeast(0));
-    float endWidth = f.Float("endWidth", 0.1f, AtLeast(0));
-    std::optional<MaterialDesc> material;
-    if (f.Has("material")) material = ReadMaterial(f.Get("material"));
-    return Plan<platform::LineStrip>("LineStrip", [=](platform::LineStrip& c, const BuildContext&) {
-        c.points = points;
-        c.startWidth = startWidth;
-        c.endWidth = endWidth;
-        if (material) c.material = material->Make();
-    });
-}
-
-ComponentPlan ReadTextLabel(const Fields& f, int) {
-    std::string text = f.String("text");
-    float fontSize = f.Float("fontSize", 0.5f, AtLeast(0));
-    auto color = f.Color("color", platform::Color::White());
-    auto alignment = platform::TextAlign::MiddleCenter;
-    if (auto v = f.Find("alignment"))
-        alignment = static_cast<platform::TextAlign>(
-            v->EnumIndex({"UpperLeft", "UpperCenter", "MiddleLeft", "MiddleCenter", "MiddleRight",
-                          "LowerCenter"}));
-    auto font = f.Font("font");
-    return Plan<platform::TextLabel>("TextLabel", [=](platform::TextLabel& c, const BuildContext&) {
-        c.text = text;
-        c.fontSize = fontSize;
-        c.color = color;
-        c.alignment = alignment;
-        c.font = font;
-    });
-}
-
-// The emitter's settings, defaulting to the component's own.
-struct EmitterDesc {
-    platform::SpriteRef sprite;
-    platform::Color color;
-    float rate, lifetime, speed, spread;
-    platform::Vec3 direction;
-    float gravity, size;
-    int burst, maxParticles;
-    bool emitting;
+// A material as written, made into the component's own copy when the scene is built.
+struct MaterialField {
+    MaterialDesc desc;
+    platform::MaterialRef Build(const BuildContext&) const { return desc.Make(); }
 };
-
-ComponentPlan ReadParticleEmitter(const Fields& f, int) {
-    const platform::ParticleEmitter defaults;
-    EmitterDesc d;
-    d.sprite = f.Texture("sprite");
-    d.color = f.Color("color", defaults.color);
-    d.rate = f.Float("rate", defaults.rate, AtLeast(0));
-    d.lifetime = f.Float("lifetime", defaults.lifetime, AtLeast(0));
-    d.speed = f.Float("speed", defaults.speed);
-    d.spread = f.Float("spread", defaults.spread, AtLeast(0));
-    d.direction = f.Vec3("direction", defaults.direction);
-    d.gravity = f.Float("gravity", defaults.gravity);
-    d.size = f.Float("size", defaults.size, AtLeast(0));
-    d.burst = f.Int("burst", defaults.burst, AtLeast(0));
-    d.maxParticles = f.Int("maxParticles", defaults.maxParticles, AtLeast(0));
-    d.emitting = defaults.emission.enabled;
-    if (auto v = f.Find("emission")) d.emitting = v->Record({"enabled"}).Bool("enabled", false);
-    return Plan<platform::ParticleEmitter>("ParticleEmitter",
-                                           [d](platform::ParticleEmitter& c, const BuildContext&) {
-                                               c.sprite = d.sprite;
-                                               c.color = d.color;
-                                               c.rate = d.rate;
-                                               c.lifetime = d.lifetime;
-                                               c.speed = d.speed;
-                                               c.spread = d.spread;
-                                               c.direction = d.direction;
-                                               c.gravity = d.gravity;
-                                               c.size = d.size;
-                                               c.burst = d.burst;
-                                               c.maxParticles = d.maxParticles;
-                                               c.emission.enabled = d.emitting;
-                                           });
+auto ReadMaterialField() {
+    return [](const Value& v) { return MaterialField{ReadMaterial(v)}; };
 }
+
+const auto kSpriteView =
+    FieldTable<platform::SpriteView>()
+        .Scene("sprite", &platform::SpriteView::sprite, field::Optional(field::Texture()))
+        .Scene("color", &platform::SpriteView::color, field::Optional(field::Color()))
+        .Scene("material", &platform::SpriteView::material, field::Optional(ReadMaterialField()))
+        .Scene("sortingOrder", &platform::SpriteView::sortingOrder, field::Optional(field::Int()))
+        .Scene("flipX", &platform::SpriteView::flipX, field::Optional(field::Bool()));
+
+const auto kLineStrip =
+    FieldTable<platform::LineStrip>()
+        .Scene("points", &platform::LineStrip::points,
+               field::Optional(field::List([](const Value& p) { return p.Vec3(); }, 2)))
+        .Scene("startWidth", &platform::LineStrip::startWidth,
+               field::Optional(field::Float(AtLeast(0))))
+        .Scene("endWidth", &platform::LineStrip::endWidth,
+               field::Optional(field::Float(AtLeast(0))))
+        .Scene("material", &platform::LineStrip::material, field::Optional(ReadMaterialField()));
+
+const auto kTextLabel =
+    FieldTable<platform::TextLabel>()
+        .Scene("text", &platform::TextLabel::text, field::Optional(field::String()))
+        .Scene("fontSize", &platform::TextLabel::fontSize,
+               field::Optional(field::Float(AtLeast(0))))
+        .Scene("color", &platform::TextLabel::color, field::Optional(field::Color()))
+        .Scene("alignment", &platform::TextLabel::alignment,
+               field::Optional(field::Named<platform::TextAlign>({"UpperLeft", "UpperCenter",
+                                                                  "MiddleLeft", "MiddleCenter",
+                                                                  "MiddleRight", "LowerCenter"})))
+        .Scene("font", &platform::TextLabel::font, field::Optional(field::Font()));
+
+using Emitter = platform::ParticleEmitter;
+const auto kParticleEmitter =
+    FieldTable<Emitter>()
+        .Scene("sprite", &Emitter::sprite, field::Optional(field::Texture()))
+        .Scene("color", &Emitter::color, field::Optional(field::Color()))
+        .Scene("rate", &Emitter::rate, field::Optional(field::Float(AtLeast(0))))
+        .Scene("lifetime", &Emitter::lifetime, field::Optional(field::Float(AtLeast(0))))
+        .Scene("speed", &Emitter::speed, field::Optional(field::Float()))
+        .Scene("spread", &Emitter::spread, field::Optional(field::Float(AtLeast(0))))
+        .Scene("direction", &Emitter::direction, field::Optional(field::Vec3()))
+        .Scene("gravity", &Emitter::gravity, field::Optional(field::Float()))
+        .Scene("size", &Emitter::size, field::Optional(field::Float(AtLeast(0))))
+        .Scene("burst", &Emitter::burst, field::Optional(field::Int(AtLeast(0))))
+        .Scene("maxParticles", &Emitter::maxParticles, field::Optional(field::Int(AtLeast(0))))
+        // The switch is written as {"enabled": bool}, the component's own shape.
+        .Scene("emission", &Emitter::emission, field::Optional([](const Value& v) {
+                   return Emitter::Emission{v.Record({"enabled"}).Bool("enabled", false)};
+               }));
 
 // A key track as [[time, value], ...], times not decreasing.
 std::vector<platform::AnimationKey> ReadTrack(const Value& v) {
@@ -140,96 +105,65 @@ std::vector<platform::AnimationKey> ReadTrack(const Value& v) {
     return keys;
 }
 
-ComponentPlan ReadAnimator(const Fields& f, int) {
+// Clips by name; a second clip of one name is refused.
+std::map<std::string, platform::AnimationClip> ReadClips(const Value& list) {
     std::map<std::string, platform::AnimationClip> clips;
-    if (auto list = f.Find("clips")) {
-        auto read = list->List([](const Value& v) {
-            Fields c = v.Record({"name", "length", "scale", "offsetX", "offsetY", "opacity"});
-            platform::AnimationClip clip;
-            clip.name = c.Get("name").String();
-            clip.length = c.Float("length", 1, AtLeast(0));
-            if (auto t = c.Find("scale")) clip.scale = ReadTrack(*t);
-            if (auto t = c.Find("offsetX")) clip.offsetX = ReadTrack(*t);
-            if (auto t = c.Find("offsetY")) clip.offsetY = ReadTrack(*t);
-            if (auto t = c.Find("opacity")) clip.opacity = ReadTrack(*t);
-            return clip;
-        });
-        for (size_t i = 0; i < read.size(); ++i)
-            if (!clips.emplace(read[i].name, read[i]).second)
-                f.self().checker().Fail(list->path() + "[" + std::to_string(i) + "].name",
-                                        "a second clip named \"" + read[i].name + "\"");
-    }
-    return Plan<platform::Animator>(
-        "Animator", [clips = std::move(clips)](platform::Animator& c, const BuildContext&) {
-            c.clips = clips;
-        });
-}
-
-ComponentPlan ReadSoundOutput(const Fields& f, int) {
-    const platform::SoundOutput defaults;
-    auto clip = f.Clip("clip");
-    float volume = f.Float("volume", defaults.volume, Between(0, 1));
-    bool loop = f.Bool("loop", defaults.loop);
-    auto rollOff = defaults.rollOff;
-    if (auto v = f.Find("rollOff"))
-        rollOff = static_cast<platform::RollOff>(v->EnumIndex({"Logarithmic", "Linear"}));
-    int priority = f.Int("priority", defaults.priority, Between(0, 256));
-    float spatialBlend = f.Float("spatialBlend", defaults.spatialBlend, Between(0, 1));
-    bool playOnStart = f.Bool("playOnStart", defaults.playOnStart);
-    return Plan<platform::SoundOutput>("SoundOutput",
-                                       [=](platform::SoundOutput& c, const BuildContext&) {
-                                           c.clip = clip;
-                                           c.volume = volume;
-                                           c.loop = loop;
-                                           c.rollOff = rollOff;
-                                           c.priority = priority;
-                                           c.spatialBlend = spatialBlend;
-                                           c.playOnStart = playOnStart;
-                                       });
-}
-
-ComponentPlan ReadSceneView(const Fields& f, int) {
-    float size = f.Float("orthographicSize", 5, Limits{0.001, std::nullopt, "a size above 0"});
-    int depth = f.Int("depth", 0);
-    bool drawsScene = f.Bool("drawsScene", true);
-    auto background = f.Color("background", platform::Color{0.05f, 0.05f, 0.1f, 1});
-    return Plan<platform::SceneView>("SceneView", [=](platform::SceneView& c, const BuildContext&) {
-        c.orthographicSize = size;
-        c.depth = depth;
-        c.drawsScene = drawsScene;
-        c.background = background;
+    auto read = list.List([](const Value& v) {
+        Fields c = v.Record({"name", "length", "scale", "offsetX", "offsetY", "opacity"});
+        platform::AnimationClip clip;
+        clip.name = c.Get("name").String();
+        clip.length = c.Float("length", 1, AtLeast(0));
+        if (auto t = c.Find("scale")) clip.scale = ReadTrack(*t);
+        if (auto t = c.Find("offsetX")) clip.offsetX = ReadTrack(*t);
+        if (auto t = c.Find("offsetY")) clip.offsetY = ReadTrack(*t);
+        if (auto t = c.Find("opacity")) clip.opacity = ReadTrack(*t);
+        return clip;
     });
+    for (size_t i = 0; i < read.size(); ++i)
+        if (!clips.emplace(read[i].name, read[i]).second)
+            list.checker().Fail(list.path() + "[" + std::to_string(i) + "].name",
+                                "a second clip named \"" + read[i].name + "\"");
+    return clips;
 }
 
-ComponentPlan ReadRigidBody2D(const Fields& f, int) {
-    float gravityScale = f.Float("gravityScale", 1);
-    bool freezeRotation = f.Bool("freezeRotation", false);
-    return Plan<platform::RigidBody2D>("RigidBody2D",
-                                       [=](platform::RigidBody2D& c, const BuildContext&) {
-                                           c.gravityScale = gravityScale;
-                                           c.freezeRotation = freezeRotation;
-                                       });
-}
+const auto kAnimator = FieldTable<platform::Animator>().Scene("clips", &platform::Animator::clips,
+                                                              field::Optional(ReadClips));
 
-ComponentPlan ReadBoxCollider2D(const Fields& f, int) {
-    auto size = f.Vec2("size");
-    auto offset = f.Vec2("offset");
-    return Plan<platform::BoxCollider2D>("BoxCollider2D",
-                                         [=](platform::BoxCollider2D& c, const BuildContext&) {
-                                             c.size = size;
-                                             c.offset = offset;
-                                         });
-}
+using Sound = platform::SoundOutput;
+const auto kSoundOutput =
+    FieldTable<Sound>()
+        .Scene("clip", &Sound::clip, field::Optional(field::Clip()))
+        .Scene("volume", &Sound::volume, field::Optional(field::Float(Between(0, 1))))
+        .Scene("loop", &Sound::loop, field::Optional(field::Bool()))
+        .Scene("rollOff", &Sound::rollOff,
+               field::Optional(field::Named<platform::RollOff>({"Logarithmic", "Linear"})))
+        .Scene("priority", &Sound::priority, field::Optional(field::Int(Between(0, 256))))
+        .Scene("spatialBlend", &Sound::spatialBlend, field::Optional(field::Float(Between(0, 1))))
+        .Scene("playOnStart", &Sound::playOnStart, field::Optional(field::Bool()));
 
-ComponentPlan ReadBoxCollider3D(const Fields& f, int) {
-    auto size = f.Vec3("size");
-    auto center = f.Vec3("center");
-    return Plan<platform::BoxCollider3D>("BoxCollider3D",
-                                         [=](platform::BoxCollider3D& c, const BuildContext&) {
-                                             c.size = size;
-                                             c.center = center;
-                                         });
-}
+const auto kSceneView =
+    FieldTable<platform::SceneView>()
+        .Scene("orthographicSize", &platform::SceneView::orthographicSize,
+               field::Optional(field::Float(Limits{0.001, std::nullopt, "a size above 0"})))
+        .Scene("depth", &platform::SceneView::depth, field::Optional(field::Int()))
+        .Scene("drawsScene", &platform::SceneView::drawsScene, field::Optional(field::Bool()))
+        .Scene("background", &platform::SceneView::background, field::Optional(field::Color()));
+
+const auto kRigidBody2D = FieldTable<platform::RigidBody2D>()
+                              .Scene("gravityScale", &platform::RigidBody2D::gravityScale,
+                                     field::Optional(field::Float()))
+                              .Scene("freezeRotation", &platform::RigidBody2D::freezeRotation,
+                                     field::Optional(field::Bool()));
+
+const auto kBoxCollider2D =
+    FieldTable<platform::BoxCollider2D>()
+        .Scene("size", &platform::BoxCollider2D::size, field::Optional(field::Vec2()))
+        .Scene("offset", &platform::BoxCollider2D::offset, field::Optional(field::Vec2()));
+
+const auto kBoxCollider3D =
+    FieldTable<platform::BoxCollider3D>()
+        .Scene("size", &platform::BoxCollider3D::size, field::Optional(field::Vec3()))
+        .Scene("center", &platform::BoxCollider3D::center, field::Optional(field::Vec3()));
 
 }  // namespace
 
@@ -261,23 +195,16 @@ platform::GuiSkinRef ReadSkin(const Value& v) {
 }
 
 void AddPlatformReaders(ReaderRegistry& r) {
-    r["SpriteView"] = {
-        {"sprite", "color", "material", "sortingOrder", "flipX"}, {}, ReadSpriteView};
-    r["LineStrip"] = {{"points", "startWidth", "endWidth", "material"}, {}, ReadLineStrip};
-    r["TextLabel"] = {{"text", "fontSize", "color", "alignment", "font"}, {}, ReadTextLabel};
-    r["ParticleEmitter"] = {{"sprite", "color", "rate", "lifetime", "speed", "spread", "direction",
-                             "gravity", "size", "burst", "maxParticles", "emission"},
-                            {},
-                            ReadParticleEmitter};
-    r["Animator"] = {{"clips"}, {}, ReadAnimator};
-    r["SoundOutput"] = {
-        {"clip", "volume", "loop", "rollOff", "priority", "spatialBlend", "playOnStart"},
-        {},
-        ReadSoundOutput};
-    r["SceneView"] = {{"orthographicSize", "depth", "drawsScene", "background"}, {}, ReadSceneView};
-    r["RigidBody2D"] = {{"gravityScale", "freezeRotation"}, {}, ReadRigidBody2D};
-    r["BoxCollider2D"] = {{"size", "offset"}, {}, ReadBoxCollider2D};
-    r["BoxCollider3D"] = {{"size", "center"}, {}, ReadBoxCollider3D};
+    r["SpriteView"] = ReaderOf("SpriteView", kSpriteView);
+    r["LineStrip"] = ReaderOf("LineStrip", kLineStrip);
+    r["TextLabel"] = ReaderOf("TextLabel", kTextLabel);
+    r["ParticleEmitter"] = ReaderOf("ParticleEmitter", kParticleEmitter);
+    r["Animator"] = ReaderOf("Animator", kAnimator);
+    r["SoundOutput"] = ReaderOf("SoundOutput", kSoundOutput);
+    r["SceneView"] = ReaderOf("SceneView", kSceneView);
+    r["RigidBody2D"] = ReaderOf("RigidBody2D", kRigidBody2D);
+    r["BoxCollider2D"] = ReaderOf("BoxCollider2D", kBoxCollider2D);
+    r["BoxCollider3D"] = ReaderOf("BoxCollider3D", kBoxCollider3D);
 }
 
 }  // namespace scenes

@@ -8,37 +8,36 @@ namespace scenes {
 
 namespace {
 
-ComponentPlan ReadUserData(const Fields& f, int) {
-    auto coinText = f.Get("coinText").Component<platform::TextLabel>("TextLabel");
-    auto levelText = f.Get("levelText").Component<platform::TextLabel>("TextLabel");
-    auto expText = f.Get("expText").Component<platform::TextLabel>("TextLabel");
-    auto expBar = f.Get("expBar").Component<platform::SpriteView>("SpriteView");
-    std::vector<common::AudioInfo> audioInfo;
-    if (auto a = f.Find("audioInfo")) audioInfo = a->List(ReadAudioInfo);
-    return Plan<common::UserData>("UserData", [=](common::UserData& c, const BuildContext& b) {
-        c.coinText = b.Get(coinText);
-        c.levelText = b.Get(levelText);
-        c.expText = b.Get(expText);
-        c.expBar = b.Get(expBar);
-        c.audioInfo = audioInfo;
-    });
-}
+using common::UserData;
+const auto kUserData =
+    FieldTable<UserData>()
+        .Scene("coinText", &UserData::coinText,
+               field::Needed(field::Component<platform::TextLabel>("TextLabel")))
+        .Scene("levelText", &UserData::levelText,
+               field::Needed(field::Component<platform::TextLabel>("TextLabel")))
+        .Scene("expText", &UserData::expText,
+               field::Needed(field::Component<platform::TextLabel>("TextLabel")))
+        .Scene("expBar", &UserData::expBar,
+               field::Needed(field::Component<platform::SpriteView>("SpriteView")))
+        .Scene("audioInfo", &UserData::audioInfo, field::Optional(field::List(ReadAudioInfo)))
+        .Game("coins", &UserData::coins)
+        .Game("fluxCoins", &UserData::fluxCoins)
+        .Game("level", &UserData::level)
+        .Game("experience", &UserData::experience)
+        .Game("lastLevelExperience", &UserData::lastLevelExperience)
+        .Game("experienceToLevel", &UserData::experienceToLevel)
+        .Game("incrementMuliplier", &UserData::incrementMuliplier)
+        .Game("userInstance");
 
-ComponentPlan ReadDelayDestroy(const Fields& f, int) {
-    // No default: an object that should vanish says when.
-    float delay = f.Get("delay").Float(AtLeast(0));
-    return Plan<common::DelayDestroy>(
-        "DelayDestroy", [delay](common::DelayDestroy& c, const BuildContext&) { c.delay = delay; });
-}
+// No default delay: an object that should vanish says when.
+const auto kDelayDestroy = FieldTable<common::DelayDestroy>().Scene(
+    "delay", &common::DelayDestroy::delay, field::Needed(field::Float(AtLeast(0))));
 
 }  // namespace
 
 void AddProfileReaders(ReaderRegistry& r) {
-    r["UserData"] = {{"coinText", "levelText", "expText", "expBar", "audioInfo"},
-                     {"coins", "fluxCoins", "level", "experience", "lastLevelExperience",
-                      "experienceToLevel", "incrementMuliplier", "userInstance"},
-                     ReadUserData};
-    r["DelayDestroy"] = {{"delay"}, {}, ReadDelayDestroy};
+    r["UserData"] = ReaderOf("UserData", kUserData);
+    r["DelayDestroy"] = ReaderOf("DelayDestroy", kDelayDestroy);
 }
 
 }  // namespace scenes

@@ -8,12 +8,19 @@ namespace scenes {
 namespace {
 
 // A press binding: the object it sits on is what the press must hit, so it needs its own box.
-ComponentPlan ReadTapTrigger(const Fields& f, int self) {
-    auto view = f.Component<platform::SceneView>("view", "SceneView");
-    auto target = f.Get("target").Object();
-    Value op = f.Get("operation");
-    std::string operation = op.String();
-    if (operation.empty()) op.Fail("expected the name of an operation of the target, got \"\"");
+const auto kTapTrigger =
+    FieldTable<common::TapTrigger>()
+        .Scene("view", &common::TapTrigger::view,
+               field::Optional(field::Component<platform::SceneView>("SceneView")))
+        .Scene("target", &common::TapTrigger::target, field::Needed(field::Object()))
+        .Scene("operation", &common::TapTrigger::operation, field::Needed([](const Value& op) {
+                   std::string operation = op.String();
+                   if (operation.empty())
+                       op.Fail("expected the name of an operation of the target, got \"\"");
+                   return operation;
+               }));
+
+void CheckTapTriggerHasABox(const Fields& f, int self) {
     std::string path = f.path();
     f.self().checker().AfterResolve(
         [self, path, &checker = f.self().checker()](const SceneDesc& s) {
@@ -22,24 +29,14 @@ ComponentPlan ReadTapTrigger(const Fields& f, int self) {
                 checker.Fail(path, "the object \"" + o.path +
                                        "\" carries no BoxCollider3D (the press's ray must hit it)");
         });
-    return Plan<common::TapTrigger>("TapTrigger",
-                                    [=](common::TapTrigger& c, const BuildContext& b) {
-                                        c.view = b.Get(view);
-                                        c.target = b.Get(target);
-                                        c.operation = operation;
-                                    });
 }
 
 // The scene's music loop; the player's music volume (off at first) decides whether it plays.
-ComponentPlan ReadBackgroundMusic(const Fields& f, int) {
-    platform::AudioClipRef clip = f.Clip("clip");
-    const float volume = f.Float("volume", 0.4f, Between(0, 1));
-    return Plan<common::BackgroundMusic>("BackgroundMusic",
-                                         [=](common::BackgroundMusic& c, const BuildContext&) {
-                                             c.clip = clip;
-                                             c.volume = volume;
-                                         });
-}
+const auto kBackgroundMusic =
+    FieldTable<common::BackgroundMusic>()
+        .Scene("clip", &common::BackgroundMusic::clip, field::Optional(field::Clip()))
+        .Scene("volume", &common::BackgroundMusic::volume,
+               field::Optional(field::Float(Between(0, 1))));
 
 }  // namespace
 
@@ -51,8 +48,8 @@ const ReaderRegistry& Readers() {
         AddMachineReaders(r);
         AddLobbyReaders(r);
         AddAdsReaders(r);
-        r["TapTrigger"] = {{"view", "target", "operation"}, {}, ReadTapTrigger};
-        r["BackgroundMusic"] = {{"clip", "volume"}, {}, ReadBackgroundMusic};
+        r["TapTrigger"] = ReaderOf("TapTrigger", kTapTrigger, CheckTapTriggerHasABox);
+        r["BackgroundMusic"] = ReaderOf("BackgroundMusic", kBackgroundMusic);
         return r;
     }();
     return registry;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scenes/field_table.h"
 #include "scenes/fields.h"
 #include "scenes/scene_desc.h"
 
@@ -21,6 +22,33 @@ struct ComponentReader {
 };
 
 using ReaderRegistry = std::map<std::string, ComponentReader, std::less<>>;
+
+/// The reader of a component whose fields are all in its table. The table must outlive the
+/// registry (tables are constants of the readers' files). `alsoCheck(fields, self)` runs after the
+/// table's rows: checks of the component against its object or the file (a late check through
+/// the checker), which no single field makes.
+template <class C>
+ComponentReader ReaderOf(std::string type, const FieldTable<C>& table,
+                         std::function<void(const Fields&, int)> alsoCheck = {}) {
+    return {table.SceneNames(), table.GameNames(),
+            [type, &table, alsoCheck](const Fields& f, int self) {
+                ComponentPlan plan = Plan<C>(type, table.Read(f));
+                if (alsoCheck) alsoCheck(f, self);
+                return plan;
+            }};
+}
+
+/// The same for a component that checks its configuration as a whole (`C::Validate()`).
+template <class C>
+ComponentReader ValidatedReaderOf(std::string type, const FieldTable<C>& table,
+                                  std::function<void(const Fields&, int)> alsoCheck = {}) {
+    return {table.SceneNames(), table.GameNames(),
+            [type, &table, alsoCheck](const Fields& f, int self) {
+                ComponentPlan plan = ValidatedPlan<C>(type, table.Read(f));
+                if (alsoCheck) alsoCheck(f, self);
+                return plan;
+            }};
+}
 
 /// Every component a scene file can name.
 const ReaderRegistry& Readers();
