@@ -111,6 +111,7 @@ void BM_SimulateOneCore(benchmark::State& state, common::MachineKind kind, bool 
         benchmark::DoNotOptimize(
             analysis::SimulateShare(m, tables, spins, seed++, nullptr, perCell));
     Report(state, m, static_cast<double>(spins));
+    state.counters["line_table_KB"] = static_cast<double>(tables.lines.Bytes()) / 1024;
 }
 BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_columns, common::MachineKind::Reel, false)
     ->Arg(1 << 22)

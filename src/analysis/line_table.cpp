@@ -1,5 +1,8 @@
 #include "analysis/line_table.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace analysis {
 
 LineTable::LineTable(const MachineModel& m, bool outcomes) {
@@ -8,11 +11,22 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
     if (kinds_ < 1 || kinds_ > kMaxKinds) return;
     const bool fromLeft = m.order == common::PayoutOrder::fromLeft;
     for (int j = 0; j < m.lineCount; ++j) {
-        std::array<int, 5> c{};
+        Cells c{};
         for (int i = 0; i < kReels; ++i)
-            c[i] = m.lines[j].cells[fromLeft ? i : kReels - 1 - i];
+            c[i] = static_cast<uint8_t>(m.lines[j].cells[fromLeft ? i : kReels - 1 - i]);
         cells_.push_back(c);
     }
+
+#if SLOTS_LINE_SHUFFLE
+    // A lane with its top bit set reads 0: the lanes past the last line.
+    const size_t batches = (cells_.size() + 15) / 16;
+    shuffles_.assign(5 * batches, Bytes16{});
+    for (size_t b = 0; b < batches; ++b)
+        for (int i = 0; i < kReels; ++i)
+            for (size_t j = 0; j < 16; ++j)
+                shuffles_[5 * b + i][j] =
+                    16 * b + j < cells_.size() ? cells_[16 * b + j][i] : uint8_t{0x80};
+#endif
 
     // One line across the five reels, evaluated for every assignment of kinds.
     common::LineCells probe;
@@ -22,11 +36,11 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
     }
     const common::LineCells lines[1] = {probe};
     std::vector<int> window(kWindowCells, 0);
-    const size_t size = static_cast<size_t>(kinds_) * kinds_ * kinds_ * kinds_ * kinds_;
-    payOf_.assign(size, 0);
+    const size_t k = static_cast<size_t>(kinds_);
+    const size_t heads = k * k * k, tails = k * k;
+    const size_t size = heads * tails;
+    std::vector<uint8_t> payOf(size, 0);
     pays_.assign(1, Pay{});  // 0: nothing
-    paid_.assign(size, 0);
-    prefixLive_.assign(static_cast<size_t>(kinds_) * kinds_, 0);
     common::PayoutOutcome out;
     if (outcomes) {
         outcome_.resize(size);
@@ -34,31 +48,32 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
         common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
                                out);
         for (int j = 0; j < m.lineCount; ++j)
-            rows_.push_back(out.lines[j].rows);
+            rows_of_.push_back(out.lines[j].rows);
     }
     for (size_t index = 0; index < size; ++index) {
         size_t rest = index;
         for (int i = 0; i < kReels; ++i) {
-            window[probe.cells[fromLeft ? i : kReels - 1 - i]] = static_cast<int>(rest % kinds_);
-            rest /= kinds_;
+            window[probe.cells[fromLeft ? i : kReels - 1 - i]] = static_cast<int>(rest % k);
+            rest /= k;
         }
         common::EvaluatePayout(window, m.rules, lines, 1, m.order, m.lineBet, m.kind, out);
         const common::LineOutcome& line = out.lines[0];
         // Both machines credit only line values above 0.
-        const Pay pay{line.winningValue > 0 ? line.winningValue : 0.0f, line.paid};
+        const Pay pay{line.winningValue > 0 ? line.winningValue : 0.0f, line.paid,
+                      line.bonusCount >= common::kBonusesForPickGame};
         size_t p = 0;
-        while (p < pays_.size() && (pays_[p].value != pay.value || pays_[p].paid != pay.paid))
+        while (p < pays_.size() && !(pays_[p] == pay))
             ++p;
         if (p == pays_.size()) {
             if (p > 0xFF) {  // more distinct pays than a byte tells apart: no table
-                payOf_.clear();
+                outcome_.clear();
                 return;
             }
             pays_.push_back(pay);
+            flagsOf_[p] =
+                static_cast<uint8_t>((pay.paid ? kPaid : 0) | (pay.opensPick ? kOpensPick : 0));
         }
-        payOf_[index] = static_cast<uint8_t>(p);
-        paid_[index] = line.paid;
-        if (line.paid || line.winningValue != 0) prefixLive_[index % (kinds_ * kinds_)] = 1;
+        payOf[index] = static_cast<uint8_t>(p);
         if (outcomes)
             outcome_[index] = {line.winningValue,
                                line.winner,
@@ -66,6 +81,18 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
                                static_cast<uint8_t>(line.runLength),
                                static_cast<uint8_t>(line.lineSymbol),
                                static_cast<uint8_t>(line.bonusCount)};
+    }
+
+    // The rows: the pays of the last two kinds after each first three, every distinct row once.
+    prefix_.assign(heads, 0);
+    std::unordered_map<std::string, uint32_t> seen;
+    std::string row(tails, '\0');
+    for (size_t head = 0; head < heads; ++head) {
+        for (size_t tail = 0; tail < tails; ++tail)
+            row[tail] = static_cast<char>(payOf[head + heads * tail]);
+        const auto [it, added] = seen.emplace(row, static_cast<uint32_t>(rows_.size()));
+        if (added) rows_.insert(rows_.end(), row.begin(), row.end());
+        prefix_[head] = it->second;
     }
 }
 

@@ -4,19 +4,35 @@
 // the machine's order, so a table over all drawn kinds^5 gives exactly what EvaluatePayout gives,
 // at the cost of one lookup. Windows that can award free spins or open a pick game (three or more
 // Scatter or Bonus symbols) still go through the whole evaluation, which decides those.
+//
+// The table is kept in two parts so that it stays in a core's own cache: the first three kinds of
+// a line pick a row (an offset), and the last two an entry of that row. Rows that are alike are
+// kept once, so the many first-three runs that can never pay all share one row of nothing. Each
+// entry is a byte, an index into the line's distinct pays. A line then costs two loads and no
+// branch on its kinds.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+// The byte shuffle reads a batch of sixteen lines' kinds in one instruction; the simulator uses
+// it where the processor has it (SSSE3) and the plain loop elsewhere.
+#define SLOTS_LINE_SHUFFLE 1
+#else
+#define SLOTS_LINE_SHUFFLE 0
+#endif
+
 #include "analysis/machine_model.h"
+#include "rules/config_bounds.h"
 #include "rules/payout.h"
 
 namespace analysis {
 
 class LineTable {
   public:
-    /// Largest number of drawn kinds tabulated (16^5 entries, a byte each).
+    /// Largest number of drawn kinds tabulated (16^5 assignments are worked out when it is made).
     static constexpr int kMaxKinds = 16;
 
     LineTable() = default;
@@ -24,37 +40,96 @@ class LineTable {
     /// `outcomes`, every field of each line's outcome is kept too (see Lines).
     explicit LineTable(const MachineModel& model, bool outcomes = false);
 
-    bool Usable() const { return !payOf_.empty(); }
+    bool Usable() const { return !rows_.empty(); }
+
+    /// Bytes of the two parts the simulation reads (what has to stay in cache).
+    size_t Bytes() const { return prefix_.size() * sizeof(uint32_t) + rows_.size(); }
 
     /// Line pays of a window on the model's lines: their sum, and (when asked) whether any line
     /// was paid (a run of three on a zero multiplier is paid with 0). Only for windows that hold
-    /// drawn kinds.
+    /// drawn kinds. The pays are added in line order, as the evaluation's callers add them.
     template <bool kWantPaid = false>
     float Sum(std::span<const int, kWindowCells> window, bool* anyPaid = nullptr) const {
-        const int* w = window.data();
-        const int k = kinds_;
-        float sum = 0;
-        bool paid = false;
-        for (const std::array<int, 5>& c : cells_) {
-            const int prefix = w[c[0]] + k * w[c[1]];
-            if (!prefixLive_[prefix]) continue;
-            const int index = prefix + k * k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]]));
-            const Pay& pay = pays_[payOf_[index]];
-            sum += pay.value;
-            if constexpr (kWantPaid) paid = paid || pay.paid;
+        uint8_t ids[common::bounds::kMaxLines];
+        const unsigned any = PayIds(window.data(), ids);
+        if constexpr (kWantPaid) {
+            bool paid = false;
+            for (size_t j = 0; j < cells_.size(); ++j)
+                paid = paid || (flagsOf_[ids[j]] & kPaid);
+            *anyPaid = paid;
         }
-        if constexpr (kWantPaid) *anyPaid = paid;
-        return sum;
+        bool opensPick = false;
+        return AddPays(any, ids, opensPick);
     }
+
+    /// A window's kinds a byte a cell, in two words: cell c is byte c % 8 (from the lowest) of
+    /// `low` for c < 8, else of `high` (the top byte of `high` is not read).
+    struct ByteWindow {
+        uint64_t low = 0, high = 0;
+        int operator[](int cell) const {
+            return static_cast<int>(((cell < 8 ? low : high) >> (8 * (cell % 8))) & 0xFFu);
+        }
+    };
+    using Bytes16 = std::array<uint8_t, 16>;
+
+    /// Sum(window) of the same window held a byte a cell; `opensPick` tells whether some line
+    /// holds Bonus symbols enough for the pick game (whose prizes the evaluation decides).
+    float SumBytes(const ByteWindow& window, bool& opensPick) const {
+        Bytes16 bytes;
+        for (int c = 0; c < 16; ++c)
+            bytes[c] = static_cast<uint8_t>(window[c]);
+        uint8_t ids[common::bounds::kMaxLines];
+        return AddPays(PayIds(bytes.data(), ids), ids, opensPick);
+    }
+#if SLOTS_LINE_SHUFFLE
+    /// SumBytes with the byte shuffle: only where the processor has SSSE3.
+    [[gnu::target("ssse3")]] float SumBytesShuffled(const ByteWindow& window,
+                                                    bool& opensPick) const {
+        uint8_t ids[common::bounds::kMaxLines + 16];
+        const __m128i w =
+            _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
+        const __m128i k = _mm_set1_epi16(static_cast<int16_t>(kinds_));
+        const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(kinds_ * kinds_));
+        const __m128i zero = _mm_setzero_si128();
+        alignas(16) uint16_t head[16], tail[16];
+        unsigned any = 0;
+        const int n = static_cast<int>(cells_.size());
+        for (int b = 0; b * 16 < n; ++b) {
+            const Bytes16* mask = &shuffles_[5 * static_cast<size_t>(b)];
+            __m128i kind[5];
+            for (int i = 0; i < 5; ++i)
+                kind[i] = _mm_shuffle_epi8(
+                    w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask[i].data())));
+            // head = k0 + k k1 + k^2 k2 and tail = k3 + k k4, in sixteen bits a line.
+            for (int half = 0; half < 2; ++half) {
+                __m128i x[5];
+                for (int i = 0; i < 5; ++i)
+                    x[i] =
+                        half ? _mm_unpackhi_epi8(kind[i], zero) : _mm_unpacklo_epi8(kind[i], zero);
+                const __m128i h = _mm_add_epi16(
+                    x[0], _mm_add_epi16(_mm_mullo_epi16(x[1], k), _mm_mullo_epi16(x[2], kk)));
+                const __m128i t = _mm_add_epi16(x[3], _mm_mullo_epi16(x[4], k));
+                _mm_store_si128(reinterpret_cast<__m128i*>(head + 8 * half), h);
+                _mm_store_si128(reinterpret_cast<__m128i*>(tail + 8 * half), t);
+            }
+            const int lines = n - 16 * b < 16 ? n - 16 * b : 16;
+            uint8_t* out = ids + 16 * b;
+            for (int j = 0; j < lines; ++j) {
+                out[j] = rows_[prefix_[head[j]] + tail[j]];
+                any |= out[j];
+            }
+        }
+        return AddPays(any, ids, opensPick);
+    }
+#endif
 
     /// Whether some line of the window is paid (a run of three on a zero multiplier counts),
     /// without a branch on the kinds: the drop simulator asks it of every window it settles.
     bool AnyPaid(std::span<const int, kWindowCells> window) const {
         const int* w = window.data();
-        const int k = kinds_;
         unsigned paid = 0;
-        for (const std::array<int, 5>& c : cells_)
-            paid |= paid_[w[c[0]] + k * (w[c[1]] + k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]])))];
+        for (const Cells& c : cells_)
+            paid |= flagsOf_[rows_[Entry(w, c)]] & kPaid;
         return paid != 0;
     }
 
@@ -66,7 +141,7 @@ class LineTable {
         const int k = kinds_;
         lines.resize(cells_.size());
         for (size_t j = 0; j < cells_.size(); ++j) {
-            const std::array<int, 5>& c = cells_[j];
+            const Cells& c = cells_[j];
             const Outcome& o =
                 outcome_[w[c[0]] + k * (w[c[1]] + k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]])))];
             common::LineOutcome& line = lines[j];
@@ -76,11 +151,48 @@ class LineTable {
             line.runLength = o.runLength;
             line.lineSymbol = o.lineSymbol;
             line.bonusCount = o.bonusCount;
-            line.rows = rows_[j];
+            line.rows = rows_of_[j];
         }
     }
 
   private:
+    using Cells = std::array<uint8_t, 5>;  ///< a line's cells in reading order
+
+    // The pays of the lines' indices in line order (0 when `any`, their bitwise or, is 0).
+    float AddPays(unsigned any, const uint8_t* ids, bool& opensPick) const {
+        float sum = 0;
+        unsigned flags = 0;
+        // Most windows pay on no line: one branch for the window, none per line (a line that
+        // pays nothing adds +0, which leaves the sum as it is).
+        if (any != 0) {
+            const int n = static_cast<int>(cells_.size());
+            for (int j = 0; j < n; ++j) {
+                sum += pays_[ids[j]].value;
+                flags |= flagsOf_[ids[j]];
+            }
+        }
+        opensPick = (flags & kOpensPick) != 0;
+        return sum;
+    }
+
+    template <class Kind>
+    uint32_t Entry(const Kind* w, const Cells& c) const {
+        return prefix_[static_cast<uint32_t>(w[c[0]] + kinds_ * (w[c[1]] + kinds_ * w[c[2]]))] +
+               static_cast<uint32_t>(w[c[3]] + kinds_ * w[c[4]]);
+    }
+
+    // Each line's pay index into `ids`; returns their bitwise or (0: no line pays or is paid).
+    template <class Kind>
+    unsigned PayIds(const Kind* w, uint8_t* ids) const {
+        const int n = static_cast<int>(cells_.size());
+        unsigned any = 0;
+        for (int j = 0; j < n; ++j) {
+            ids[j] = rows_[Entry(w, cells_[j])];
+            any |= ids[j];
+        }
+        return any;
+    }
+
     /// A line's outcome but for its rows, which belong to the line, not to its kinds.
     struct Outcome {
         float value = 0;
@@ -88,20 +200,27 @@ class LineTable {
         uint8_t runLength = 0, lineSymbol = 0, bonusCount = 0;
     };
     std::vector<Outcome> outcome_;
-    std::vector<std::array<int, 5>> rows_;  ///< each line's rows as its evaluation gives them
+    std::vector<std::array<int, 5>> rows_of_;  ///< each line's rows as its evaluation gives them
     int kinds_ = 0;
-    std::vector<std::array<int, 5>> cells_;  ///< each line's cells in reading order
-    /// The distinct pays a line can make (coins credited, and whether the line was paid), and the
-    /// one of each assignment of kinds in reading order: a byte an entry, so that the table of a
-    /// machine of up to 11 kinds stays in a core's own cache.
+    std::vector<Cells> cells_;
+    /// The distinct pays a line can make (coins credited, whether the line was paid, whether it
+    /// opens the pick game); index 0 is nothing at all.
     struct Pay {
         float value = 0;
         bool paid = false;
+        bool opensPick = false;  ///< Bonus symbols enough on the line for the pick game
+        bool operator==(const Pay&) const = default;
     };
+    static constexpr uint8_t kPaid = 1, kOpensPick = 2;
     std::vector<Pay> pays_;
-    std::vector<uint8_t> payOf_;
-    std::vector<uint8_t> paid_;
-    std::vector<uint8_t> prefixLive_;  ///< the first two kinds leave some line paid
+    std::array<uint8_t, 256> flagsOf_{};  ///< by pay index: kPaid, kOpensPick
+    std::vector<uint32_t> prefix_;        ///< by the first three kinds: the offset of their row
+    std::vector<uint8_t> rows_;           ///< rows of kinds^2 pay indices, by the last two kinds
+#if SLOTS_LINE_SHUFFLE
+    /// By batch of sixteen lines and reading position: the cell of each line (lanes past the
+    /// last line read nothing).
+    std::vector<Bytes16> shuffles_;
+#endif
 };
 
 }  // namespace analysis

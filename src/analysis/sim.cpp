@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -20,9 +21,12 @@ using common::MachineKind;
 using common::PayoutOutcome;
 
 int BucketOf(double multiple) {
+    // The number of edges at or below the multiple (they rise), counted without a branch: a
+    // search that stops at the bucket mispredicts on nearly every spin, and one that halves
+    // chains its comparisons. Edge 0 is 0, so a NaN or a negative multiple stays in bucket 0.
     int b = 0;
-    while (b + 1 < kBuckets && multiple >= kBucketEdges[b + 1])
-        ++b;
+    for (int i = 1; i < kBuckets; ++i)
+        b += multiple >= kBucketEdges[i];
     return b;
 }
 
@@ -125,16 +129,21 @@ ColumnDraw::ColumnDraw(const MachineModel& m) {
     if (kinds < 1 || kinds * kinds * kinds > kMaxEntries) return;
     const int n = kinds * kinds * kinds;
     std::vector<double> weights(n);
-    packed_.resize(n);
+    std::vector<uint32_t> packed(n);
     for (int i = 0; i < n; ++i) {
         const int top = i % kinds, middle = i / kinds % kinds, bottom = i / (kinds * kinds);
         weights[i] = m.drawChance[top] * m.drawChance[middle] * m.drawChance[bottom];
         const unsigned features = FeatureBits(m.iconInfo[top]) + FeatureBits(m.iconInfo[middle]) +
                                   FeatureBits(m.iconInfo[bottom]);
-        packed_[i] = static_cast<uint32_t>(top) | static_cast<uint32_t>(middle) << 8 |
-                     static_cast<uint32_t>(bottom) << 16 | features << 24;
+        packed[i] = static_cast<uint32_t>(top) | static_cast<uint32_t>(middle) << 8 |
+                    static_cast<uint32_t>(bottom) << 16 | features << 24;
     }
-    alias_ = common::AliasTable(weights);
+    const common::AliasTable alias(weights);
+    entries_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const common::AliasTable::Column& c = alias.ColumnAt(static_cast<uint32_t>(i));
+        entries_[i] = {c.keep, packed[i], packed[c.alias]};
+    }
 }
 
 SimTables::SimTables(const MachineModel& m) : lines(m, !m.IsReel()), columns(m) {}
@@ -143,6 +152,8 @@ namespace {
 
 class ReelRun {
   public:
+    static constexpr bool kCascades = false;
+
     ReelRun(const MachineModel& m, const SimTables& tables, uint64_t seed, bool perCell)
         : m_(m),
           table_(tables.lines),
@@ -156,25 +167,59 @@ class ReelRun {
         for (int i = 0; i < items_; ++i)
             order_.push_back(i);
         carries_ = m.CarriesWindow();
+        byColumns_ = !carries_ && columns_ && columns_->Usable();
         // The window the machine opens on: every symbol drawn.
         for (int& c : window_)
             c = m.draw.Draw(rng_);
         out_.lines.reserve(m.lines.size());
     }
 
-    void Spin(SpinResult& s) {
+    /// Windows come a column at a time from the joint table and are read a byte a cell.
+    bool ByColumns() const { return byColumns_; }
+
+    // Inlined into the loop of paid spins, so that the result stays in registers; what is rare
+    // (a window that may open the pick game, no table) is a call. kShuffle: the lines are read
+    // with the byte shuffle (only called so where the processor has it).
+    template <bool kShuffle = false>
+    [[gnu::always_inline]] void Spin(SpinResult& s) {
         // Scatters in the low half, Bonus symbols in the high half of one byte sum.
-        const unsigned features = NewWindow();
+        // The window by columns stays in registers (a store and a wide load of it would stall).
+        LineTable::ByteWindow bytes;
+        const unsigned features = byColumns_ ? NewColumns(bytes) : NewWindow();
         s.pick = 0;
         s.picks = -1;
-        if (table_.Usable() && (features >> 4) < common::kBonusesForPickGame) {
-            // No pick game possible: the lines come from the table and the scatters decide the
-            // free spins by the shared rule.
+        if (byColumns_) [[likely]] {
+            if (table_.Usable()) [[likely]] {
+                // The lines come from the table, which also tells whether some line opens the
+                // pick game (left to the whole evaluation), and the scatters decide the free
+                // spins by the shared rule.
+                bool opensPick = false;
+#if SLOTS_LINE_SHUFFLE
+                s.lines = kShuffle ? table_.SumBytesShuffled(bytes, opensPick)
+                                   : table_.SumBytes(bytes, opensPick);
+#else
+                s.lines = table_.SumBytes(bytes, opensPick);
+#endif
+                if (!opensPick) [[likely]] {
+                    const int scatters = static_cast<int>(features & 0xFu);
+                    s.freeSpins = std::max(0, common::FreeSpinsForScatters(scatters));
+                    return;
+                }
+            }
+            for (int c = 0; c < kWindowCells; ++c)
+                window_[c] = bytes[c];
+        } else if (table_.Usable() && (features >> 4) < common::kBonusesForPickGame) {
+            // No pick game possible: as above, from the window cell by cell.
             s.lines = table_.Sum(window_);
             const int scatters = static_cast<int>(features & 0xFu);
             s.freeSpins = std::max(0, common::FreeSpinsForScatters(scatters));
             return;
         }
+        Evaluate(s);
+    }
+
+  private:
+    [[gnu::noinline]] void Evaluate(SpinResult& s) {
         common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
                                MachineKind::Reel, out_);
         float sum = 0;
@@ -187,23 +232,29 @@ class ReelRun {
         if (out_.bonusState > 0) PickGame(s);
     }
 
-  private:
+    // One draw per reel from the joint table of a reel's three cells; the window is kept a
+    // byte a cell, reel by reel (the cells of reel r are 3r to 3r + 2, top to bottom).
+    [[gnu::always_inline]] unsigned NewColumns(LineTable::ByteWindow& bytes) {
+        platform::Random rng = rng_;
+        const ColumnDraw& columns = *columns_;
+        uint32_t v[kReels];
+        unsigned features = 0;
+        for (int r = 0; r < kReels; ++r) {
+            v[r] = columns.Sample(rng);
+            features += v[r] >> 24;
+        }
+        rng_ = rng;
+        const uint64_t low =
+            (v[0] & 0xFFFFFFu) | uint64_t{v[1] & 0xFFFFFFu} << 24 | uint64_t{v[2] & 0xFFFFu} << 48;
+        const uint64_t high = ((v[2] >> 16) & 0xFFu) | uint64_t{v[3] & 0xFFFFFFu} << 8 |
+                              uint64_t{v[4] & 0xFFFFFFu} << 32;
+        static_assert(kReels * kRows == 15, "five reels of three cells fill the two words");
+        bytes = {low, high};
+        return features;
+    }
+
     unsigned NewWindow() {
         unsigned features = 0;
-        if (!carries_ && columns_ && columns_->Usable()) {
-            // One draw per reel from the joint table of a reel's three cells.
-            platform::Random rng = rng_;
-            const ColumnDraw& columns = *columns_;
-            for (int r = 0; r < kReels; ++r) {
-                const uint32_t v = columns.Sample(rng);
-                window_[kRows * r + 0] = static_cast<int>(v & 0xFFu);
-                window_[kRows * r + 1] = static_cast<int>((v >> 8) & 0xFFu);
-                window_[kRows * r + 2] = static_cast<int>((v >> 16) & 0xFFu);
-                features += v >> 24;
-            }
-            rng_ = rng;
-            return features;
-        }
         if (!carries_) {
             // The generator and the draw's table stay in registers for the fifteen draws.
             platform::Random rng = rng_;
@@ -255,6 +306,7 @@ class ReelRun {
     std::vector<int> order_;
     int items_;
     bool carries_ = false;
+    bool byColumns_ = false;
     PayoutOutcome out_;
 };
 
@@ -262,6 +314,8 @@ class ReelRun {
 
 class DropRun {
   public:
+    static constexpr bool kCascades = true;
+
     DropRun(const MachineModel& m, const SimTables& tables, uint64_t seed)
         : m_(m), table_(tables.lines), columns_(tables.columns), rng_(seed) {
         for (const common::IconInfo& k : m.iconInfo)
@@ -279,6 +333,7 @@ class DropRun {
         RefillPass(none);
     }
 
+    template <bool = false>
     void Spin(SpinResult& s) {
         // PopulateFaceIcons(true): a new kind for every slot. Slots are independent draws, so a
         // column's three come from the joint table at once (or one at a time with too many
@@ -392,60 +447,91 @@ class DropRun {
 
 // --- the chain of a paid spin --------------------------------------------------------------------
 
-template <class Run>
+template <class Run, bool kShuffle = false>
 Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint64_t>* progress) {
     Tally t;
+    // What every paid spin adds to is kept here, in registers, and goes into the tally at the
+    // end; the sums add up in the same order as one AddPaidSpin a spin would add them.
+    double sum = 0, sumSquares = 0, maxWin = 0, lineCoins = 0;
+    uint64_t hits = 0;
     const double totalBet = m.totalBet;
     SpinResult s;
     constexpr uint64_t kReport = 1 << 14;
     for (uint64_t i = 0; i < spins; ++i) {
-        run.Spin(s);
-        double coins = s.lines + s.pick;
-        t.lineCoins += s.lines;
-        t.pickCoins += s.pick;
-        t.hits += s.lines > 0;
-        if (s.picks >= 0) {
+        run.template Spin<kShuffle>(s);
+        // Adding a pick or free spins that won 0 changes no sum, so only what was won is added.
+        double coins = s.lines;
+        lineCoins += s.lines;
+        hits += s.lines > 0;
+        if (s.picks >= 0) [[unlikely]] {
+            coins += s.pick;
+            t.pickCoins += s.pick;
             ++t.pickGames;
             ++t.pickGamesAll;
             t.picks += s.picks;
         }
-        t.cascadeSteps += s.cascadeSteps;
-        t.cascadeStepsAll += s.cascadeSteps;
-        t.cascadeLengths[std::min(s.cascadeSteps, kCascadeBins - 1)]++;
-        t.maxCascade = std::max(t.maxCascade, s.cascadeSteps);
-        uint64_t pending = s.freeSpins;
-        if (pending > 0) {
+        if constexpr (Run::kCascades) {
+            t.cascadeSteps += s.cascadeSteps;
+            t.cascadeStepsAll += s.cascadeSteps;
+            t.cascadeLengths[std::min(s.cascadeSteps, kCascadeBins - 1)]++;
+            t.maxCascade = std::max(t.maxCascade, s.cascadeSteps);
+        }
+        if (s.freeSpins > 0) [[unlikely]] {
+            uint64_t pending = s.freeSpins;
             ++t.freeSpinAwards;
             t.freeSpinsAwarded += pending;
-        }
-        uint64_t chain = 0;
-        double freeCoins = 0;
-        while (pending > 0) {
-            --pending;
-            if (++chain > kMaxFreeSpinChain)
-                throw AnalysisError(m.name + ": free spins did not end: one paid spin ran " +
-                                    std::to_string(kMaxFreeSpinChain) +
-                                    " free spins; make Scatter symbols rarer");
-            run.Spin(s);
-            freeCoins += s.lines + s.pick;
-            if (s.picks >= 0) {
-                ++t.pickGamesAll;
-                t.picks += s.picks;
+            uint64_t chain = 0;
+            double freeCoins = 0;
+            while (pending > 0) {
+                --pending;
+                if (++chain > kMaxFreeSpinChain)
+                    throw AnalysisError(m.name + ": free spins did not end: one paid spin ran " +
+                                        std::to_string(kMaxFreeSpinChain) +
+                                        " free spins; make Scatter symbols rarer");
+                run.template Spin<kShuffle>(s);
+                freeCoins += s.lines + s.pick;
+                if (s.picks >= 0) {
+                    ++t.pickGamesAll;
+                    t.picks += s.picks;
+                }
+                if constexpr (Run::kCascades) t.cascadeStepsAll += s.cascadeSteps;
+                pending += s.freeSpins;
+                t.freeSpinsAwarded += s.freeSpins;
             }
-            t.cascadeStepsAll += s.cascadeSteps;
-            pending += s.freeSpins;
-            t.freeSpinsAwarded += s.freeSpins;
+            t.freeSpinsPlayed += chain;
+            t.freeSpinCoins += freeCoins;
+            coins += freeCoins;
         }
-        t.freeSpinsPlayed += chain;
-        t.spinsPlayed += 1 + chain;
-        t.freeSpinCoins += freeCoins;
-        coins += freeCoins;
-        t.AddPaidSpin(coins / totalBet);
+        const double x = coins / totalBet;
+        sum += x;
+        sumSquares += x * x;
+        maxWin = std::max(maxWin, x);
+        t.buckets[BucketOf(x)]++;
         if (progress && (i + 1) % kReport == 0) progress->fetch_add(kReport);
     }
     if (progress) progress->fetch_add(spins % kReport);
+    t.paidSpins = spins;
+    t.spinsPlayed = spins + t.freeSpinsPlayed;
+    t.sum = sum;
+    t.sumSquares = sumSquares;
+    t.maxWin = maxWin;
+    t.lineCoins = lineCoins;
+    t.hits = hits;
+    // A reel spin never cascades: every paid spin counts as settling at once.
+    if constexpr (!Run::kCascades) t.cascadeLengths[0] += spins;
     return t;
 }
+
+#if SLOTS_LINE_SHUFFLE
+// The loop of paid spins with the lines read by the byte shuffle: compiled for SSSE3 and
+// flattened, so that the spin and the shuffle are inlined into it (and nowhere else is SSSE3
+// code).
+[[gnu::target("ssse3"), gnu::flatten]] Tally ShuffledReelShare(const MachineModel& m, ReelRun& run,
+                                                               uint64_t spins,
+                                                               std::atomic<uint64_t>* progress) {
+    return RunShare<ReelRun, true>(m, run, spins, progress);
+}
+#endif
 
 }  // namespace
 
@@ -453,6 +539,10 @@ Tally SimulateShare(const MachineModel& m, const SimTables& tables, uint64_t spi
                     std::atomic<uint64_t>* progress, bool perCellDraws) {
     if (m.IsReel()) {
         ReelRun run(m, tables, seed, perCellDraws);
+#if SLOTS_LINE_SHUFFLE
+        if (run.ByColumns() && __builtin_cpu_supports("ssse3"))
+            return ShuffledReelShare(m, run, spins, progress);
+#endif
         return RunShare(m, run, spins, progress);
     }
     DropRun run(m, tables, seed);

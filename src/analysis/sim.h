@@ -128,15 +128,24 @@ class ColumnDraw {
 
     ColumnDraw() = default;
     explicit ColumnDraw(const MachineModel& model);
-    bool Usable() const { return !packed_.empty(); }
+    bool Usable() const { return !entries_.empty(); }
 
     /// The kinds of one column (bits 0-7 the top row, 8-15 the middle, 16-23 the bottom) and in
-    /// bits 24-31 its Scatter count plus 16 times its Bonus count.
-    uint32_t Sample(platform::Random& random) const { return packed_[alias_.Sample(random)]; }
+    /// bits 24-31 its Scatter count plus 16 times its Bonus count. The draw of an alias table
+    /// (common::AliasTable) of the joint odds, with each outcome's column stored in its entry.
+    uint32_t Sample(platform::Random& random) const {
+        const uint64_t product = static_cast<uint64_t>(random.Next()) * entries_.size();
+        const Entry& e = entries_[product >> 32];
+        return static_cast<uint32_t>(product) < e.keep ? e.own : e.alias;
+    }
 
   private:
-    common::AliasTable alias_;
-    std::vector<uint32_t> packed_;
+    struct Entry {
+        uint32_t keep;   ///< fraction (of 2^32) of the entry that stays with its own column
+        uint32_t own;    ///< that column
+        uint32_t alias;  ///< the column of the rest
+    };
+    std::vector<Entry> entries_;
 };
 
 /// What a run works out once and its chunks share.

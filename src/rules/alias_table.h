@@ -19,6 +19,15 @@ class AliasTable {
 
     uint32_t Size() const { return count_; }
 
+    /// Column i (below Size()): a draw that picks it keeps outcome i when the rest of its random
+    /// word is below `keep`, and gives `alias` otherwise. A caller that stands something else for
+    /// each outcome can fold it into a table of its own and draw it with one load, not two.
+    struct Column {
+        uint32_t keep;  ///< fraction (of 2^32) of the column that stays with its own outcome
+        uint32_t alias;
+    };
+    const Column& ColumnAt(uint32_t i) const { return columns_[i]; }
+
     /// One outcome from one output of `random`; 0 for an empty table, without touching `random`.
     uint32_t Sample(platform::Random& random) const {
         if (count_ == 0) return 0;
@@ -31,10 +40,6 @@ class AliasTable {
     }
 
   private:
-    struct Column {
-        uint32_t keep;  ///< fraction (of 2^32) of the column that stays with its own outcome
-        uint32_t alias;
-    };
     std::vector<Column> columns_;
     uint32_t count_ = 0;
 };
