@@ -1,5 +1,7 @@
 #include "analysis/line_table.h"
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -42,8 +44,10 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
     std::vector<uint8_t> payOf(size, 0);
     pays_.assign(1, Pay{});  // 0: nothing
     common::PayoutOutcome out;
+    std::vector<uint16_t> outcomeOf;
+    std::unordered_map<uint64_t, uint16_t> outcomeIndex;
     if (outcomes) {
-        outcome_.resize(size);
+        outcomeOf.assign(size, 0);
         // The rows depend on the line alone: those of an evaluation of any window.
         common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet, m.kind,
                                out);
@@ -66,7 +70,7 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
             ++p;
         if (p == pays_.size()) {
             if (p > 0xFF) {  // more distinct pays than a byte tells apart: no table
-                outcome_.clear();
+                outcomes_.clear();
                 return;
             }
             pays_.push_back(pay);
@@ -74,13 +78,24 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
                 static_cast<uint8_t>((pay.paid ? kPaid : 0) | (pay.opensPick ? kOpensPick : 0));
         }
         payOf[index] = static_cast<uint8_t>(p);
-        if (outcomes)
-            outcome_[index] = {line.winningValue,
-                               line.winner,
-                               line.paid,
-                               static_cast<uint8_t>(line.runLength),
-                               static_cast<uint8_t>(line.lineSymbol),
-                               static_cast<uint8_t>(line.bonusCount)};
+        if (outcomes) {
+            const Outcome o{line.winningValue,
+                            line.winner,
+                            line.paid,
+                            static_cast<uint8_t>(line.runLength),
+                            static_cast<uint8_t>(line.lineSymbol),
+                            static_cast<uint8_t>(line.bonusCount)};
+            uint32_t bits = 0;
+            std::memcpy(&bits, &o.value, sizeof bits);
+            const uint64_t key = uint64_t{bits} << 32 | uint64_t{o.winner} << 25 |
+                                 uint64_t{o.paid} << 24 | uint64_t{o.runLength} << 16 |
+                                 uint64_t{o.lineSymbol} << 8 | o.bonusCount;
+            // At most kinds x run lengths x a few flags: far below 2^16.
+            const auto [it, added] =
+                outcomeIndex.emplace(key, static_cast<uint16_t>(outcomes_.size()));
+            if (added) outcomes_.push_back(o);
+            outcomeOf[index] = it->second;
+        }
     }
 
     // The rows: the pays of the last two kinds after each first three, every distinct row once.
@@ -93,6 +108,18 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
         const auto [it, added] = seen.emplace(row, static_cast<uint32_t>(rows_.size()));
         if (added) rows_.insert(rows_.end(), row.begin(), row.end());
         prefix_[head] = it->second;
+    }
+    if (!outcomes) return;
+    outcomePrefix_.assign(heads, 0);
+    std::map<std::vector<uint16_t>, uint32_t> seenOutcomes;
+    std::vector<uint16_t> outcomeRow(tails);
+    for (size_t head = 0; head < heads; ++head) {
+        for (size_t tail = 0; tail < tails; ++tail)
+            outcomeRow[tail] = outcomeOf[head + heads * tail];
+        const auto [it, added] =
+            seenOutcomes.emplace(outcomeRow, static_cast<uint32_t>(outcomeRows_.size()));
+        if (added) outcomeRows_.insert(outcomeRows_.end(), outcomeRow.begin(), outcomeRow.end());
+        outcomePrefix_[head] = it->second;
     }
 }
 

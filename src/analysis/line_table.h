@@ -138,12 +138,14 @@ class LineTable {
     void Lines(std::span<const int, kWindowCells> window,
                std::vector<common::LineOutcome>& lines) const {
         const int* w = window.data();
-        const int k = kinds_;
         lines.resize(cells_.size());
         for (size_t j = 0; j < cells_.size(); ++j) {
             const Cells& c = cells_[j];
+            const uint32_t head =
+                static_cast<uint32_t>(w[c[0]] + kinds_ * (w[c[1]] + kinds_ * w[c[2]]));
             const Outcome& o =
-                outcome_[w[c[0]] + k * (w[c[1]] + k * (w[c[2]] + k * (w[c[3]] + k * w[c[4]])))];
+                outcomes_[outcomeRows_[outcomePrefix_[head] +
+                                       static_cast<uint32_t>(w[c[3]] + kinds_ * w[c[4]])]];
             common::LineOutcome& line = lines[j];
             line.winningValue = o.value;
             line.winner = o.winner;
@@ -199,7 +201,11 @@ class LineTable {
         bool winner = false, paid = false;
         uint8_t runLength = 0, lineSymbol = 0, bonusCount = 0;
     };
-    std::vector<Outcome> outcome_;
+    /// The distinct outcomes, and the rows of their indices kept like the pays' (built with
+    /// `outcomes`): the drop simulator reads every line of each window that pays.
+    std::vector<Outcome> outcomes_;
+    std::vector<uint32_t> outcomePrefix_;
+    std::vector<uint16_t> outcomeRows_;
     std::vector<std::array<int, 5>> rows_of_;  ///< each line's rows as its evaluation gives them
     int kinds_ = 0;
     std::vector<Cells> cells_;

@@ -1,11 +1,13 @@
 #include "analysis/sim.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "analysis/line_table.h"
@@ -20,14 +22,48 @@ namespace analysis {
 using common::MachineKind;
 using common::PayoutOutcome;
 
-int BucketOf(double multiple) {
-    // The number of edges at or below the multiple (they rise), counted without a branch: a
-    // search that stops at the bucket mispredicts on nearly every spin, and one that halves
-    // chains its comparisons. Edge 0 is 0, so a NaN or a negative multiple stays in bucket 0.
+int BucketOfByCount(double multiple) {
     int b = 0;
     for (int i = 1; i < kBuckets; ++i)
         b += multiple >= kBucketEdges[i];
     return b;
+}
+
+namespace {
+
+// By the sign and exponent bits of a double (its binade): the bucket of the binade's lowest value
+// and the one edge inside the binade (NaN: none). No binade holds two edges, so a multiple's
+// bucket is a table look-up and one comparison, without a branch.
+struct BinadeBuckets {
+    std::array<uint8_t, 4096> bucket{};
+    std::array<double, 4096> edge{};
+    BinadeBuckets() {
+        for (uint64_t e = 0; e < 4096; ++e) {
+            const double low = std::bit_cast<double>(e << 52);
+            const double high = std::bit_cast<double>((e + 1) << 52);
+            bucket[e] = static_cast<uint8_t>(BucketOfByCount(low));
+            edge[e] = std::numeric_limits<double>::quiet_NaN();
+            if (e >= 2047) continue;  // negative, infinite or NaN: counted, not looked up
+            int inside = 0;
+            for (int i = 1; i < kBuckets; ++i)
+                if (kBucketEdges[i] > low && kBucketEdges[i] < high) {
+                    edge[e] = kBucketEdges[i];
+                    ++inside;
+                }
+            if (inside > 1) throw std::logic_error("two bucket edges within one binade");
+        }
+    }
+};
+const BinadeBuckets kBinades;
+
+}  // namespace
+
+int BucketOf(double multiple) {
+    const uint64_t binade = std::bit_cast<uint64_t>(multiple) >> 52;
+    // Negative, infinite and NaN multiples take the count (no spin brings one).
+    if (binade >= 2047) [[unlikely]]
+        return BucketOfByCount(multiple);
+    return kBinades.bucket[binade] + (multiple >= kBinades.edge[binade]);
 }
 
 void Tally::Add(const Tally& o) {

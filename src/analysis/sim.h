@@ -29,6 +29,8 @@ inline constexpr std::array<double, 14> kBucketEdges = {0,  1e-9, 0.5, 1,   2,  
                                                         20, 50,   100, 200, 500, 1000, 1e300};
 constexpr int kBuckets = static_cast<int>(kBucketEdges.size()) - 1;
 int BucketOf(double multiple);
+/// The same bucket counted edge by edge (what BucketOf gives faster).
+int BucketOfByCount(double multiple);
 
 /// Longest cascade the statistics tell apart; longer ones count in the last entry.
 constexpr int kCascadeBins = 16;

@@ -117,6 +117,20 @@ TEST(Sim, TheFiguresDependOnTheSeedAndChunkSizeNotTheThreads) {
 
 // The column table gives a reel's three cells with the joint odds of three independent draws,
 // and its feature counts are those of the three kinds.
+TEST(Sim, TheBucketLookUpCountsTheEdgesAtOrBelow) {
+    std::vector<double> values = {0, -0.0, 5e-324, 1e-300, 1e300, -1, 1e6};
+    for (double edge : analysis::kBucketEdges)
+        for (double v : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e301)})
+            values.push_back(v);
+    platform::Random random(5);
+    for (int i = 0; i < 100'000; ++i)  // multiples from 1e-12 to 1e4, every binade
+        values.push_back(std::pow(10.0, -12 + 16 * random.Value()));
+    for (double v : values)
+        ASSERT_EQ(analysis::BucketOf(v), analysis::BucketOfByCount(v)) << v;
+    EXPECT_EQ(analysis::BucketOf(0.5), 2);
+    EXPECT_EQ(analysis::BucketOf(std::nextafter(0.5, 0.0)), 1);
+}
+
 TEST(Sim, AColumnDrawHasTheOddsOfThreeCellDraws) {
     const std::vector<IconInfo> kinds = {Kind("A", IconType::Normal, Frequency::MostCommon),
                                          Kind("S", IconType::Scatter, Frequency::Common),
