@@ -601,7 +601,7 @@ uint64_t ChunkSeed(uint64_t seed, uint64_t chunk) {
     return mix(seed ^ mix(chunk));
 }
 
-SimReport Simulate(const MachineModel& m, const SimOptions& options) {
+void CheckRun(const MachineModel& m, const SimOptions& options) {
     if (options.threads < 1 || options.threads > kMaxThreads)
         throw AnalysisError("--threads must be a whole number from 1 to " +
                             std::to_string(kMaxThreads) + ", got " +
@@ -614,18 +614,26 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
                                 std::to_string(f) +
                                 " free spins on average (F >= 1); make Scatter symbols rarer");
     }
-    SimReport report = SimReport::Of(m, options.seed);
-    report.threads = options.threads;
-    report.chunkSpins = options.chunkSpins;
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    const SimTables tables(m);
-    // The spins are cut into chunks of a fixed size, each with its own generator seeded from
-    // (seed, chunk index); idle threads take the next chunk, and the tallies add up in chunk
-    // order, so the figures depend on the seed and the chunk size, never on the thread count.
+uint64_t GroupCount(const SimOptions& options) {
+    const uint64_t chunks = (options.spins + options.chunkSpins - 1) / options.chunkSpins;
+    return (chunks + kGroupChunks - 1) / kGroupChunks;
+}
+
+std::vector<Tally> SimulateGroups(const MachineModel& m, const SimTables& tables,
+                                  const SimOptions& options, const std::vector<uint64_t>& groups) {
+    // The chunks of the groups, in order; idle threads take the next one, and finished chunks
+    // wait until every earlier one of the list is added (a few per thread at most).
     const uint64_t chunk = options.chunkSpins;
     const uint64_t chunks = (options.spins + chunk - 1) / chunk;
-    // Finished chunks wait here until every earlier one is added (a few per thread at most).
+    std::vector<uint64_t> list;
+    for (uint64_t g : groups)
+        for (uint64_t c = g * kGroupChunks; c < std::min(chunks, (g + 1) * kGroupChunks); ++c)
+            list.push_back(c);
+    std::vector<Tally> partials;
+    partials.reserve(groups.size());
+    Tally partial;
     std::mutex mutex;
     std::map<uint64_t, Tally> waiting;
     uint64_t added = 0;
@@ -634,15 +642,22 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
     std::vector<std::exception_ptr> errors(options.threads);
     auto work = [&](int t) {
         try {
-            for (uint64_t c = next++; c < chunks && !failed; c = next++) {
+            for (uint64_t i = next++; i < list.size() && !failed; i = next++) {
+                const uint64_t c = list[i];
                 const uint64_t spins = std::min(chunk, options.spins - c * chunk);
                 Tally tally = SimulateShare(m, tables, spins, ChunkSeed(options.seed, c),
                                             options.progress, options.perCellDraws);
                 std::lock_guard<std::mutex> lock(mutex);
-                waiting.emplace(c, std::move(tally));
+                waiting.emplace(i, std::move(tally));
                 for (auto it = waiting.begin(); it != waiting.end() && it->first == added;
-                     it = waiting.erase(it), ++added)
-                    report.tally.Add(it->second);
+                     it = waiting.erase(it), ++added) {
+                    partial.Add(it->second);
+                    const uint64_t done = list[added];
+                    if ((done + 1) % kGroupChunks == 0 || done + 1 == chunks) {
+                        partials.push_back(partial);
+                        partial = Tally{};
+                    }
+                }
             }
         } catch (...) {
             errors[t] = std::current_exception();
@@ -650,7 +665,7 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
         }
     };
     const int threads =
-        static_cast<int>(std::min<uint64_t>(options.threads, std::max<uint64_t>(chunks, 1)));
+        static_cast<int>(std::min<uint64_t>(options.threads, std::max<uint64_t>(list.size(), 1)));
     if (threads == 1) {
         work(0);
     } else {
@@ -662,6 +677,22 @@ SimReport Simulate(const MachineModel& m, const SimOptions& options) {
     }
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
+    return partials;
+}
+
+SimReport Simulate(const MachineModel& m, const SimOptions& options) {
+    CheckRun(m, options);
+    SimReport report = SimReport::Of(m, options.seed);
+    report.threads = options.threads;
+    report.chunkSpins = options.chunkSpins;
+
+    const auto start = std::chrono::steady_clock::now();
+    const SimTables tables(m);
+    std::vector<uint64_t> groups(GroupCount(options));
+    for (uint64_t g = 0; g < groups.size(); ++g)
+        groups[g] = g;
+    for (const Tally& partial : SimulateGroups(m, tables, options, groups))
+        report.tally.Add(partial);
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return report;

@@ -7,7 +7,9 @@
 //
 // Spins are cut into chunks of a fixed size, each drawn from its own generator seeded from the
 // seed and the chunk's index; threads take chunks as they finish, and the chunks' tallies add up
-// in chunk order, so a seed and a chunk size always give the same figures, on any thread count.
+// in chunk order within groups of kGroupChunks, whose partial tallies add up in group order, so a
+// seed and a chunk size always give the same figures, on any thread count and any number of
+// processes.
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -115,10 +117,26 @@ constexpr uint64_t kMaxFreeSpinChain = 10'000'000;
 /// Paying steps of one cascade beyond which the drop machine counts as never settling.
 constexpr int kMaxCascadeSteps = 10'000;
 
+struct SimTables;
+
 /// Runs the simulation. Throws AnalysisError naming the machine when free spins never end (a
 /// reel machine with F >= 1, or a chain longer than kMaxFreeSpinChain) or a cascade runs past
 /// kMaxCascadeSteps, and when the options are unusable.
 SimReport Simulate(const MachineModel& model, const SimOptions& options);
+
+/// Chunks whose tallies add up (in chunk order) into one partial tally; a run's partials then add
+/// up in group order. Groups are what the processes of a run on several machines share out, so
+/// that every way of running a seed adds the same numbers in the same order.
+constexpr uint64_t kGroupChunks = 64;
+
+/// Throws AnalysisError for options Simulate refuses, or a machine whose free spins never end.
+void CheckRun(const MachineModel& model, const SimOptions& options);
+/// Groups of chunks in a run of these options.
+uint64_t GroupCount(const SimOptions& options);
+/// The partial tallies of the given groups (rising indices below GroupCount), one each, on
+/// options.threads threads; added in group order with the other groups' they give Simulate's.
+std::vector<Tally> SimulateGroups(const MachineModel& model, const SimTables& tables,
+                                  const SimOptions& options, const std::vector<uint64_t>& groups);
 
 /// One draw per reel: a reel's three window cells are independent draws of one distribution, so
 /// a table of their joint odds (kinds^3 entries, each the product of three draw chances) gives a

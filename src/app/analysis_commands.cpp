@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,8 +21,10 @@
 #include "analysis/par.h"
 #include "analysis/report.h"
 #include "analysis/scene_machine.h"
+#include "analysis/sim_mpi.h"
 #include "analysis/tune.h"
 #include "app/number_options.h"
+#include "platform/log.h"
 
 namespace app {
 
@@ -36,14 +40,22 @@ struct SimArgs {
     std::string scene;
     // Numbers as typed; checked by the command for a plain message.
     std::string spins;
-    std::string threads = "1";
+    std::string threads;  ///< empty: every core of the machine
     std::string seed = "1";
     bool json = false;
     std::string histogram;
     std::string plot;
     std::string engine = "rules";
+    std::string chunkSpins;
+    bool mpi = false;
     bool progress = false;
 };
+
+// Threads of a simulation unless told: the machine's cores (the figures do not depend on it).
+int DefaultThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(cores, 1, analysis::kMaxThreads));
+}
 
 [[noreturn]] void Fail(const char* command, const std::string& message) {
     std::cerr << "slots " << command << ": " << message << std::endl;
@@ -155,15 +167,71 @@ void RunPar(const ParArgs& args) {
     }
 }
 
+void WriteSimReport(const SimArgs& args, const analysis::SimReport& report) {
+    if (!args.histogram.empty()) analysis::WriteHistogramCsv(report, args.histogram);
+    if (!args.plot.empty()) analysis::PlotHistogram(report, args.plot);
+    if (args.json) {
+        std::cout << analysis::SimJson(report).dump(2) << std::endl;
+    } else {
+        std::cout << analysis::SimText(report);
+    }
+}
+
+// One process of `mpirun -np N slots sim ... --mpi`: the first process reports, the others say
+// nothing (a refusal too is said once, by the first).
+void RunSimMpi(const SimArgs& args, uint64_t spins, int threads, uint64_t seed,
+               uint64_t chunkSpins) {
+    std::unique_ptr<analysis::MpiRun> mpi;
+    try {
+        mpi = std::make_unique<analysis::MpiRun>(nullptr, nullptr);
+    } catch (const analysis::AnalysisError& e) {
+        Fail("sim", e.what());
+    }
+    const bool first = mpi->Rank() == 0;
+    try {
+        const analysis::MachineModel model = analysis::LoadModel(args.scene);
+        analysis::SimOptions options;
+        options.spins = spins;
+        options.threads = threads;
+        options.seed = seed;
+        options.chunkSpins = chunkSpins;
+        std::atomic<uint64_t> done{0};
+        options.progress = &done;
+        analysis::SimReport report;
+        {
+            // The first process's own share, scaled to the whole run.
+            std::optional<ProgressLine> progress;
+            const uint64_t share = spins / static_cast<uint64_t>(mpi->Size()) + 1;
+            if (first) progress.emplace(args.progress, SpinsStatus(share, done));
+            report = mpi->Simulate(model, options);
+        }
+        if (first) WriteSimReport(args, report);
+    } catch (const analysis::AnalysisError& e) {
+        if (first) Fail("sim", e.what());
+        throw CLI::RuntimeError(1);
+    }
+}
+
 void RunSim(const SimArgs& args) {
-    uint64_t spins = 0, seed = 0;
+    uint64_t spins = 0, seed = 0, chunkSpins = analysis::kChunkSpins;
     int threads = 1;
     try {
         spins = ParseWhole("--spins", args.spins, 1, analysis::kMaxSpins);
-        threads = static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
+        threads =
+            args.threads.empty()
+                ? DefaultThreads()
+                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
         seed = ParseWhole("--seed", args.seed, 0);
+        if (!args.chunkSpins.empty())
+            chunkSpins = ParseWhole("--chunk-spins", args.chunkSpins, 1, analysis::kMaxSpins);
     } catch (const OptionError& e) {
         Fail("sim", e.what());
+    }
+    if (args.mpi && args.engine == "game")
+        Fail("sim", "--mpi shares out the rules engine's chunks; --engine game plays one machine");
+    if (args.mpi) {
+        RunSimMpi(args, spins, threads, seed, chunkSpins);
+        return;
     }
     try {
         std::atomic<uint64_t> done{0};
@@ -173,6 +241,12 @@ void RunSim(const SimArgs& args) {
             options.spins = spins;
             options.seed = seed;
             options.progress = &done;
+            // The machine's own log (ad timers, the store, ...) is the game's business, not the
+            // designer's: the console hears only the progress line while the game plays.
+            platform::log::SetQuiet(true);
+            struct Loud {
+                ~Loud() { platform::log::SetQuiet(false); }
+            } loud;
             ProgressLine progress(args.progress, SpinsStatus(spins, done));
             report = analysis::SimulateGame(args.scene, options);
         } else {
@@ -181,17 +255,12 @@ void RunSim(const SimArgs& args) {
             options.spins = spins;
             options.threads = threads;
             options.seed = seed;
+            options.chunkSpins = chunkSpins;
             options.progress = &done;
             ProgressLine progress(args.progress, SpinsStatus(spins, done));
             report = analysis::Simulate(model, options);
         }
-        if (!args.histogram.empty()) analysis::WriteHistogramCsv(report, args.histogram);
-        if (!args.plot.empty()) analysis::PlotHistogram(report, args.plot);
-        if (args.json) {
-            std::cout << analysis::SimJson(report).dump(2) << std::endl;
-        } else {
-            std::cout << analysis::SimText(report);
-        }
+        WriteSimReport(args, report);
     } catch (const analysis::AnalysisError& e) {
         Fail("sim", e.what());
     }
@@ -204,7 +273,7 @@ struct TuneArgs {
     std::string out;
     std::string spins = "4000000";
     std::string seed = "1";
-    std::string threads = "1";
+    std::string threads;  ///< empty: every core of the machine
     bool exact = false;
     bool json = false;
 };
@@ -215,7 +284,9 @@ void RunTune(const TuneArgs& args) {
         o.dropSpins = ParseWhole("--spins", args.spins, 1000, analysis::kMaxSpins);
         o.seed = ParseWhole("--seed", args.seed, 0);
         o.threads =
-            static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
+            args.threads.empty()
+                ? DefaultThreads()
+                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
         o.targetRtp = ParsePositive("--rtp", args.rtp, 100);
     } catch (const OptionError& e) {
         Fail("tune", e.what());
@@ -330,7 +401,8 @@ void AddAnalysisCommands(CLI::App& cli) {
     simCmd->add_option("--spins", sim->spins, "paid spins to play (1 or more)")->required();
     simCmd->add_option("--threads", sim->threads,
                        "threads sharing the work (1 to " + std::to_string(analysis::kMaxThreads) +
-                           "); the figures do not depend on it");
+                           "; the machine's cores unless told); the figures do not depend on "
+                           "it");
     simCmd->add_option("--seed", sim->seed, "seed of the random streams (a whole number)");
     simCmd->add_flag("--json", sim->json, "write only JSON to stdout");
     simCmd->add_flag("--progress", sim->progress, kProgressHelp);
@@ -341,6 +413,14 @@ void AddAnalysisCommands(CLI::App& cli) {
                      "rules: the shared rule functions (fast); game: the real machine running "
                      "headless with a bot (slow, one thread)")
         ->check(CLI::IsMember({"rules", "game"}));
+    simCmd->add_option("--chunk-spins", sim->chunkSpins,
+                       "paid spins of each chunk of the run (each has its own random stream; "
+                       "default " +
+                           std::to_string(analysis::kChunkSpins) +
+                           "): the figures depend on the seed and the chunk size only");
+    simCmd->add_flag("--mpi", sim->mpi,
+                     "one process of a run under mpirun: the processes share out the chunks and "
+                     "the first one reports the figures of the same seed and chunk size");
     simCmd->callback([sim] { RunSim(*sim); });
 
     auto tune = std::make_shared<TuneArgs>();
@@ -361,7 +441,9 @@ void AddAnalysisCommands(CLI::App& cli) {
                       "write the scaled pays as they are, not rounded to whole numbers");
     tuneCmd->add_option("--spins", tune->spins, "drop machine: paid spins of each simulation");
     tuneCmd->add_option("--seed", tune->seed, "drop machine: seed of the simulations");
-    tuneCmd->add_option("--threads", tune->threads, "drop machine: threads of the simulations");
+    tuneCmd->add_option("--threads", tune->threads,
+                        "drop machine: threads of the simulations (the machine's cores unless "
+                        "told)");
     tuneCmd->add_flag("--json", tune->json, "write only JSON to stdout");
     tuneCmd->callback([tune] { RunTune(*tune); });
 }

@@ -2,11 +2,15 @@
 // clear line on stderr and exit status 1 for every file or machine they cannot work with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
 
 #include "support/slots_command.h"
 #include "support/support.h"
@@ -123,6 +127,41 @@ TEST(Commands, SimWritesTheSameJsonForTheSameSeed) {
     EXPECT_LT(a["rtp_ci95"][0].get<double>(), a["rtp"].get<double>());
     EXPECT_GT(a["rtp_ci95"][1].get<double>(), a["rtp"].get<double>());
     EXPECT_EQ(a["spins"], 30000);
+}
+
+TEST(Commands, SimRunsOnTheMachinesCoresUnlessToldWithTheSameFigures) {
+    auto run = [](std::vector<std::string> extra) {
+        std::vector<std::string> args = {
+            "sim", Scene("GemDrop.json"), "--spins", "40000", "--seed", "3", "--json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Result r = RunSlots(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        nlohmann::json j = nlohmann::json::parse(r.out);
+        j.erase("seconds");
+        j.erase("spins_per_second");
+        return j;
+    };
+    nlohmann::json cores = run({}), one = run({"--threads", "1"});
+    const unsigned expected = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(cores["threads"], std::min(expected, 256u));
+    EXPECT_EQ(one["threads"], 1);
+    cores.erase("threads");
+    one.erase("threads");
+    EXPECT_EQ(cores, one);
+}
+
+TEST(Commands, SimOnTheGameWritesOnlyItsProgressToStderr) {
+    const Result r = RunSlots(
+        {"sim", "VegasReels", "--engine", "game", "--spins", "30", "--json", "--progress"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["spins"], 30);
+    // Every line is the progress line: none of the machine's log (ad timers, the store) shows.
+    std::istringstream lines(r.err);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_EQ(line.rfind("sim: ", 0), 0u) << line;
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(LastLine(r.err).rfind("sim: 100.0% of the spins", 0), 0u) << r.err;
 }
 
 TEST(Commands, SimWritesTheHistogramAndThePlot) {
