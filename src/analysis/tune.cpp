@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "analysis/par.h"
 #include "analysis/scene_machine.h"
@@ -17,23 +18,23 @@ namespace {
 constexpr const char* kPayFields[4] = {"xTwo", "xThree", "xFour", "xFive"};
 
 // The machine component of a scene file's JSON: the first VegasSlots or DropSlots anywhere.
-nlohmann::json* MachineComponent(nlohmann::json& scene) {
-    nlohmann::json* found = nullptr;
-    std::function<void(nlohmann::json&)> visit = [&](nlohmann::json& o) {
+nlohmann::ordered_json* MachineComponent(nlohmann::ordered_json& scene) {
+    nlohmann::ordered_json* found = nullptr;
+    std::function<void(nlohmann::ordered_json&)> visit = [&](nlohmann::ordered_json& o) {
         if (found || !o.is_object()) return;
         if (auto c = o.find("components"); c != o.end() && c->is_array())
-            for (nlohmann::json& component : *c)
+            for (nlohmann::ordered_json& component : *c)
                 if (component.is_object() && (component.value("type", "") == "VegasSlots" ||
                                               component.value("type", "") == "DropSlots")) {
                     found = &component;
                     return;
                 }
         if (auto ch = o.find("children"); ch != o.end() && ch->is_array())
-            for (nlohmann::json& child : *ch)
+            for (nlohmann::ordered_json& child : *ch)
                 visit(child);
     };
     if (auto objects = scene.find("objects"); objects != scene.end() && objects->is_array())
-        for (nlohmann::json& o : *objects)
+        for (nlohmann::ordered_json& o : *objects)
             visit(o);
     return found;
 }
@@ -100,8 +101,8 @@ class Linear {
     double prizeWeight_ = 0;
 };
 
-void WritePays(nlohmann::json& component, const Pays& p, bool drop) {
-    nlohmann::json& kinds = component["iconInfo"];
+void WritePays(nlohmann::ordered_json& component, const Pays& p, bool drop) {
+    nlohmann::ordered_json& kinds = component["iconInfo"];
     for (size_t k = 0; k < p.lines.size() && k < kinds.size(); ++k)
         for (int n = 2; n <= 5; ++n) {
             const double v = p.lines[k][n];
@@ -112,7 +113,7 @@ void WritePays(nlohmann::json& component, const Pays& p, bool drop) {
                 kinds[k][kPayFields[n - 2]] = v;
         }
     if (drop) return;
-    nlohmann::json& prizes = component["bonusInfo"]["winningAmounts"];
+    nlohmann::ordered_json& prizes = component["bonusInfo"]["winningAmounts"];
     for (size_t i = 0; i < p.prizes.size() && i < prizes.size(); ++i) {
         const double v = p.prizes[i];
         if (v == std::round(v))
@@ -122,11 +123,10 @@ void WritePays(nlohmann::json& component, const Pays& p, bool drop) {
     }
 }
 
-// The factor, among those near `exact` whose rounded pays differ, whose pays come nearest the
-// target. The rounded return is a step function of the factor; it changes only where some
-// scaled pay crosses a half, so one factor between each pair of such points is tried.
-double NearestRoundedScale(double exact, const std::function<double(double)>& rtpAt,
-                           const std::vector<double>& pays, double target) {
+// One factor between each pair of neighbouring points near `exact` where some scaled pay crosses
+// a half: the rounded return is a step function of the factor that changes only there, so these
+// stand for every factor near it. Rising.
+std::vector<double> RoundingSteps(double exact, const std::vector<double>& pays) {
     const double lo = exact * 0.8, hi = exact * 1.25;
     std::vector<double> edges = {lo, hi};
     for (double pay : pays) {
@@ -137,9 +137,18 @@ double NearestRoundedScale(double exact, const std::function<double(double)>& rt
             edges.push_back((j + 0.5) / pay);
     }
     std::sort(edges.begin(), edges.end());
+    std::vector<double> steps;
+    for (size_t i = 0; i + 1 < edges.size(); ++i)
+        if (edges[i + 1] > edges[i]) steps.push_back(0.5 * (edges[i] + edges[i + 1]));
+    return steps;
+}
+
+// The factor, among those near `exact` whose rounded pays differ, whose pays come nearest the
+// target.
+double NearestRoundedScale(double exact, const std::function<double(double)>& rtpAt,
+                           const std::vector<double>& pays, double target) {
     double best = exact, bestGap = std::abs(rtpAt(exact) - target);
-    for (size_t i = 0; i + 1 < edges.size(); ++i) {
-        const double s = 0.5 * (edges[i] + edges[i + 1]);
+    for (const double s : RoundingSteps(exact, pays)) {
         const double gap = std::abs(rtpAt(s) - target);
         // The smallest change of the factor wins a tie.
         if (gap < bestGap - 1e-15 ||
@@ -184,9 +193,10 @@ TuneResult Tune(const std::filesystem::path& given, const TuneOptions& o) {
     r.drop = !model.IsReel();
     {
         std::ifstream in(file);
-        r.scene = nlohmann::json::parse(in, nullptr, false);
+        r.scene = nlohmann::ordered_json::parse(in, nullptr, false);
     }
-    nlohmann::json* component = r.scene.is_discarded() ? nullptr : MachineComponent(r.scene);
+    nlohmann::ordered_json* component =
+        r.scene.is_discarded() ? nullptr : MachineComponent(r.scene);
     if (!component) throw AnalysisError(file.string() + ": no machine component to tune");
 
     if (r.drop) {
@@ -202,24 +212,70 @@ TuneResult Tune(const std::filesystem::path& given, const TuneOptions& o) {
         r.before = before.Rtp();
         r.standardError = before.StandardError();
         if (!(r.before > 0)) throw AnalysisError(model.name + ": pays nothing; nothing to scale");
-        r.lineScale = o.targetRtp / r.before;
-        Pays pays;
+        const double exact = o.targetRtp / r.before;
+        Pays base;
         for (const common::IconInfo& k : model.iconInfo)
-            pays.lines.push_back({0, 0, k.xTwo, k.xThree, k.xFour, k.xFive});
-        for (auto& kind : pays.lines)
-            for (int n = 2; n <= 5; ++n)
-                kind[n] = Scaled(kind[n], r.lineScale, o.wholeNumbers);
-        WritePays(*component, pays, true);
-        // The prediction: the same cascades, each pay scaled as written.
-        MachineModel tuned = model;
-        for (size_t k = 0; k < tuned.iconInfo.size(); ++k) {
-            tuned.iconInfo[k].xTwo = static_cast<float>(pays.lines[k][2]);
-            tuned.iconInfo[k].xThree = static_cast<float>(pays.lines[k][3]);
-            tuned.iconInfo[k].xFour = static_cast<float>(pays.lines[k][4]);
-            tuned.iconInfo[k].xFive = static_cast<float>(pays.lines[k][5]);
+            base.lines.push_back({0, 0, k.xTwo, k.xThree, k.xFour, k.xFive});
+        auto paysAt = [&](double scale) {
+            Pays p = base;
+            for (auto& kind : p.lines)
+                for (int n = 2; n <= 5; ++n)
+                    kind[n] = Scaled(kind[n], scale, o.wholeNumbers);
+            return p;
+        };
+        // The return of the pays a factor gives: the same cascades, each pay scaled as written.
+        auto rtpAt = [&](double scale) {
+            const Pays p = paysAt(scale);
+            MachineModel tuned = model;
+            for (size_t k = 0; k < tuned.iconInfo.size(); ++k) {
+                tuned.iconInfo[k].xTwo = static_cast<float>(p.lines[k][2]);
+                tuned.iconInfo[k].xThree = static_cast<float>(p.lines[k][3]);
+                tuned.iconInfo[k].xFour = static_cast<float>(p.lines[k][4]);
+                tuned.iconInfo[k].xFive = static_cast<float>(p.lines[k][5]);
+            }
+            tuned.rules = common::BuildKindRules(tuned.iconInfo);
+            return Simulate(tuned, sim).Rtp();
+        };
+        r.lineScale = exact;
+        r.predicted = rtpAt(exact);
+        const double tolerance = 1.96 * r.standardError;
+        if (o.wholeNumbers && std::abs(r.predicted - o.targetRtp) > tolerance) {
+            // The return rises with the factor: halve the rounding steps near it down to the
+            // first whose return reaches the target, and take the nearer of it and the one before.
+            std::vector<double> pays;
+            for (const auto& kind : base.lines)
+                pays.insert(pays.end(), kind.begin() + 2, kind.end());
+            const std::vector<double> steps = RoundingSteps(exact, pays);
+            std::map<size_t, double> tried;
+            auto at = [&](size_t i) {
+                auto it = tried.find(i);
+                return it != tried.end() ? it->second : tried[i] = rtpAt(steps[i]);
+            };
+            size_t lo = 0, hi = steps.size();  // the first step reaching it lies in [lo, hi]
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (at(mid) >= o.targetRtp) {
+                    hi = mid;
+                } else {
+                    lo = mid + 1;
+                }
+            }
+            for (size_t i : {lo, lo - 1}) {
+                if (i >= steps.size()) continue;  // lo - 1 wraps at 0
+                if (std::abs(at(i) - o.targetRtp) < std::abs(r.predicted - o.targetRtp)) {
+                    r.lineScale = steps[i];
+                    r.predicted = at(i);
+                }
+            }
+            if (std::abs(r.predicted - o.targetRtp) > tolerance)
+                throw AnalysisError(model.name + ": with whole-number pays the nearest return is " +
+                                    Percent(r.predicted) + " (line pays x " +
+                                    std::to_string(r.lineScale) + "), outside the target " +
+                                    Percent(o.targetRtp) + " +- " + Percent(tolerance) +
+                                    "; --exact writes the pays unrounded");
         }
-        tuned.rules = common::BuildKindRules(tuned.iconInfo);
-        r.predicted = Simulate(tuned, sim).Rtp();
+        r.pickScale = 1;
+        WritePays(*component, paysAt(r.lineScale), true);
         return r;
     }
 
@@ -270,6 +326,11 @@ TuneResult Tune(const std::filesystem::path& given, const TuneOptions& o) {
     }
     const Pays pays = paysAt(scale ? *scale : r.lineScale);
     r.predicted = linear.Rtp(pays);
+    if (o.wholeNumbers && std::abs(r.predicted - o.targetRtp) > kWholeNumberTolerance)
+        throw AnalysisError(model.name + ": with whole-number pays the nearest return is " +
+                            Percent(r.predicted) + ", more than " + Percent(kWholeNumberTolerance) +
+                            " from the target " + Percent(o.targetRtp) +
+                            "; --exact writes the pays unrounded");
     WritePays(*component, pays, false);
     return r;
 }

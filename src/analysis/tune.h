@@ -12,7 +12,9 @@
 // are scaled by target / simulated return. The refills do not depend on the pays, so the same
 // seed replays the same cascades and the tuned scene's return is the scale times the old one;
 // the simulation's standard error is the tolerance, and the tuned scene is simulated again to
-// show it.
+// show it. Rounded to whole numbers the pays move in steps; with the same cascades the return
+// only grows with the factor, so the factors where some rounded pay steps are searched by halving
+// for the nearest return, each simulated with the same seed.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,7 +40,7 @@ struct TuneOptions {
 };
 
 struct TuneResult {
-    nlohmann::json scene;  ///< the tuned copy of the scene file
+    nlohmann::ordered_json scene;  ///< the tuned copy of the scene file, its keys in their order
     std::string name;
     bool drop = false;
     double before = 0;         ///< return of the scene as it was
@@ -48,9 +50,15 @@ struct TuneResult {
     double standardError = 0;  ///< drop machine: of each simulated return
 };
 
+/// Furthest a reel machine's whole-number pays may leave its return from the target (the nearest
+/// rounding is taken within it).
+constexpr double kWholeNumberTolerance = 0.005;
+
 /// Tunes the machine in a scene file (or a shipped scene by its name). Throws AnalysisError when
 /// the target cannot be reached by the chosen scaling (a target at or below 0, the kept part
-/// alone above it, nothing left to scale) or the scene is not a machine.
+/// alone above it, nothing left to scale), when whole-number pays near the factor all miss it
+/// (a reel machine by more than kWholeNumberTolerance, a drop machine by more than 1.96
+/// standard errors of its simulation), or the scene is not a machine.
 TuneResult Tune(const std::filesystem::path& scene, const TuneOptions& options);
 
 }  // namespace analysis

@@ -352,6 +352,73 @@ TEST(Commands, TuneScalesADropMachineBySimulation) {
     EXPECT_NEAR(j["rtp_after"].get<double>(), 0.9, 1e-5);
 }
 
+// The lines of a file but those naming a pay, in order: what a diff with another leaves.
+std::vector<std::string> LinesBesidesPays(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        bool pay = false;
+        for (const char* field : {"\"xTwo\"", "\"xThree\"", "\"xFour\"", "\"xFive\""})
+            pay = pay || line.find(field) != std::string::npos;
+        if (!pay) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Commands, TuneOfADropMachineWithWholePaysSearchesTheFactorsNearIt) {
+    TempDir dir;
+    // The factor target / return rounds most pays back to what they were; the search finds
+    // rounded pays within the simulation's interval, and the file differs only in its pays.
+    const fs::path out = dir / "drop95.json";
+    const Result r = RunSlots(
+        {"tune", "GemDrop", "--rtp", "0.95", "--spins", "1000000", "-o", out.string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_LE(std::abs(j["rtp_after"].get<double>() - 0.95),
+              1.96 * j["standard_error"].get<double>())
+        << r.out;
+    for (double p : PaysIn(out, false))
+        EXPECT_EQ(p, std::round(p)) << "whole numbers";
+    // The same text but the pays: keys in the shipped order, the same layout.
+    const fs::path copy = dir / "copy.json";
+    {
+        std::ifstream in(Scene("GemDrop.json"));
+        std::ofstream(copy) << nlohmann::ordered_json::parse(in).dump(1) << "\n";
+    }
+    EXPECT_EQ(LinesBesidesPays(out), LinesBesidesPays(copy));
+
+    // Pays of 1 step by whole multiples: no rounding comes near half as much again.
+    std::ifstream in(Scene("GemDrop.json"));
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::function<void(nlohmann::json&)> ones = [&](nlohmann::json& o) {
+        if (o.contains("components"))
+            for (auto& c : o["components"])
+                if (c.contains("iconInfo"))
+                    for (auto& k : c["iconInfo"])
+                        for (const char* f : {"xThree", "xFour", "xFive"})
+                            if (k.value(f, 0.0) > 0) k[f] = 1;
+        if (o.contains("children"))
+            for (auto& child : o["children"])
+                ones(child);
+    };
+    for (auto& o : scene["objects"])
+        ones(o);
+    const fs::path flat = dir / "flat.json";
+    std::ofstream(flat) << scene.dump();
+    const Result sim = RunSlots({"sim", flat.string(), "--spins", "100000", "--json"});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    const double rtp = nlohmann::json::parse(sim.out)["rtp"].get<double>();
+    const fs::path missed = dir / "missed.json";
+    const Result miss = RunSlots({"tune", flat.string(), "--rtp", std::to_string(1.45 * rtp),
+                                  "--spins", "100000", "-o", missed.string()});
+    EXPECT_EQ(miss.status, 1);
+    EXPECT_TRUE(miss.out.empty()) << miss.out;
+    EXPECT_NE(LastLine(miss.err).find("with whole-number pays the nearest return is"),
+              std::string::npos)
+        << miss.err;
+    EXPECT_FALSE(fs::exists(missed));
+}
+
 TEST(Commands, RefusalsAreOneClearLine) {
     TempDir dir;
     { std::ofstream(dir / "broken.json") << "{\"objects\": [ {\"name\": 3} "; }
