@@ -19,6 +19,13 @@ using nlohmann::json;
 
 namespace {
 
+// The name of a kind with a share of the line return ("" for another kind or one without a name).
+std::string KindName(const ParReport& p, int kind) {
+    for (const KindShare& k : p.kindShares)
+        if (k.kind == kind) return k.name;
+    return "";
+}
+
 std::string Format(const char* fmt, ...) {
     char buffer[512];
     va_list args;
@@ -108,6 +115,7 @@ json ParJson(const ParReport& p) {
     j["max_line_win"] = {{"line_bets", p.maxLineWin},
                          {"total_bets", p.lineCount ? p.maxLineWin / p.lineCount : 0},
                          {"kind", p.maxLineWinKind},
+                         {"kind_name", KindName(p, p.maxLineWinKind)},
                          {"run", p.maxLineWinRun}};
     j["long_run_average"] = p.carriesWindow;
     json notes = json::array({kArrangementNote, kCoincideNote});
@@ -156,8 +164,13 @@ std::string ParText(const ParReport& p) {
     o << "\n    one pick is worth the mean multiplier " << Format("%g", p.meanMultiplier)
       << " line bets\n";
     o << "  largest line win     " << Format("%g", p.maxLineWin) << " line bets";
-    if (p.maxLineWinKind >= 0)
-        o << " (" << p.maxLineWinRun << " of kind " << p.maxLineWinKind << ")";
+    if (p.maxLineWinKind >= 0) {
+        const std::string name = KindName(p, p.maxLineWinKind);
+        o << " (" << p.maxLineWinRun << " of "
+          << (name.empty() ? "kind " + std::to_string(p.maxLineWinKind)
+                           : name + ", kind " + std::to_string(p.maxLineWinKind))
+          << ")";
+    }
     o << "\n  share of the line return by kind:\n";
     for (const KindShare& k : p.kindShares)
         o << Format("    %3d %-18s %9.4f%%  %6.2f%%\n", k.kind, k.name.c_str(), 100 * k.rtp,

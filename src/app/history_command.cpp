@@ -27,9 +27,12 @@ std::string Line(const common::PlayRecord& p) {
       << Amount(p.won) << "  balance " << Amount(p.balanceBefore) << " -> "
       << Amount(p.balanceAfter);
     if (p.freeSpin) s << "  free spin";
-    if (p.freeSpinsAwarded > 0) s << "  +" << p.freeSpinsAwarded << " free spins";
+    if (p.freeSpinsAwarded > 0)
+        s << "  +" << p.freeSpinsAwarded
+          << (p.freeSpinsAwarded == 1 ? " free spin" : " free spins");
     if (p.picks > 0) s << "  pick game " << Amount(p.pickCredit);
-    if (p.steps.size() > 1) s << "  " << p.steps.size() - 1 << " cascades";
+    if (p.steps.size() > 1)
+        s << "  " << p.steps.size() - 1 << (p.steps.size() == 2 ? " cascade" : " cascades");
     return s.str();
 }
 

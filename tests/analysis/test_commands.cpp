@@ -64,6 +64,10 @@ TEST(Commands, ParWritesOnlyJsonWithItsFields) {
                     j["free_spins_rtp"].get<double>(),
                 1e-12);
     EXPECT_NE(j["notes"].dump().find("uniform"), std::string::npos);
+    // The largest line win names its kind as the scene does.
+    EXPECT_EQ(j["max_line_win"]["kind_name"], "Wild");
+    const Result text = RunSlots({"par", "VegasReels"});
+    EXPECT_NE(text.out.find("line bets (5 of Wild, kind 8)"), std::string::npos) << text.out;
 }
 
 TEST(Commands, AShippedSceneCanBeNamedWithoutItsPath) {

@@ -92,6 +92,33 @@ TEST_F(HistoryCommand, JsonListsThePlaysNewestFirstWithTheirFields) {
               "balance 100.00 -> 121.00");
 }
 
+TEST_F(HistoryCommand, CountsSayOneCascadeAndOneFreeSpin) {
+    struct Case {
+        int cascades, freeSpins;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, "  +1 free spin  1 cascade"},
+        {2, 3, "  +3 free spins  2 cascades"},
+    };
+    for (const Case& c : cases) {
+        common::PlayRecord p = Play(7, 10);
+        for (int i = 0; i < c.cascades; ++i)
+            p.steps.push_back(p.steps.back());
+        p.freeSpinsAwarded = c.freeSpins;
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            auto store = platform::SettingsStore::OpenFile(dir_ / "settings.db");
+            store->AppendRecord(common::kPlayLog, common::ToJson(p).dump(), common::kPlaysKept);
+        }
+        std::string out, err;
+        ASSERT_EQ(Run({}, out, err), 0) << err;
+        const std::string line = out.substr(0, out.find('\n'));
+        EXPECT_TRUE(line.ends_with(c.text)) << line;
+    }
+}
+
 TEST_F(HistoryCommand, AMissingStoreIsNamedAndNotCreated) {
     std::string out, err;
     EXPECT_EQ(Run({}, out, err), 1);
