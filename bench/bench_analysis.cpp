@@ -1,11 +1,13 @@
 // Speed of the designer tools: simulated paid spins per second of each machine (one thread and
-// several), the exact par sheet, and the peak memory of the process. The shipped scenes are used
-// when they load; otherwise machines of the same shape made in code stand in.
+// several), the exact par sheet, and the peak memory of the process. The shipped machines are
+// timed by their scenes' names; generated machines and a stand-in made in code cover the sizes
+// designers use.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "analysis/par.h"
@@ -33,10 +35,11 @@ IconInfo Kind(IconType type, Frequency f, float x2, float x3, float x4, float x5
     return k;
 }
 
-analysis::MachineConfig StandIn(common::MachineKind kind) {
+// A reel machine of twenty lines over ten drawn kinds, made in code.
+analysis::MachineConfig StandIn() {
     analysis::MachineConfig c;
-    c.kind = kind;
-    c.name = kind == common::MachineKind::Reel ? "stand-in reel machine" : "stand-in drop machine";
+    c.kind = common::MachineKind::Reel;
+    c.name = "stand-in reel machine";
     using F = Frequency;
     using T = IconType;
     c.iconInfo = {Kind(T::Normal, F::MostCommon, 0, 5, 10, 25),
@@ -69,24 +72,22 @@ analysis::MachineConfig StandIn(common::MachineKind kind) {
     return c;
 }
 
-// The shipped machine of this kind if a scene file holds one, else the stand-in.
-const analysis::MachineModel& Machine(common::MachineKind kind) {
-    static analysis::MachineModel models[2];
-    static bool made[2] = {false, false};
-    const int i = kind == common::MachineKind::Reel ? 0 : 1;
-    if (made[i]) return models[i];
-    made[i] = true;
-    std::error_code ec;
-    const std::filesystem::path dir = platform::DefaultAssetsRoot() / "scenes";
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().extension() != ".json") continue;
+// A shipped machine by its scene's name, loaded once. A scene that does not load stops the
+// benchmark with the loader's message (no other machine is timed in its place).
+const analysis::MachineModel* Shipped(benchmark::State& state, const std::string& name) {
+    static std::map<std::string, analysis::MachineModel> models;
+    static std::map<std::string, std::string> errors;
+    if (auto it = models.find(name); it != models.end()) return &it->second;
+    if (!errors.contains(name)) {
         try {
-            analysis::MachineModel m = analysis::LoadModel(entry.path());
-            if (m.kind == kind) return models[i] = std::move(m);
-        } catch (const std::exception&) {
+            return &models.emplace(name, analysis::LoadModel(analysis::SceneFileOf(name)))
+                        .first->second;
+        } catch (const std::exception& e) {
+            errors[name] = e.what();
         }
     }
-    return models[i] = analysis::BuildModel(StandIn(kind));
+    state.SkipWithError(errors[name].c_str());
+    return nullptr;
 }
 
 void Report(benchmark::State& state, const analysis::MachineModel& m, double spins) {
@@ -102,55 +103,58 @@ void Report(benchmark::State& state, const analysis::MachineModel& m, double spi
 // with its windows drawn a column at a time (the simulator's way) and cell by cell (the way of
 // machines with too many kinds for the column table, and of the simulator before the column
 // table), side by side in one run.
-void BM_SimulateOneCore(benchmark::State& state, common::MachineKind kind, bool perCell) {
-    const analysis::MachineModel& m = Machine(kind);
-    const analysis::SimTables tables(m);
+void BM_SimulateOneCore(benchmark::State& state, const char* scene, bool perCell) {
+    const analysis::MachineModel* m = Shipped(state, scene);
+    if (!m) return;
+    const analysis::SimTables tables(*m);
     const uint64_t spins = static_cast<uint64_t>(state.range(0));
     uint64_t seed = 1;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            analysis::SimulateShare(m, tables, spins, seed++, nullptr, perCell));
-    Report(state, m, static_cast<double>(spins));
+            analysis::SimulateShare(*m, tables, spins, seed++, nullptr, perCell));
+    Report(state, *m, static_cast<double>(spins));
     state.counters["line_table_KB"] = static_cast<double>(tables.lines.Bytes()) / 1024;
 }
-BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_columns, common::MachineKind::Reel, false)
+BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_columns, "VegasReels", false)
     ->Arg(1 << 22)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_cells, common::MachineKind::Reel, true)
+BENCHMARK_CAPTURE(BM_SimulateOneCore, reel_cells, "VegasReels", true)
     ->Arg(1 << 22)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimulateOneCore, drop, common::MachineKind::Drop, false)
+BENCHMARK_CAPTURE(BM_SimulateOneCore, drop, "GemDrop", false)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond);
 
 // The ceiling: the fifteen symbol draws of a window and nothing else.
 void BM_WindowDrawsOnly(benchmark::State& state) {
-    const analysis::MachineModel& m = Machine(common::MachineKind::Reel);
+    const analysis::MachineModel* m = Shipped(state, "VegasReels");
+    if (!m) return;
     platform::Random random(7);
     int window[analysis::kWindowCells];
     for (auto _ : state) {
         for (int& c : window)
-            c = m.draw.Draw(random);
+            c = m->draw.Draw(random);
         benchmark::DoNotOptimize(window);
     }
-    Report(state, m, 1);
+    Report(state, *m, 1);
 }
 BENCHMARK(BM_WindowDrawsOnly);
 
 // The whole run on T threads; compare spins_per_s with T times the one-core figure.
-void BM_SimulateThreads(benchmark::State& state) {
-    const analysis::MachineModel& m = Machine(common::MachineKind::Reel);
+void BM_SimulateThreads(benchmark::State& state, const char* scene, uint64_t spinsPerThread) {
+    const analysis::MachineModel* m = Shipped(state, scene);
+    if (!m) return;
     analysis::SimOptions options;
     options.threads = static_cast<int>(state.range(0));
-    options.spins = uint64_t(1 << 22) * options.threads;
+    options.spins = spinsPerThread * options.threads;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(analysis::Simulate(m, options));
+        benchmark::DoNotOptimize(analysis::Simulate(*m, options));
         ++options.seed;
     }
-    Report(state, m, static_cast<double>(options.spins));
+    Report(state, *m, static_cast<double>(options.spins));
     state.counters["threads"] = options.threads;
 }
-BENCHMARK(BM_SimulateThreads)
+BENCHMARK_CAPTURE(BM_SimulateThreads, reel, "VegasReels", uint64_t{1} << 22)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
@@ -158,12 +162,19 @@ BENCHMARK(BM_SimulateThreads)
     ->Arg(14)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulateThreads, drop, "GemDrop", uint64_t{1} << 20)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(14)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Par(benchmark::State& state) {
-    const analysis::MachineModel& m = Machine(common::MachineKind::Reel);
+    const analysis::MachineModel* m = Shipped(state, "VegasReels");
+    if (!m) return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(analysis::ComputePar(m));
-    Report(state, m, 1);
+        benchmark::DoNotOptimize(analysis::ComputePar(*m));
+    Report(state, *m, 1);
 }
 BENCHMARK(BM_Par)->Unit(benchmark::kMillisecond);
 
@@ -235,6 +246,23 @@ BENCHMARK(BM_ParGenerated)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// One core of the simulation on generated machines: up to 16 drawn kinds have the line table,
+// more are evaluated window by window.
+void BM_SimulateGenerated(benchmark::State& state) {
+    const analysis::MachineModel m =
+        Generated(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const analysis::SimTables tables(m);
+    const uint64_t spins = 1 << 19;
+    uint64_t seed = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analysis::SimulateShare(m, tables, spins, seed++));
+    Report(state, m, static_cast<double>(spins));
+    state.counters["line_table_KB"] = static_cast<double>(tables.lines.Bytes()) / 1024;
+}
+BENCHMARK(BM_SimulateGenerated)
+    ->ArgsProduct({{12, 17, 44}, {9, 50}})
+    ->Unit(benchmark::kMillisecond);
+
 // The walk's worst case: every plain kind of a family of its own (each of the four draw chances
 // with each set of paying runs), so no two kinds are alike. Past its budget the walk gives up and
 // the hit frequency is estimated: this is the longest a sheet takes.
@@ -285,7 +313,7 @@ BENCHMARK(BM_ParGeneratedEstimated)
 
 // A heavier sheet: twenty lines over ten drawn kinds.
 void BM_ParTwentyLines(benchmark::State& state) {
-    const analysis::MachineModel m = analysis::BuildModel(StandIn(common::MachineKind::Reel));
+    const analysis::MachineModel m = analysis::BuildModel(StandIn());
     for (auto _ : state)
         benchmark::DoNotOptimize(analysis::ComputePar(m));
     Report(state, m, 1);
