@@ -74,6 +74,7 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
                 return;
             }
             pays_.push_back(pay);
+            everyPayPaid_ = everyPayPaid_ && pay.paid;
             flagsOf_[p] =
                 static_cast<uint8_t>((pay.paid ? kPaid : 0) | (pay.opensPick ? kOpensPick : 0));
         }

@@ -86,6 +86,37 @@ class LineTable {
     [[gnu::target("ssse3")]] float SumBytesShuffled(const ByteWindow& window,
                                                     bool& opensPick) const {
         uint8_t ids[common::bounds::kMaxLines + 16];
+        return AddPays(PayIdsShuffled(window, ids), ids, opensPick);
+    }
+
+    /// Cells of the window held a byte a cell whose kind is marked in `marks` (a byte a kind, 0
+    /// or 1; only for up to 16 kinds), with the byte shuffle (SSSE3 only).
+    [[gnu::target("ssse3")]] static int CountShuffled(const ByteWindow& window,
+                                                      const Bytes16& marks) {
+        // The 16th byte reads nothing (a lane with its top bit set gives 0).
+        const __m128i w = _mm_set_epi64x(
+            static_cast<long long>((window.high & 0x00FFFFFFFFFFFFFFull) | 0x8000000000000000ull),
+            static_cast<long long>(window.low));
+        const __m128i hits =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data())), w);
+        const __m128i sums = _mm_sad_epu8(hits, _mm_setzero_si128());
+        return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+
+    /// AnyPaid of the window held a byte a cell, with the byte shuffle (SSSE3 only).
+    [[gnu::target("ssse3")]] bool AnyPaidShuffled(const ByteWindow& window) const {
+        uint8_t ids[common::bounds::kMaxLines + 16];
+        const unsigned any = PayIdsShuffled(window, ids);
+        if (any == 0 || everyPayPaid_) return any != 0;
+        unsigned paid = 0;
+        for (size_t j = 0; j < cells_.size(); ++j)
+            paid |= flagsOf_[ids[j]] & kPaid;
+        return paid != 0;
+    }
+
+    // Each line's pay index into `ids` (room for a whole last batch of sixteen); returns their
+    // bitwise or.
+    [[gnu::target("ssse3")]] unsigned PayIdsShuffled(const ByteWindow& window, uint8_t* ids) const {
         const __m128i w =
             _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
         const __m128i k = _mm_set1_epi16(static_cast<int16_t>(kinds_));
@@ -119,7 +150,7 @@ class LineTable {
                 any |= out[j];
             }
         }
-        return AddPays(any, ids, opensPick);
+        return any;
     }
 #endif
 
@@ -137,7 +168,19 @@ class LineTable {
     /// `outcomes`); `lines` gets one per configured line.
     void Lines(std::span<const int, kWindowCells> window,
                std::vector<common::LineOutcome>& lines) const {
-        const int* w = window.data();
+        LinesOf(window.data(), lines);
+    }
+    /// Lines(window) of the window held a byte a cell.
+    void Lines(const ByteWindow& window, std::vector<common::LineOutcome>& lines) const {
+        Bytes16 bytes;
+        for (int c = 0; c < 16; ++c)
+            bytes[c] = static_cast<uint8_t>(window[c]);
+        LinesOf(bytes.data(), lines);
+    }
+
+  private:
+    template <class Kind>
+    void LinesOf(const Kind* w, std::vector<common::LineOutcome>& lines) const {
         lines.resize(cells_.size());
         for (size_t j = 0; j < cells_.size(); ++j) {
             const Cells& c = cells_[j];
@@ -157,7 +200,6 @@ class LineTable {
         }
     }
 
-  private:
     using Cells = std::array<uint8_t, 5>;  ///< a line's cells in reading order
 
     // The pays of the lines' indices in line order (0 when `any`, their bitwise or, is 0).
@@ -220,6 +262,7 @@ class LineTable {
     static constexpr uint8_t kPaid = 1, kOpensPick = 2;
     std::vector<Pay> pays_;
     std::array<uint8_t, 256> flagsOf_{};  ///< by pay index: kPaid, kOpensPick
+    bool everyPayPaid_ = true;            ///< every pay index but 0 is of a paid line
     std::vector<uint32_t> prefix_;        ///< by the first three kinds: the offset of their row
     std::vector<uint8_t> rows_;           ///< rows of kinds^2 pay indices, by the last two kinds
 #if SLOTS_LINE_SHUFFLE

@@ -356,6 +356,8 @@ class DropRun {
         : m_(m), table_(tables.lines), columns_(tables.columns), rng_(seed) {
         for (const common::IconInfo& k : m.iconInfo)
             scatter_.push_back(k.iconType == common::IconType::Scatter ? 1 : 0);
+        for (size_t k = 0; k < scatter_.size() && k < scatterMarks_.size(); ++k)
+            scatterMarks_[k] = scatter_[k];
         lines_.lineInfo.resize(m.lines.size());
         for (common::LineInfo& line : lines_.lineInfo)
             line.winningIconIDs.reserve(kReels);
@@ -369,14 +371,14 @@ class DropRun {
         RefillPass(none);
     }
 
-    template <bool = false>
+    template <bool kShuffle = false>
     void Spin(SpinResult& s) {
         // PopulateFaceIcons(true): a new kind for every slot. Slots are independent draws, so a
         // column's three come from the joint table at once (or one at a time with too many
         // kinds for it); the odds are the game's, the stream of random numbers is not.
         for (auto& column : kinds_)
             column = NewKinds();
-        Evaluate();
+        Evaluate<kShuffle>();
         double coins = 0;
         int steps = 0;
         for (;;) {
@@ -393,7 +395,7 @@ class DropRun {
                                     std::to_string(kMaxCascadeSteps) +
                                     " steps without settling: every refill makes a new win "
                                     "(give the machine more kinds that do not pay together)");
-            Evaluate();
+            Evaluate<kShuffle>();
         }
         s.lines = coins;
         s.pick = 0;
@@ -404,7 +406,31 @@ class DropRun {
     }
 
   private:
+    // kShuffle: the lines are read with the byte shuffle (only called so where the processor
+    // has it).
+    template <bool kShuffle>
     void Evaluate() {
+#if SLOTS_LINE_SHUFFLE
+        if constexpr (kShuffle) {
+            // The window a byte a cell, straight from the columns; no cell by cell copy.
+            LineTable::ByteWindow bytes;
+            for (int c = 0; c < drop::kColumns; ++c)
+                for (int sl = 0; sl < drop::kSlots; ++sl) {
+                    const int cell = drop::CellOf(c, sl);
+                    (cell < 8 ? bytes.low : bytes.high) |= uint64_t(kinds_[c][sl])
+                                                           << (8 * (cell % 8));
+                }
+            const int scatters = LineTable::CountShuffled(bytes, scatterMarks_);
+            nothingPaid_ =
+                scatters < common::kScattersForFreeSpins && !table_.AnyPaidShuffled(bytes);
+            if (nothingPaid_) return;
+            table_.Lines(bytes, out_.lines);
+            out_.scatterCount = scatters;
+            out_.freeSpins = common::FreeSpinsForScatters(scatters);
+            common::ApplyPayout(out_, lines_, tempScatter_, nullptr);
+            return;
+        }
+#endif
         for (int c = 0; c < drop::kColumns; ++c)
             for (int sl = 0; sl < drop::kSlots; ++sl)
                 window_[drop::CellOf(c, sl)] = kinds_[c][sl];
@@ -472,8 +498,9 @@ class DropRun {
     const LineTable& table_;
     const ColumnDraw& columns_;
     platform::Random rng_;
-    std::vector<uint8_t> scatter_;  ///< by kind
-    bool nothingPaid_ = true;       ///< the latest evaluation paid no line (lines not written)
+    std::vector<uint8_t> scatter_;       ///< by kind
+    LineTable::Bytes16 scatterMarks_{};  ///< the same for the first 16 kinds (the table's)
+    bool nothingPaid_ = true;            ///< the latest evaluation paid no line (lines not written)
     std::array<std::array<int, drop::kSlots>, drop::kColumns> kinds_{};  ///< [column][slot]
     std::array<int, kWindowCells> window_{};
     common::LinesInfo lines_;
@@ -567,6 +594,12 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
                                                                std::atomic<uint64_t>* progress) {
     return RunShare<ReelRun, true>(m, run, spins, progress);
 }
+
+[[gnu::target("ssse3"), gnu::flatten]] Tally ShuffledDropShare(const MachineModel& m, DropRun& run,
+                                                               uint64_t spins,
+                                                               std::atomic<uint64_t>* progress) {
+    return RunShare<DropRun, true>(m, run, spins, progress);
+}
 #endif
 
 }  // namespace
@@ -582,6 +615,10 @@ Tally SimulateShare(const MachineModel& m, const SimTables& tables, uint64_t spi
         return RunShare(m, run, spins, progress);
     }
     DropRun run(m, tables, seed);
+#if SLOTS_LINE_SHUFFLE
+    if (tables.lines.Usable() && __builtin_cpu_supports("ssse3"))
+        return ShuffledDropShare(m, run, spins, progress);
+#endif
     return RunShare(m, run, spins, progress);
 }
 

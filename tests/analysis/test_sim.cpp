@@ -276,8 +276,38 @@ TEST_P(LineTableAgainstEvaluation, GivesTheSameLinesOnRandomWindows) {
         ASSERT_FLOAT_EQ(table.Sum<true>(window, &tablePaid), sum) << "window " << n;
         ASSERT_EQ(tablePaid, paid) << "window " << n;
         ASSERT_EQ(table.AnyPaid(window), paid) << "window " << n;
+        // The same window a byte a cell, as the simulator keeps it, by every reading.
+        analysis::LineTable::ByteWindow bytes;
+        analysis::LineTable::Bytes16 scatterMarks{};
+        int scatters = 0;
+        for (int c = 0; c < analysis::kWindowCells; ++c) {
+            (c < 8 ? bytes.low : bytes.high) |= uint64_t(window[c]) << (8 * (c % 8));
+            scatters += m.iconInfo[window[c]].iconType == common::IconType::Scatter;
+        }
+        for (size_t k = 0; k < m.iconInfo.size() && k < 16; ++k)
+            scatterMarks[k] = m.iconInfo[k].iconType == common::IconType::Scatter;
+        bool opensPick = false;
+        ASSERT_EQ(table.SumBytes(bytes, opensPick), table.Sum(window)) << "window " << n;
+        ASSERT_EQ(opensPick, out.bonusState > 0) << "window " << n;
+#if SLOTS_LINE_SHUFFLE
+        if (__builtin_cpu_supports("ssse3")) {
+            ASSERT_EQ(table.SumBytesShuffled(bytes, opensPick), table.Sum(window)) << n;
+            ASSERT_EQ(opensPick, out.bonusState > 0) << "window " << n;
+            ASSERT_EQ(table.AnyPaidShuffled(bytes), paid) << "window " << n;
+            ASSERT_EQ(analysis::LineTable::CountShuffled(bytes, scatterMarks), scatters) << n;
+        }
+#endif
+        std::vector<common::LineOutcome> byBytes;
+        table.Lines(bytes, byBytes);
         // Every field of every line, as the evaluation gives it.
         table.Lines(window, lines);
+        ASSERT_EQ(byBytes.size(), lines.size());
+        for (size_t j = 0; j < lines.size(); ++j)
+            ASSERT_TRUE(byBytes[j].winningValue == lines[j].winningValue &&
+                        byBytes[j].paid == lines[j].paid &&
+                        byBytes[j].runLength == lines[j].runLength &&
+                        byBytes[j].lineSymbol == lines[j].lineSymbol)
+                << "window " << n << ", line " << j;
         ASSERT_EQ(lines.size(), out.lines.size());
         for (size_t j = 0; j < lines.size(); ++j) {
             const common::LineOutcome &a = lines[j], &b = out.lines[j];
