@@ -36,21 +36,6 @@ std::string LastLine(const std::string& text) {
     return nl == std::string::npos ? t : t.substr(nl + 1);
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("slots-analysis-" + std::to_string(::getpid()) + "-" + std::to_string(count_++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-    static inline int count_ = 0;
-};
-
 TEST(Commands, ParWritesOnlyJsonWithItsFields) {
     const Result r = RunSlots({"par", Scene("VegasReels.json"), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -169,7 +154,7 @@ TEST(Commands, SimOnTheGameWritesOnlyItsProgressToStderr) {
 }
 
 TEST(Commands, SimWritesTheHistogramAndThePlot) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     const fs::path csv = dir / "wins.csv", png = dir / "wins.png";
     const Result r = RunSlots({"sim", Scene("GemDrop.json"), "--spins", "20000", "--histogram",
                                csv.string(), "--plot", png.string()});
@@ -193,7 +178,7 @@ TEST(Commands, SimWritesTheHistogramAndThePlot) {
 // A file name or a scene name holding a newline and a gnuplot command: the command must not run,
 // whatever becomes of the picture.
 TEST(Commands, NamesReachingThePlotAreNeverRunAsCommands) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     const fs::path before = fs::current_path();
     fs::current_path(dir / "");  // a marker touched by a command would land here
     const std::string evil = "w\nsystem(\"touch pwned\")\nset output 'x";
@@ -219,7 +204,7 @@ TEST(Commands, NamesReachingThePlotAreNeverRunAsCommands) {
 }
 
 TEST(Commands, PlotWithoutGnuplotSaysWhatIsMissing) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (dir / "empty").c_str(), 1);
     const Result r = RunSlots(
@@ -292,7 +277,7 @@ std::vector<double> PaysIn(const fs::path& file, bool prizes) {
 }
 
 TEST(Commands, TuneWritesAReelMachineAtTheTargetReturn) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     struct Case {
         const char* keep;
         bool exact;
@@ -344,7 +329,7 @@ TEST(Commands, TuneWritesAReelMachineAtTheTargetReturn) {
 }
 
 TEST(Commands, TuneScalesADropMachineBySimulation) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     const fs::path out = dir / "drop.json";
     const Result r = RunSlots({"tune", Scene("GemDrop.json"), "--rtp", "0.9", "--exact", "--spins",
                                "20000", "-o", out.string(), "--json"});
@@ -370,7 +355,7 @@ std::vector<std::string> LinesBesidesPays(const fs::path& file) {
 }
 
 TEST(Commands, TuneOfADropMachineWithWholePaysSearchesTheFactorsNearIt) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     // The factor target / return rounds most pays back to what they were; the search finds
     // rounded pays within the simulation's interval, and the file differs only in its pays.
     const fs::path out = dir / "drop95.json";
@@ -424,7 +409,7 @@ TEST(Commands, TuneOfADropMachineWithWholePaysSearchesTheFactorsNearIt) {
 }
 
 TEST(Commands, RefusalsAreOneClearLine) {
-    TempDir dir;
+    support::ScratchDir dir("analysis");
     { std::ofstream(dir / "broken.json") << "{\"objects\": [ {\"name\": 3} "; }
     // The shipped reel machine with scatters as common as its fruit: free spins never end.
     std::ifstream shipped(Scene("VegasReels.json"));

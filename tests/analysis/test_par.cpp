@@ -1,5 +1,6 @@
 // par against a brute force: every window of a tiny machine (two drawn kinds, so 2^15 windows)
 // with its probability, evaluated by the shared rule.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,14 +197,10 @@ TEST(Par, RefusesFreeSpinsThatNeverEnd) {
         ReelConfig({Kind("W", T::Wild, F::MostCommon, 1, 4, 9, 30), Kind("S", T::Scatter, F::Rare),
                     NeverDrawn()},
                    PayoutOrder::fromLeft);
-    try {
-        analysis::ComputePar(BuildModel(config));
-        FAIL() << "par accepted F >= 1";
-    } catch (const AnalysisError& e) {
-        EXPECT_NE(std::string(e.what()).find("free spins never end"), std::string::npos)
-            << e.what();
-        EXPECT_NE(std::string(e.what()).find("F >= 1"), std::string::npos) << e.what();
-    }
+    const std::string error =
+        support::ThrownMessage<AnalysisError>([&] { analysis::ComputePar(BuildModel(config)); });
+    EXPECT_THAT(error, ::testing::HasSubstr("free spins never end"));
+    EXPECT_THAT(error, ::testing::HasSubstr("F >= 1"));
 }
 
 // A drop machine's first window (before any cascade) is worked out like a reel window, with the

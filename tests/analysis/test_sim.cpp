@@ -1,6 +1,7 @@
 // The simulation on machines made in code: it lands on the exact figures, repeats itself for a
 // seed, follows the carry-over of short strips, and its line table gives what the shared
 // evaluation gives.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "analysis_fixture.h"
 #include "platform/random.h"
 #include "rules/payout.h"
+#include "support/support.h"
 
 namespace analysis_test {
 namespace {
@@ -221,14 +223,9 @@ TEST(Sim, ACascadeThatNeverSettlesIsStopped) {
     config.name = "EndlessDrop.json";
     analysis::SimOptions o;
     o.spins = 10;
-    try {
-        analysis::Simulate(BuildModel(config), o);
-        FAIL() << "the run ended";
-    } catch (const analysis::AnalysisError& e) {
-        EXPECT_EQ(
-            std::string(e.what()).rfind("EndlessDrop.json: a cascade ran past 10000 steps", 0), 0u)
-            << e.what();
-    }
+    EXPECT_THAT(support::ThrownMessage<analysis::AnalysisError>(
+                    [&] { analysis::Simulate(BuildModel(config), o); }),
+                ::testing::StartsWith("EndlessDrop.json: a cascade ran past 10000 steps"));
 }
 
 TEST(Sim, DropLinesWorthNothingStillCascade) {

@@ -10,6 +10,7 @@
 
 #include "platform/math.h"
 #include "platform/sdl/desktop.h"
+#include "support/support.h"
 
 namespace apptest {
 
@@ -19,25 +20,6 @@ namespace apptest {
         if (!platform::DisplayNamed())                                            \
             GTEST_SKIP() << "no display; run under Xvfb (./dev test starts one)"; \
     } while (0)
-
-/// A folder of its own for one test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("slots-app-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 struct Rgba {
     int r, g, b, a;

@@ -68,7 +68,7 @@ class AutoplayWindow : public ::testing::Test {
         return PixelAt(img, static_cast<int>(r.x + 4), static_cast<int>(r.y + r.h / 2));
     }
 
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     std::unique_ptr<app::PlaySession> session;
     common::SlotMachine* machine = nullptr;
 };

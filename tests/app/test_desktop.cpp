@@ -98,7 +98,7 @@ class DesktopTest : public ::testing::Test {
         return PixelAt(img, static_cast<int>(p.x), static_cast<int>(p.y));
     }
 
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     std::unique_ptr<platform::Desktop> desktop;
     std::unique_ptr<platform::Engine> engine;
     platform::FrameInput lastInput;
@@ -504,7 +504,7 @@ TEST_F(MixerAudioTest, WithoutADeviceItRunsSilentWithOneWarning) {
 
 TEST_F(MixerAudioTest, AMissingSoundIsReportedOnce) {
     UseDriver("dummy");
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     std::filesystem::create_directories(dir.path() / "sounds");
     {
         // A WAV file in a format the mixer does not decode (MPEG layer 3 inside RIFF).

@@ -9,6 +9,7 @@
 #include "app/history_command.h"
 #include "platform/store.h"
 #include "profile/play_record.h"
+#include "support/support.h"
 
 namespace {
 
@@ -16,17 +17,8 @@ namespace fs = std::filesystem;
 
 class HistoryCommand : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("slots_history_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     int Run(app::HistoryOptions o, std::string& out, std::string& err) {
-        o.dataDir = dir_;
+        o.dataDir = dir_.path();
         std::ostringstream o1, e1;
         const int code = app::RunHistory(o, o1, e1);
         out = o1.str();
@@ -34,7 +26,7 @@ class HistoryCommand : public ::testing::Test {
         return code;
     }
 
-    fs::path dir_;
+    support::ScratchDir dir_{"history"};
 };
 
 common::PlayRecord Play(int64_t id, float won) {
@@ -106,8 +98,8 @@ TEST_F(HistoryCommand, CountsSayOneCascadeAndOneFreeSpin) {
         for (int i = 0; i < c.cascades; ++i)
             p.steps.push_back(p.steps.back());
         p.freeSpinsAwarded = c.freeSpins;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
         {
             auto store = platform::SettingsStore::OpenFile(dir_ / "settings.db");
             store->AppendRecord(common::kPlayLog, common::ToJson(p).dump(), common::kPlaysKept);

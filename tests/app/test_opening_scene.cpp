@@ -29,18 +29,7 @@ namespace keys = common::keys;
 // A copy of the shipped assets whose scene files a test may edit; removed at the end.
 class OwnAssets {
   public:
-    OwnAssets()
-        : dir_(fs::temp_directory_path() /
-               ("slots_opening_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::copy(support::AssetsDir(), dir_ / "assets", fs::copy_options::recursive);
-    }
-    ~OwnAssets() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    OwnAssets() { fs::copy(support::AssetsDir(), dir_ / "assets", fs::copy_options::recursive); }
     fs::path root() const { return dir_ / "assets"; }
     fs::path Scene(const std::string& name) const { return root() / "scenes" / (name + ".json"); }
     void EditScene(const std::string& name, const std::function<void(json&)>& edit) const {
@@ -51,7 +40,7 @@ class OwnAssets {
     }
 
   private:
-    fs::path dir_;
+    support::ScratchDir dir_{"opening"};
 };
 
 // The machine component of a scene file.

@@ -129,7 +129,7 @@ class PlayTest : public ::testing::Test {
         ASSERT_EQ(engine().CurrentScene(), scene);
     }
 
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     std::unique_ptr<app::PlaySession> session;
 };
 

@@ -113,7 +113,7 @@ std::vector<std::string> Messages(const std::string& output) {
 }
 
 TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndNamesTheHeadlessCommands) {
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     Outcome r = Slots("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + dir.path().string());
     EXPECT_EQ(r.code, 2);
     auto lines = Messages(r.output);
@@ -124,7 +124,7 @@ TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndNamesTheHeadlessCommands) {
 
 TEST(PlayCommand, ABrokenStoreIsNamedAndLeftAsItWas) {
     SKIP_WITHOUT_DISPLAY();
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     const std::string junk = "this is not a settings database, and it stays as it is\n";
     std::ofstream(dir.path() / "settings.db") << junk;
     Outcome r = Slots("SDL_AUDIODRIVER=dummy", "--frames 2 --data-dir " + dir.path().string());
@@ -139,7 +139,7 @@ TEST(PlayCommand, ABrokenStoreIsNamedAndLeftAsItWas) {
 
 TEST(PlayCommand, AScriptedRunSavesItsPicturesAndReportsFrameTimes) {
     SKIP_WITHOUT_DISPLAY();
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     const auto script = dir.path() / "session.txt";
     std::ofstream(script) << "3 screenshot " << (dir.path() / "early.png").string() << "\n"
                           << "8 key Escape\n";
@@ -166,7 +166,7 @@ TEST(PlayCommand, AScriptedRunSavesItsPicturesAndReportsFrameTimes) {
 
 TEST(PlayCommand, AnUnknownSceneOrScriptLineStopsItBeforeAnythingRuns) {
     SKIP_WITHOUT_DISPLAY();
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     Outcome r = Slots("SDL_AUDIODRIVER=dummy",
                       "--frames 2 --scene Nowhere --data-dir " + dir.path().string());
     EXPECT_EQ(r.code, 1);

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/store.h"
 #include "profile/preferences.h"
+#include "support/support.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ TEST(Preferences, AllOffForANewPlayer) {
 }
 
 TEST(Preferences, SurviveARestart) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("slots-prefs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const support::ScratchDir scratch("prefs");
+    const std::filesystem::path& dir = scratch.path();
     Preferences p;
     p.turbo = p.slamStop = p.bigWins = p.levelUpBanner = p.music = true;
     p.reducedMotion = p.confirmLargeBets = true;
@@ -46,7 +46,6 @@ TEST(Preferences, SurviveARestart) {
         auto store = SettingsStore::OpenFile(dir / "settings.db");
         EXPECT_EQ(Preferences::Load(*store), p);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Preferences, OddStoredValuesReadAsTheDefaultAndStayInTheStore) {

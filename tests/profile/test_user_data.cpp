@@ -9,6 +9,7 @@
 #include "platform/store.h"
 #include "profile/user_data.h"
 #include "rules/text_format.h"
+#include "support/failing_store.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -315,56 +316,10 @@ TEST(UserData, TheProfileSurvivesASceneLoad) {
     EXPECT_EQ(UserData::Of(p.h.engine()), &u);
 }
 
-// A store whose writes can be made to fail, as a full disk would.
-class FailingStore : public platform::SettingsStore {
-  public:
-    std::unique_ptr<platform::SettingsStore> inner = platform::SettingsStore::OpenMemory();
-    int writesLeft = 1 << 30;
-
-    int GetInt(const std::string& k, int f) override { return inner->GetInt(k, f); }
-    float GetFloat(const std::string& k, float f) override { return inner->GetFloat(k, f); }
-    std::string GetString(const std::string& k, const std::string& f) override {
-        return inner->GetString(k, f);
-    }
-    bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    std::optional<double> GetNumber(const std::string& k) override { return inner->GetNumber(k); }
-    std::string Shown(const std::string& k) override { return inner->Shown(k); }
-    void SetInt(const std::string& k, int v, platform::Durability d) override {
-        Write(), inner->SetInt(k, v, d);
-    }
-    void SetDouble(const std::string& k, double v, platform::Durability d) override {
-        Write(), inner->SetDouble(k, v, d);
-    }
-    void SetFloat(const std::string& k, float v, platform::Durability d) override {
-        Write(), inner->SetFloat(k, v, d);
-    }
-    void SetString(const std::string& k, const std::string& v, platform::Durability d) override {
-        Write(), inner->SetString(k, v, d);
-    }
-    void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
-    void AppendRecord(const std::string& l, const std::string& t, int keep) override {
-        inner->AppendRecord(l, t, keep);
-    }
-    std::vector<std::string> Records(const std::string& l, int n) override {
-        return inner->Records(l, n);
-    }
-    std::filesystem::path File() const override { return {}; }
-
-  protected:
-    void BeginTransaction() override { BeginOf(*inner); }
-    void CommitTransaction() override { CommitOf(*inner); }
-    void RollbackTransaction() noexcept override { RollbackOf(*inner); }
-
-  private:
-    void Write() {
-        if (writesLeft-- <= 0) throw platform::StoreError("settings store: disk full");
-    }
-};
-
 TEST(UserData, AFailedWriteLeavesTheProfileAsItWas) {
     Profile p;
-    auto store = std::make_unique<FailingStore>();
-    FailingStore* failing = store.get();
+    auto store = std::make_unique<support::FailingStore>();
+    support::FailingStore* failing = store.get();
     p.h->SetStore(std::move(store));
     UserData& u = p.Make();
 
@@ -380,8 +335,8 @@ TEST(UserData, AFailedWriteLeavesTheProfileAsItWas) {
 
 TEST(UserData, AStakeWhoseExperienceCannotBeWrittenKeepsItsBetToo) {
     Profile p;
-    auto store = std::make_unique<FailingStore>();
-    FailingStore* failing = store.get();
+    auto store = std::make_unique<support::FailingStore>();
+    support::FailingStore* failing = store.get();
     p.h->SetStore(std::move(store));
     UserData& u = p.Make();
 

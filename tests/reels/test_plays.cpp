@@ -17,6 +17,7 @@
 #include "profile/stored_keys.h"
 #include "support/reel_fixture.h"
 #include "support/saved_play.h"
+#include "support/support.h"
 
 namespace {
 
@@ -294,9 +295,8 @@ TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
 
 TEST(Plays, AStoreOfThePreviousVersionOpensAndPlaysOn) {
     // Written as before plays were kept: the profile's keys and nothing else.
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("slots_old_store_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const support::ScratchDir scratch("old-store");
+    const std::filesystem::path& dir = scratch.path();
     const std::filesystem::path file = dir / "settings.db";
     {
         auto old = platform::SettingsStore::OpenFile(file);
@@ -333,8 +333,6 @@ TEST(Plays, AStoreOfThePreviousVersionOpensAndPlaysOn) {
     EXPECT_EQ(reopened->GetFloat("Coins"), 506.0f);
     EXPECT_EQ(reopened->GetInt("Level"), 2);
     EXPECT_EQ(common::ReadHistory(*reopened).size(), 1u);
-    reopened.reset();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Plays, TheRecallLogKeepsTheNewestHundred) {

@@ -19,6 +19,7 @@
 #include "profile/user_data.h"
 #include "reliability/child_process.h"
 #include "scenes/scene_loader.h"
+#include "support/failing_store.h"
 #include "support/support.h"
 
 namespace {
@@ -220,63 +221,6 @@ TEST_F(GameOnStore, TheDesktopGameStopsOnAFullDiskWithOneLine) {
 
 // --- in the running game -----------------------------------------------------------------------
 
-// A store whose writes of one key start failing after a number of them went through, as a disk
-// that fills up would.
-class FailingStore final : public platform::SettingsStore {
-  public:
-    std::unique_ptr<SettingsStore> inner = SettingsStore::OpenMemory();
-    std::string key = "Coins";
-    int writesLeft = 1 << 30;
-    std::string lastStored;
-
-    int GetInt(const std::string& k, int f) override { return inner->GetInt(k, f); }
-    float GetFloat(const std::string& k, float f) override { return inner->GetFloat(k, f); }
-    std::string GetString(const std::string& k, const std::string& f) override {
-        return inner->GetString(k, f);
-    }
-    bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    std::optional<double> GetNumber(const std::string& k) override { return inner->GetNumber(k); }
-    std::string Shown(const std::string& k) override { return inner->Shown(k); }
-    void SetInt(const std::string& k, int v, platform::Durability d) override {
-        Check(k);
-        inner->SetInt(k, v, d);
-    }
-    void SetDouble(const std::string& k, double v, platform::Durability d) override {
-        Check(k);
-        inner->SetDouble(k, v, d);
-    }
-    void SetFloat(const std::string& k, float v, platform::Durability d) override {
-        Check(k);
-        inner->SetFloat(k, v, d);
-    }
-    void SetString(const std::string& k, const std::string& v, platform::Durability d) override {
-        Check(k);
-        inner->SetString(k, v, d);
-    }
-    void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
-    void AppendRecord(const std::string& l, const std::string& t, int keep) override {
-        inner->AppendRecord(l, t, keep);
-    }
-    std::vector<std::string> Records(const std::string& l, int n) override {
-        return inner->Records(l, n);
-    }
-    fs::path File() const override { return "test.db"; }
-
-  protected:
-    void BeginTransaction() override { BeginOf(*inner); }
-    void CommitTransaction() override { CommitOf(*inner); }
-    void RollbackTransaction() noexcept override { RollbackOf(*inner); }
-
-  private:
-    void Check(const std::string& k) {
-        if (k != key || writesLeft-- > 0) return;
-        const std::string message = "settings store 'test.db': writing '" + k +
-                                    "' failed (the disk is full); free some disk space";
-        NoteWriteFailure(message);
-        throw platform::StoreError(message);
-    }
-};
-
 struct FaultCase {
     const char* scene;
     int goodWrites;  // of "Coins" before they fail
@@ -287,8 +231,9 @@ class WriteFailsWhilePlaying : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(WriteFailsWhilePlaying, TheGameStopsAndTheProfileShowsNoUnsavedCredit) {
     const FaultCase c = GetParam();
     platform::EngineServices services;
-    auto owned = std::make_unique<FailingStore>();
-    FailingStore& store = *owned;
+    auto owned = std::make_unique<support::FailingStore>();
+    support::FailingStore& store = *owned;
+    store.key = "Coins";
     services.store = std::move(owned);
     services.assetsRoot = support::AssetsDir();
     services.seed = 1000 + c.goodWrites;

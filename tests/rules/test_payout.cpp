@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "platform/random.h"
 #include "rules/payout.h"
+#include "support/support.h"
 
 namespace {
 
@@ -530,12 +532,9 @@ TEST(PayoutErrors, AWindowEntryThatIsNoKind) {
     m.AddLine({Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle});
     m.window[6] = KindCount;
     m.lines.lineInfo[0].winningValue = 5;
-    try {
-        m.Evaluate(1, L, MachineKind::Reel);
-        FAIL() << "no error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_NE(std::string(e.what()).find("window cell 6"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(
+        support::ThrownMessage<std::out_of_range>([&] { m.Evaluate(1, L, MachineKind::Reel); }),
+        ::testing::HasSubstr("window cell 6"));
     EXPECT_EQ(m.Line(0).winningValue, 5);
 }
 
@@ -543,13 +542,9 @@ TEST(PayoutErrors, ALineCellOutsideTheWindow) {
     Machine m;
     m.AddLine({Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle});
     m.lines.lineInfo[0].lineNumbers[3] = 15;
-    try {
-        m.Evaluate(1, L, MachineKind::Drop);
-        FAIL() << "no error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_NE(std::string(e.what()).find("pay line 1 has cell 15 on reel 3"), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THAT(
+        support::ThrownMessage<std::out_of_range>([&] { m.Evaluate(1, L, MachineKind::Drop); }),
+        ::testing::HasSubstr("pay line 1 has cell 15 on reel 3"));
 }
 
 TEST(PayoutErrors, MoreActiveLinesThanConfigured) {
@@ -562,13 +557,10 @@ TEST(PayoutErrors, ALineWithoutFiveCells) {
     std::vector<common::LineInfo> lines(
         2, MakeLine({Slot::Top, Slot::Top, Slot::Top, Slot::Top, Slot::Top}));
     lines[1].lineNumbers.pop_back();
-    try {
-        common::BuildLineCells(lines);
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("4 cell indices"), std::string::npos) << e.what();
-    }
+    const std::string error =
+        support::ThrownMessage<std::invalid_argument>([&] { common::BuildLineCells(lines); });
+    EXPECT_THAT(error, ::testing::HasSubstr("line 2"));
+    EXPECT_THAT(error, ::testing::HasSubstr("4 cell indices"));
 }
 
 // The one rule for a line's cells: its five numbers, or its rows when it gives none; a partial

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "rules/symbol_draw.h"
+#include "support/support.h"
 
 namespace {
 
@@ -72,13 +74,9 @@ TEST(SymbolDraw, ZeroKindsGiveZeroWithoutADraw) {
 TEST(SymbolDraw, RejectsAFrequencyOutsideTheFour) {
     auto kinds = KindsOf({Frequency::Common, Frequency::Rare});
     kinds[1].frequency = static_cast<Frequency>(4);
-    try {
-        common::SymbolDraw draw(kinds);
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("symbol kind 1 has frequency 4"), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THAT(
+        support::ThrownMessage<std::invalid_argument>([&] { common::SymbolDraw draw(kinds); }),
+        ::testing::HasSubstr("symbol kind 1 has frequency 4"));
 }
 
 TEST(SymbolDraw, AcceptanceByFrequency) {

@@ -159,25 +159,4 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& text
     std::ofstream(file, std::ios::binary) << text;
 }
 
-/// A scratch folder of this test process, emptied first (test cases may run in parallel) and
-/// removed when the process ends, so no run leaves folders behind.
-inline std::filesystem::path ScratchDir(const std::string& name) {
-    struct RemovedAtExit {
-        std::vector<std::filesystem::path> dirs;
-        ~RemovedAtExit() {
-            for (const auto& d : dirs) {
-                std::error_code ec;
-                std::filesystem::remove_all(d, ec);
-            }
-        }
-    };
-    static RemovedAtExit scratch;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("slots_scenes_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    scratch.dirs.push_back(dir);
-    return dir;
-}
-
 }  // namespace scenes_test

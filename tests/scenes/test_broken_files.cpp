@@ -104,12 +104,12 @@ TEST_P(BrokenFiles, GiveTheirMessageAndLoadNothing) {
     const BrokenCase& c = GetParam();
     json scene = SmallReelScene();
     c.mutate(scene);
-    auto dir = scenes_test::ScratchDir("broken");
+    support::ScratchDir dir("broken");
     scenes_test::WriteFile(dir / "scenes" / "Broken.json", scene.dump(1));
 
     // The engine's assets are the shipped ones; only the scene file sits elsewhere.
     platform::Headless h;
-    scenes::InstallSceneFiles(h.engine(), dir);
+    scenes::InstallSceneFiles(h.engine(), dir.path());
     h->CreateObject("Before");
     platform::LogCapture log;
     EXPECT_FALSE(h->LoadScene("Broken"));
@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenFiles, ::testing::ValuesIn(kCases), [](con
 });
 
 TEST(BrokenFiles, BadJsonNamesLineAndColumn) {
-    auto dir = scenes_test::ScratchDir("badjson");
+    support::ScratchDir dir("badjson");
     scenes_test::WriteFile(dir / "scenes" / "Broken.json",
                            "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}\n");
     platform::Headless h;
-    scenes::InstallSceneFiles(h.engine(), dir);
+    scenes::InstallSceneFiles(h.engine(), dir.path());
     EXPECT_FALSE(h->LoadScene("Broken"));
     EXPECT_NE(h->LastSceneError().find("scenes/Broken.json: parse error at line 3, column 18"),
               std::string::npos)
@@ -142,7 +142,7 @@ TEST(BrokenFiles, BadJsonNamesLineAndColumn) {
 }
 
 TEST(BrokenFiles, SceneThatIsNotThereIsUnknownAndNamesCannotWalk) {
-    auto dir = scenes_test::ScratchDir("unknown");
+    support::ScratchDir dir("unknown");
     scenes_test::WriteFile(dir / "Outside.json", SmallReelScene().dump());
     platform::Headless h;
     scenes::InstallSceneFiles(h.engine(), dir / "assets");
@@ -153,13 +153,13 @@ TEST(BrokenFiles, SceneThatIsNotThereIsUnknownAndNamesCannotWalk) {
 }
 
 TEST(BrokenFiles, BadFileKeepsTheRunningScene) {
-    auto dir = scenes_test::ScratchDir("keeps");
+    support::ScratchDir dir("keeps");
     json good = {{"objects", {scenes_test::Object("Good")}}};
     json bad = {{"objects", {{{"name", "Bad"}, {"colour", {1, 1, 1}}}}}};
     scenes_test::WriteFile(dir / "scenes" / "Good.json", good.dump());
     scenes_test::WriteFile(dir / "scenes" / "Bad.json", bad.dump());
     platform::Headless h;
-    scenes::InstallSceneFiles(h.engine(), dir);
+    scenes::InstallSceneFiles(h.engine(), dir.path());
     ASSERT_TRUE(h->LoadScene("Good"));
     h.Step();
     // Asked for during a frame, as a lobby button would.

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 std::shared_ptr<const scenes::SceneDesc> Read(platform::Engine& e, const json& scene,
                                               const std::string& name = "Format") {
-    auto dir = scenes_test::ScratchDir(name);
+    support::ScratchDir dir(name);
     scenes_test::WriteFile(dir / (name + ".json"), scene.dump(1));
     return scenes::ReadSceneFile(dir / (name + ".json"), e.assets(), name + ".json");
 }
@@ -133,14 +133,14 @@ TEST(SceneFormat, TemplatesBuildIndependentCopies) {
 }
 
 TEST(SceneFormat, BadTemplateIsReportedInItsOwnFile) {
-    auto dir = scenes_test::ScratchDir("templates");
+    support::ScratchDir dir("templates");
     scenes_test::WriteFile(
         dir / "templates" / "Bad.json",
         R"({"object": {"name": "X", "components": [{"type": "DelayDestroy"}]}})");
     scenes_test::WriteFile(
         dir / "templates" / "Self.json",
         R"({"object": {"name": "X", "components": [{"type": "DropSlots", "explosionParticle": "templates/Self.json"}]}})");
-    platform::Assets assets(dir);
+    platform::Assets assets(dir.path());
     try {
         scenes::LoadTemplate("templates/Bad.json", assets);
         FAIL() << "no error";

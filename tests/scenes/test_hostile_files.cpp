@@ -122,9 +122,7 @@ const HostileCase kCases[] = {
 
 class HostileFiles : public testing::TestWithParam<HostileCase> {
   protected:
-    void SetUp() override { dir_ = scenes_test::ScratchDir("hostile"); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    support::ScratchDir dir_{"hostile"};
 };
 
 using CommandRun = support::SlotsRun;
@@ -155,10 +153,10 @@ TEST_P(HostileFiles, AreRefusedWithOneLineByEveryCommandAndTheGame) {
 
     // The game, asked for the scene by name, keeps what it shows and names the file.
     platform::Headless h;
-    scenes::InstallSceneFiles(h.engine(), dir_);
+    scenes::InstallSceneFiles(h.engine(), dir_.path());
     h->CreateObject("Before");
     EXPECT_FALSE(h->LoadScene("Broken"));
-    expectMessage(h->LastSceneError(), dir_.filename().string() + "/scenes/Broken.json");
+    expectMessage(h->LastSceneError(), dir_.path().filename().string() + "/scenes/Broken.json");
     h.Step(2);
     ASSERT_EQ(h->AllObjects().size(), 1u);
 }

@@ -48,7 +48,7 @@ KindInCode Kind(const char* name, const char* picture, IconType type, common::Fr
 }
 
 TEST(ReelEquivalence, FileGivesTheMachineBuiltInCode) {
-    auto dir = scenes_test::ScratchDir("equivalence");
+    support::ScratchDir dir("equivalence");
     scenes_test::WriteFile(dir / "Small.json", scenes_test::SmallReelScene().dump(1));
     platform::Headless h;
     auto desc = scenes::ReadSceneFile(dir / "Small.json", h->assets());

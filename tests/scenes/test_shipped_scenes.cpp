@@ -53,9 +53,8 @@ TEST(ShippedScenes, EveryFilePassesValidate) {
 }
 
 TEST(ShippedScenes, ValidateStopsAtTheFirstBadFile) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("slots_validate_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const support::ScratchDir scratch("validate");
+    const std::filesystem::path& dir = scratch.path();
     std::ofstream(dir / "bad.json")
         << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
     std::ostringstream out, err;
@@ -67,7 +66,6 @@ TEST(ShippedScenes, ValidateStopsAtTheFirstBadFile) {
                   bad + ": objects[0].components[0].type: unknown component type \"Nope\"", 0),
               0u)
         << err.str();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ShippedScenes, LobbyOffersTheMachinesAndMakesThePlayer) {
