@@ -1,8 +1,8 @@
 #include "analysis/sim.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <map>
@@ -31,6 +31,18 @@ int BucketOfByCount(double multiple) {
 
 namespace {
 
+// The bits of a double and back (std::bit_cast is missing from the browser build's library).
+uint64_t BitsOf(double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+double DoubleOf(uint64_t bits) {
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // By the sign and exponent bits of a double (its binade): the bucket of the binade's lowest value
 // and the one edge inside the binade (NaN: none). No binade holds two edges, so a multiple's
 // bucket is a table look-up and one comparison, without a branch.
@@ -39,8 +51,8 @@ struct BinadeBuckets {
     std::array<double, 4096> edge{};
     BinadeBuckets() {
         for (uint64_t e = 0; e < 4096; ++e) {
-            const double low = std::bit_cast<double>(e << 52);
-            const double high = std::bit_cast<double>((e + 1) << 52);
+            const double low = DoubleOf(e << 52);
+            const double high = DoubleOf((e + 1) << 52);
             bucket[e] = static_cast<uint8_t>(BucketOfByCount(low));
             edge[e] = std::numeric_limits<double>::quiet_NaN();
             if (e >= 2047) continue;  // negative, infinite or NaN: counted, not looked up
@@ -59,7 +71,7 @@ const BinadeBuckets kBinades;
 }  // namespace
 
 int BucketOf(double multiple) {
-    const uint64_t binade = std::bit_cast<uint64_t>(multiple) >> 52;
+    const uint64_t binade = BitsOf(multiple) >> 52;
     // Negative, infinite and NaN multiples take the count (no spin brings one).
     if (binade >= 2047) [[unlikely]]
         return BucketOfByCount(multiple);
