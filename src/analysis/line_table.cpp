@@ -63,8 +63,9 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
         common::EvaluatePayout(window, m.rules, lines, 1, m.order, m.lineBet, m.kind, out);
         const common::LineOutcome& line = out.lines[0];
         // Both machines credit only line values above 0.
-        const Pay pay{line.winningValue > 0 ? line.winningValue : 0.0f, line.paid,
-                      line.bonusCount >= common::kBonusesForPickGame};
+        // The simulators sum pays in float: the table keeps them so.
+        const Pay pay{line.winningValue > 0 ? static_cast<float>(line.winningValue) : 0.0f,
+                      line.paid, line.bonusCount >= common::kBonusesForPickGame};
         size_t p = 0;
         while (p < pays_.size() && !(pays_[p] == pay))
             ++p;

@@ -239,7 +239,7 @@ class LineTable {
 
     /// A line's outcome but for its rows, which belong to the line, not to its kinds.
     struct Outcome {
-        float value = 0;
+        common::Coins value = 0;
         bool winner = false, paid = false;
         uint8_t runLength = 0, lineSymbol = 0, bonusCount = 0;
     };

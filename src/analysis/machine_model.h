@@ -43,7 +43,7 @@ struct MachineConfig {
     std::string name;  ///< shown in reports: the scene file or a label
     std::vector<common::IconInfo> iconInfo;
     std::vector<common::LineInfo> lines;  ///< cells from lineNumbers, else from LineNumbers
-    std::vector<float> betAmounts = common::DefaultBetAmounts();
+    std::vector<common::Coins> betAmounts = common::DefaultBetAmounts();
     int betIndex = kDefaultBetIndex;
     common::PayoutOrder payoutOrder = common::PayoutOrder::fromLeft;
     // Reel machine only.

@@ -283,7 +283,7 @@ bool PlayBot::ChooseBet() {
     const int lineCount = rng_.Range(1, lines + 1);
     for (int i = std::max(index, minIndex); i >= minIndex; --i) {
         for (int l = lineCount; l >= 1; --l) {
-            if (user->CanStake(m->betAmounts[i] * static_cast<float>(l))) {
+            if (user->CanStake(common::ToHundredths(m->betAmounts[i] * l))) {
                 SetBet(i, l);
                 return true;
             }

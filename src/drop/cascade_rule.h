@@ -25,7 +25,7 @@ constexpr int CellOf(int column, int slot) {
 /// What one cascade step found in the latest evaluation.
 struct StepMarks {
     std::array<bool, kCells> cells{};  ///< cells whose symbol explodes in this step
-    float sum = 0;                     ///< the step's credit: every line value above 0
+    common::Coins sum = 0;             ///< the step's credit: every line value above 0
     bool anyWinner = false;            ///< some line is flagged as a winner
     bool AnyMarked() const {
         for (bool m : cells)

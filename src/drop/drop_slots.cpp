@@ -168,13 +168,14 @@ void DropSlots::DisableAllVisuals() {
 
 void DropSlots::MaxBet() {
     if (inert_ || IsBusy()) return;
-    const float stake = betAmounts[maxBet] * static_cast<float>(linesInfo.lineInfo.size());
+    const common::Coins stake =
+        common::ToHundredths(betAmounts[maxBet] * static_cast<double>(linesInfo.lineInfo.size()));
     if (!ConfirmLargeBet(stake)) return;  // asked first: nothing chosen or staked yet
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     currentBet = maxBet;
     // No affordability test: the spin itself refuses what the balance cannot pay.
     const bool refused = ShortOfCoins();  // the spin refuses it; the bet and lines stay chosen
-    (void)Spin(betAmounts[maxBet] * static_cast<float>(lineCount));
+    (void)Spin(TotalBet());
     if (refused) OfferCoins();
 }
 

@@ -51,7 +51,7 @@ class DropSlots : public common::SlotMachine {
     void FrameUpdate() override;
     virtual platform::Routine GenerateNewColumns();
     virtual void DisableAllVisuals();
-    virtual platform::Routine Spin(float Deduction);
+    virtual platform::Routine Spin(common::Coins Deduction);
     virtual void PopulateFaceIcons(bool Repopulate);
     virtual int GenerateNewID();
     virtual platform::Routine ExplodeSymbol(int r, int n);
@@ -64,7 +64,7 @@ class DropSlots : public common::SlotMachine {
     // --- hooks of the shared machine -----------------------------------------------------------
     common::MachineKind Kind() const override { return common::MachineKind::Drop; }
     bool IsBusy() const override { return spinning || dropping || scattersLeft > 0; }
-    void RequestSpin(float deduction) override { (void)Spin(deduction); }
+    void RequestSpin(common::Coins deduction) override { (void)Spin(deduction); }
     bool SpinInProgress() const override { return spinning || dropping || generatingSymbols; }
     void ComputeLineAnchors() override;
 

@@ -13,7 +13,7 @@ using platform::Ref;
 
 using platform::Seconds;
 
-platform::Routine DropSlots::Spin(float Deduction) {
+platform::Routine DropSlots::Spin(common::Coins Deduction) {
     if (inert_ || spinning || dropping || generatingSymbols) co_return;
     common::UserData* user = userData.get();
     if (!user || !user->CanStake(Deduction)) co_return;

@@ -25,7 +25,7 @@ RewardVideoOffer* RewardedVideos(platform::Engine& engine) {
 
 }  // namespace
 
-bool SlotMachine::ConfirmLargeBet(float stake) {
+bool SlotMachine::ConfirmLargeBet(Coins stake) {
     const UserData* profile = userData.get();
     if (!settings.confirmLargeBets || !profile || stake <= profile->coins / 2) return true;
     // Game time (engine().Time()), so a paused or stepped game measures the same 3 seconds.
@@ -38,7 +38,7 @@ bool SlotMachine::ConfirmLargeBet(float stake) {
     }
     largeBetAskedAt_ = now;
     largeBetAsked_ = stake;
-    notice_ = "Bet " + FormatGeneral(stake) + "? Tap MAX BET again";
+    notice_ = "Bet " + FormatCoins(stake) + "? Tap MAX BET again";
     noticeUntil_ = now + kConfirmSeconds;
     return false;
 }

@@ -150,24 +150,24 @@ void SlotMachine::UpdateLineCount(platform::TextLabel* label) {
 }
 
 void SlotMachine::UpdateBetAmount(platform::TextLabel* label) {
-    if (label) label->text = FormatGeneral(LineBet());
+    if (label) label->text = FormatCoins(LineBet());
 }
 
 void SlotMachine::UpdateTotalBet(platform::TextLabel* label) {
-    if (label) label->text = FormatGeneral(TotalBet());
+    if (label) label->text = FormatCoins(TotalBet());
 }
 
 void SlotMachine::UpdateTotalWin(platform::TextLabel* label) {
-    const float shown = ShownWin();
-    if (label) label->text = shown != 0 ? FormatGeneral(shown) : std::string();
+    const Coins shown = ShownWin();
+    if (label) label->text = shown != 0 ? FormatCoins(shown) : std::string();
 }
 
-float SlotMachine::ShownWin() const {
+Coins SlotMachine::ShownWin() const {
     const UserData* profile = userData.get();
     if (!profile || profile->fluxCoins >= profile->coins || totalPayout <= 0) return totalPayout;
     const double toCount = profile->coins - profile->fluxCoins;
     // Whole coins while counting, so the figure runs like a counter rather than flickering.
-    return static_cast<float>(std::max(0.0, std::floor(totalPayout - toCount)));
+    return std::max(0.0, std::floor(totalPayout - toCount));
 }
 
 void SlotMachine::CountWinUp() {

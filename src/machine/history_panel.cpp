@@ -23,8 +23,8 @@ constexpr double kNoticeSeconds = 2.5;
 constexpr int kRowsPerPage = 10;
 constexpr float kCell = 64;  // a symbol of the recalled window, in pixels
 
-std::string Coins(double v) {
-    return FormatGrouped(static_cast<float>(v), 2);
+std::string Amount(double v) {
+    return FormatGrouped(v, 2);
 }
 
 std::string Features(const PlayRecord& p) {
@@ -32,16 +32,16 @@ std::string Features(const PlayRecord& p) {
     auto add = [&f](const std::string& s) { f += (f.empty() ? "" : ", ") + s; };
     if (p.freeSpin) add("free spin");
     if (p.freeSpinsAwarded > 0) add(std::to_string(p.freeSpinsAwarded) + " free spins won");
-    if (p.picks > 0) add("pick game " + Coins(p.pickCredit));
+    if (p.picks > 0) add("pick game " + Amount(p.pickCredit));
     if (p.steps.size() > 1) add(std::to_string(p.steps.size() - 1) + " cascades");
     return f;
 }
 
 std::string Figures(const char* since, const PlayTotals& t) {
     std::string text = std::string(since) + ": " + std::to_string(t.settled) + " spins, bet " +
-                       Coins(t.bet) + ", won " + Coins(t.won) + ", biggest win " +
-                       Coins(t.biggest) + ", return ";
-    text += t.bet > 0 ? FormatGrouped(static_cast<float>(100 * t.won / t.bet), 1) + "%" : "-";
+                       Amount(t.bet) + ", won " + Amount(t.won) + ", biggest win " +
+                       Amount(t.biggest) + ", return ";
+    text += t.bet > 0 ? FormatGrouped(100 * t.won / t.bet, 1) + "%" : "-";
     return text;
 }
 
@@ -125,8 +125,8 @@ void SlotMachine::DrawHistoryPanel() {
         }
         const PlayRecord& p = *play;
         std::string row = "#" + std::to_string(p.id) + "  " + FormatUtc(p.time) + "  bet " +
-                          Coins(p.bet > 0 ? p.bet : p.lineBet * static_cast<float>(p.lines)) +
-                          "  won " + Coins(p.won);
+                          Amount(p.bet > 0 ? p.bet : ToHundredths(p.lineBet * p.lines)) + "  won " +
+                          Amount(p.won);
         if (std::string f = Features(p); !f.empty()) row += "  (" + f + ")";
         gui.color = i == historyChoice_ ? Color{1, 0.85f, 0.3f, 1} : Color::White();
         if (gui.Button({16, y, 560, 30}, row)) historyChoice_ = i;
@@ -145,7 +145,7 @@ void SlotMachine::DrawHistoryPanel() {
         const PlayStep& step = p.steps.front();
         const float x0 = 610, y0 = 80;
         gui.Label({x0, 40, 5 * kCell + 40, 30},
-                  p.scene + ": " + std::to_string(p.lines) + " lines at " + Coins(p.lineBet));
+                  p.scene + ": " + std::to_string(p.lines) + " lines at " + Amount(p.lineBet));
         for (int cell = 0; cell < static_cast<int>(step.window.size()) && cell < 15; ++cell) {
             const int kind = step.window[cell];
             const platform::Rect r{x0 + static_cast<float>(cell / 3) * kCell,
@@ -176,12 +176,12 @@ void SlotMachine::DrawHistoryPanel() {
             text.textColor = {colour.r, colour.g, colour.b, 1};
             gui.Label({x0, textY, 5 * kCell + 60, 24},
                       "line " + std::to_string(line.line + 1) +
-                          (line.bonus ? ": pick game" : ": " + Coins(line.credit)),
+                          (line.bonus ? ": pick game" : ": " + Amount(line.credit)),
                       text);
             textY += 24;
         }
         gui.Label({x0, textY, 5 * kCell + 60, 24},
-                  "balance " + Coins(p.balanceBefore) + " -> " + Coins(p.balanceAfter));
+                  "balance " + Amount(p.balanceBefore) + " -> " + Amount(p.balanceAfter));
     }
 
     // What this session and the whole profile have played.

@@ -172,6 +172,7 @@ void SlotMachine::CalculatePayout() {
     }
     EvaluatePayout(faceIcons, kindRules_, lineCells_, evaluated, payoutOrder, LineBet(), Kind(),
                    payout_);
+    RoundPays(payout_);
     ApplyPayout(payout_, linesInfo, tempScatter, BonusState());
 }
 

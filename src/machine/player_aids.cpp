@@ -78,7 +78,7 @@ int Px(float v) {
 
 // --- tiers and the celebration ----------------------------------------------------------------
 
-WinTier TierOf(float win, float totalBet) {
+WinTier TierOf(Coins win, Coins totalBet) {
     if (!(totalBet > 0) || !(win > 0)) return WinTier::None;
     if (win >= 50 * totalBet) return WinTier::Epic;
     if (win >= 25 * totalBet) return WinTier::Mega;
@@ -100,7 +100,7 @@ const char* TierTitle(WinTier tier) {
     return "";
 }
 
-void Celebration::Start(WinTier tier, float amount, bool turbo) {
+void Celebration::Start(WinTier tier, Coins amount, bool turbo) {
     tier_ = tier;
     amount_ = amount;
     const float pace = turbo ? 0.5f : 1.0f;
@@ -123,11 +123,11 @@ void Celebration::Skip() {
         tier_ = WinTier::None;
 }
 
-float Celebration::Shown() const {
+Coins Celebration::Shown() const {
     if (!Showing() || elapsed_ >= duration_ || duration_ <= 0) return amount_;
     // Fast at first and slowing toward the end, like a counter running out of breath.
     const float x = elapsed_ / duration_;
-    return std::min(amount_, amount_ * (1 - (1 - x) * (1 - x)));
+    return std::min(amount_, amount_ * static_cast<double>(1 - (1 - x) * (1 - x)));
 }
 
 void Celebration::Draw(platform::Gui& gui, Vec2 screen) const {
@@ -188,7 +188,7 @@ void PlayerAids::FrameStep() {
     RunAutoplay(dt);
 }
 
-void PlayerAids::Settled(float win, float bet) {
+void PlayerAids::Settled(Coins win, Coins bet) {
     const WinTier tier = TierOf(win, bet);
     if (m_.settings.bigWins && tier != WinTier::None)
         celebration_.Start(tier, win, m_.settings.turbo);

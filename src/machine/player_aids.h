@@ -9,6 +9,7 @@
 #include "platform/gui.h"
 #include "platform/math.h"
 #include "profile/preferences.h"
+#include "rules/money.h"
 
 namespace common {
 
@@ -18,7 +19,7 @@ enum class WinTier { None, Big, Mega, Epic };
 
 /// Big from 10 times the total bet, Mega from 25 times, Epic from 50 times; None below (and for
 /// a spin without a bet).
-WinTier TierOf(float win, float totalBet);
+WinTier TierOf(Coins win, Coins totalBet);
 /// "BIG WIN", "MEGA WIN", "EPIC WIN"; empty for None.
 const char* TierTitle(WinTier tier);
 
@@ -26,20 +27,20 @@ const char* TierTitle(WinTier tier);
 /// and closes by itself. A skip jumps the count to the end; a second skip closes it.
 class Celebration {
   public:
-    void Start(WinTier tier, float amount, bool turbo);
+    void Start(WinTier tier, Coins amount, bool turbo);
     bool Showing() const { return tier_ != WinTier::None; }
     void Update(float dt);
     void Skip();
     WinTier Tier() const { return tier_; }
-    float Amount() const { return amount_; }
+    Coins Amount() const { return amount_; }
     /// The amount the count has reached.
-    float Shown() const;
+    Coins Shown() const;
     bool Counting() const { return Showing() && elapsed_ < duration_; }
     void Draw(platform::Gui& gui, platform::Vec2 screen) const;
 
   private:
     WinTier tier_ = WinTier::None;
-    float amount_ = 0;
+    Coins amount_ = 0;
     float duration_ = 0;  ///< of the count
     float hold_ = 0;      ///< after the count, before closing
     float elapsed_ = 0;
@@ -87,7 +88,7 @@ class PlayerAids {
     platform::Rect AutoRect() const { return autoRect_; }
 
   private:
-    void Settled(float win, float bet);
+    void Settled(Coins win, Coins bet);
     void RunAutoplay(float dt);
     void PlaceButtons(platform::Vec2 screen);
     void DrawDeckButtons(platform::Gui& gui);

@@ -58,13 +58,13 @@ PlayStep SlotMachine::CurrentStep() const {
         line.runLength = o.runLength;
         line.credit = o.winningValue > 0 ? o.winningValue : 0;
         line.bonus = o.bonusCount >= 3 && o.winningValue <= 0;
-        step.credit += line.credit;
+        step.credit = ToHundredths(step.credit + line.credit);
         step.lines.push_back(line);
     }
     return step;
 }
 
-void SlotMachine::CommitSpin(UserData& user, float deduction) {
+void SlotMachine::CommitSpin(UserData& user, Coins deduction) {
     platform::SettingsStore& store = engine().store();
     platform::SettingsStore::Transaction t(store);
     PlayRecord p;
@@ -79,7 +79,7 @@ void SlotMachine::CommitSpin(UserData& user, float deduction) {
     p.betIndex = currentBet;
     p.lineBet = LineBet();
     p.lines = lineCount;
-    p.bet = deduction;
+    p.bet = ToHundredths(deduction);
     p.freeSpin = deduction == 0;
     p.steps.push_back(CurrentStep());
     p.tempScatter = tempScatter;
@@ -94,10 +94,11 @@ void SlotMachine::CommitSpin(UserData& user, float deduction) {
     t.Commit();
 }
 
-void SlotMachine::CreditPlay(float amount) {
+void SlotMachine::CreditPlay(Coins amount) {
+    amount = ToHundredths(amount);
     if (amount <= 0) return;
     AddCoins(amount, true);
-    if (play) play->won += amount;
+    if (play) play->won = ToHundredths(play->won + amount);
 }
 
 void SlotMachine::StorePlay() {
@@ -116,18 +117,18 @@ void SlotMachine::SettlePlay() {
     PlayTotals totals = ReadTotals(store);
     totals.plays = std::max(totals.plays, play->id);
     ++totals.settled;
-    totals.bet += play->bet;
-    totals.won += play->won;
-    totals.biggest = std::max<double>(totals.biggest, play->won);
+    totals.bet = ToHundredths(totals.bet + play->bet);
+    totals.won = ToHundredths(totals.won + play->won);
+    totals.biggest = std::max(totals.biggest, play->won);
     WriteTotals(store, totals);
     store.DeleteKey(keys::PlayOpen.name);
     store.DeleteKey(keys::PlayOpenBet.name);
     if (PlayTotals* session = SessionTotals()) {
         ++session->plays;
         ++session->settled;
-        session->bet += play->bet;
-        session->won += play->won;
-        session->biggest = std::max<double>(session->biggest, play->won);
+        session->bet = ToHundredths(session->bet + play->bet);
+        session->won = ToHundredths(session->won + play->won);
+        session->biggest = std::max(session->biggest, play->won);
     }
     play.reset();
 }
@@ -147,8 +148,9 @@ void SlotMachine::StoreFreeSpins() {
 
 std::string SlotMachine::CheckPlay(const PlayRecord& p) {
     if (p.kind != Kind()) return "it was played on the other kind of machine";
-    if (static_cast<size_t>(p.betIndex) >= betAmounts.size() || betAmounts[p.betIndex] != p.lineBet)
-        return "its bet per line " + std::to_string(p.lineBet) + " is not in the bet table";
+    if (static_cast<size_t>(p.betIndex) >= betAmounts.size() ||
+        ToHundredths(betAmounts[p.betIndex]) != p.lineBet)
+        return "its bet per line " + FormatCoins(p.lineBet) + " is not in the bet table";
     if (static_cast<size_t>(p.lines) > linesInfo.lineInfo.size())
         return "it played " + std::to_string(p.lines) + " lines, the machine has " +
                std::to_string(linesInfo.lineInfo.size());
@@ -165,15 +167,16 @@ std::string SlotMachine::CheckPlay(const PlayRecord& p) {
         try {
             EvaluatePayout(step.window, kindRules_, lineCells_, p.lines, payoutOrder, p.lineBet,
                            Kind(), outcome);
+            RoundPays(outcome);
         } catch (const std::exception& e) {
             return std::string("its window does not fit the machine (") + e.what() + ")";
         }
-        float credit = 0;
+        Coins credit = 0;
         for (const LineOutcome& o : outcome.lines)
-            if (o.winningValue > 0) credit += o.winningValue;
-        if (std::fabs(credit - step.credit) > 0.005f)
-            return "steps[" + std::to_string(i) + "] paid " + std::to_string(step.credit) +
-                   ", the machine's lines pay " + std::to_string(credit) + " for it";
+            if (o.winningValue > 0) credit = ToHundredths(credit + o.winningValue);
+        if (std::fabs(credit - step.credit) > 0.005)
+            return "steps[" + std::to_string(i) + "] paid " + FormatCoins(step.credit) +
+                   ", the machine's lines pay " + FormatCoins(credit) + " for it";
     }
     return {};
 }
@@ -231,8 +234,8 @@ void SlotMachine::ResumeStoredPlay() {
     play = std::move(stored);
     currentBet = play->betIndex;
     lineCount = play->lines;
-    platform::log::Info("resuming " + PlayName(*play) + " (bet " + std::to_string(play->bet) +
-                        ", " + std::to_string(play->paidSteps) + " of " +
+    platform::log::Info("resuming " + PlayName(*play) + " (bet " + FormatCoins(play->bet) + ", " +
+                        std::to_string(play->paidSteps) + " of " +
                         std::to_string(play->steps.size()) + " windows paid)");
     UpdateText();
     SetVisuals();

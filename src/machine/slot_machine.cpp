@@ -8,13 +8,13 @@ namespace common {
 
 SlotMachine::SlotMachine() : betAmounts(DefaultBetAmounts()) {}
 
-float SlotMachine::LineBet() const {
+Coins SlotMachine::LineBet() const {
     if (currentBet < 0 || static_cast<size_t>(currentBet) >= betAmounts.size()) return 0;
-    return betAmounts[currentBet];
+    return ToHundredths(betAmounts[currentBet]);
 }
 
-float SlotMachine::TotalBet() const {
-    return LineBet() * static_cast<float>(lineCount);
+Coins SlotMachine::TotalBet() const {
+    return ToHundredths(LineBet() * lineCount);
 }
 
 bool SlotMachine::Idle() const {
@@ -56,7 +56,7 @@ platform::SoundOutput* SlotMachine::OwnSound() const {
     return object().GetComponent<platform::SoundOutput>();
 }
 
-void SlotMachine::TakeBet(UserData& user, float deduction) {
+void SlotMachine::TakeBet(UserData& user, Coins deduction) {
     // The profile takes the bet with its experience in one commit; the spin's own books start
     // here.
     ++spinsTaken_;

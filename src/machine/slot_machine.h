@@ -40,7 +40,7 @@ class SlotMachine : public platform::Component {
     float iconSize = 0;
     int scatterSize = 0;  // configured, read by nothing
     int maxBet = 0;
-    std::vector<float> betAmounts;  // the default bet table at construction
+    std::vector<Coins> betAmounts;  // the default bet table at construction
     std::vector<IconInfo> iconInfo;
     std::vector<AudioInfo> audioInfo;
     LinesInfo linesInfo;
@@ -67,7 +67,7 @@ class SlotMachine : public platform::Component {
     std::vector<int> faceIcons;
     float scatterTimer = 0;
     float effectsTimer = 0;
-    float totalPayout = 0;
+    Coins totalPayout = 0;  ///< what the spin has credited so far
     int currentBet = 3;
     bool touching = false;
     /// The coin shower's emission switch; taken from coinShower whenever it is touched.
@@ -109,7 +109,7 @@ class SlotMachine : public platform::Component {
     virtual void UpdateTotalWin(platform::TextLabel* label);
     /// totalPayout less what the balance still has to count up: the WIN display counts up with
     /// the balance and shows totalPayout once the count ends.
-    float ShownWin() const;
+    Coins ShownWin() const;
     /// Refreshes the WIN display in each frame of a count-up (the machines' frame updates).
     void CountWinUp();
     /// Loads "Lobby", unless LobbyBlocked(); then the machine says why for a few seconds.
@@ -130,8 +130,8 @@ class SlotMachine : public platform::Component {
     void Start() override;
 
     // --- win presentation ----------------------------------------------------------------------
-    virtual void AddCoins(float amount, bool increment);
-    virtual void AddExperience(float amount);
+    virtual void AddCoins(Coins amount, bool increment);
+    virtual void AddExperience(double amount);
     virtual platform::Routine CheckForAnimatedIcons(int r, int s);
     /// The effect block of the frame update: coin shower, line blinking.
     virtual void RunWinningEffects();
@@ -174,7 +174,7 @@ class SlotMachine : public platform::Component {
     /// for a machine without bonus lines.
     virtual int* BonusState() { return nullptr; }
     /// The spin request of the spin button, MaxBet and free spins.
-    virtual void RequestSpin(float deduction) = 0;
+    virtual void RequestSpin(Coins deduction) = 0;
     /// A routed press (pointer or touch). Default: Click.
     virtual void OnPress(platform::Vec3 position) { Click(position); }
     /// Anchor points of the pay lines (reel: resting symbols; drop: elbow positions).
@@ -198,8 +198,8 @@ class SlotMachine : public platform::Component {
     virtual float BonusMusicLevel() const { return 0; }
     /// Spins taken since set-up (free spins too), and the total bet and the win of the last one.
     uint64_t SpinsTaken() const { return spinsTaken_; }
-    float SpinBet() const { return spinBet_; }
-    float SpinWin() const { return spinWin_; }
+    Coins SpinBet() const { return spinBet_; }
+    Coins SpinWin() const { return spinWin_; }
     /// The balance cannot pay the total bet (and no free spin would pay it instead).
     bool ShortOfCoins() const;
     /// Says "Not enough coins" over the machine for a few seconds, with the ways to get coins:
@@ -210,7 +210,7 @@ class SlotMachine : public platform::Component {
     /// With "Confirm large bets" on, a MAX BET stake above half the balance goes ahead only when
     /// asked for twice within kConfirmSeconds of game time; the first ask says "Bet 900? Tap MAX
     /// BET again". True: go ahead (always with the setting off).
-    bool ConfirmLargeBet(float stake);
+    bool ConfirmLargeBet(Coins stake);
     static constexpr double kConfirmSeconds = 3;
     /// At rest the spin button is lit exactly when the balance covers the total bet.
     void UpdateSpinLight();
@@ -222,21 +222,21 @@ class SlotMachine : public platform::Component {
     /// of the machine, so autoplay starts no spin and makes no pick until it is gone.
     bool AdShowing() const;
 
-    /// Total bet: bet per line times active lines, in float.
-    float TotalBet() const;
+    /// Total bet: bet per line times active lines.
+    Coins TotalBet() const;
     /// betAmounts[currentBet]; 0 when currentBet lies outside the table (the machines refuse such
     /// a configuration at set-up, this only keeps the displays from reading past the end).
-    float LineBet() const;
+    Coins LineBet() const;
     /// The machine view: the scene view on the machine's own object.
     platform::SceneView* MachineView() const;
     platform::SoundOutput* OwnSound() const;
 
     /// A spin's bet: UserData::Stake (the bet with the total bet as experience, in one commit),
     /// and the start of the spin's own books.
-    void TakeBet(UserData& user, float deduction);
+    void TakeBet(UserData& user, Coins deduction);
     /// The spin's one commit, once its window is evaluated: the bet and its experience (TakeBet),
     /// the decided play and, for a free spin, the free spins still to come.
-    void CommitSpin(UserData& user, float deduction);
+    void CommitSpin(UserData& user, Coins deduction);
 
     // --- plays (plays.cpp, history_panel.cpp) --------------------------------------------------
     /// The play from its bet to its settlement; empty between plays.
@@ -256,7 +256,7 @@ class SlotMachine : public platform::Component {
     /// The window just evaluated, as a step of the play.
     PlayStep CurrentStep() const;
     /// Credits part of the play's win (inside the caller's commit).
-    void CreditPlay(float amount);
+    void CreditPlay(Coins amount);
     /// Writes the open play as it stands.
     void StorePlay();
     /// Closes the open play: kept for recall, counted in the totals, the stored play cleared
@@ -293,12 +293,12 @@ class SlotMachine : public platform::Component {
     int storedFreeSpins_ = -1;  ///< what the store holds, -1 unknown
     platform::ParticleEmitter::Emission* Emission();
     uint64_t spinsTaken_ = 0;
-    float spinBet_ = 0;
-    float spinWin_ = 0;
+    Coins spinBet_ = 0;
+    Coins spinWin_ = 0;
     bool confirmReset_ = false;    ///< the panel asks whether to reset progress
     double offerUntil_ = -1;       ///< the "Not enough coins" offer stays up until then
     double largeBetAskedAt_ = -1;  ///< game time of the MAX BET that asked for a second tap
-    float largeBetAsked_ = 0;      ///< the stake it asked about
+    Coins largeBetAsked_ = 0;      ///< the stake it asked about
     void DrawCoinOffer();
     bool winCounting_ = false;  ///< the WIN display was counting up in the last frame
     int freeSpinRun_ = 0;       ///< free spins awarded since the run began

@@ -15,16 +15,16 @@ constexpr int kTurboCountUp = 4;
 
 }  // namespace
 
-void SlotMachine::AddCoins(float amount, bool increment) {
+void SlotMachine::AddCoins(Coins amount, bool increment) {
     // Turbo counts up four times as fast: the count-up speed grows by 1000 coins a second per
     // step of the speed argument.
     const int speed = aids.Turbo() ? (currentBet + 1) * kTurboCountUp - 1 : currentBet;
     if (UserData* profile = userData.get()) profile->AddCoins(amount, increment, speed);
-    totalPayout += amount;
-    spinWin_ += amount;
+    totalPayout = ToHundredths(totalPayout + amount);
+    spinWin_ = ToHundredths(spinWin_ + amount);
 }
 
-void SlotMachine::AddExperience(float amount) {
+void SlotMachine::AddExperience(double amount) {
     if (UserData* profile = userData.get()) profile->AddExperience(amount);
 }
 

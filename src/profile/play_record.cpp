@@ -21,7 +21,7 @@ json LineJson(const PaidLine& l) {
     return {{"line", l.line},
             {"cells", l.cells},
             {"run", l.runLength},
-            {"credit", l.credit},
+            {"credit", ToHundredths(l.credit)},
             {"bonus", l.bonus}};
 }
 
@@ -29,7 +29,10 @@ json StepJson(const PlayStep& s) {
     json lines = json::array();
     for (const PaidLine& l : s.lines)
         lines.push_back(LineJson(l));
-    return {{"window", s.window}, {"lines", lines}, {"credit", s.credit}, {"scatters", s.scatters}};
+    return {{"window", s.window},
+            {"lines", lines},
+            {"credit", ToHundredths(s.credit)},
+            {"scatters", s.scatters}};
 }
 
 // Field readers: each names the JSON path of what it could not use.
@@ -58,12 +61,14 @@ int64_t Int(const json& j, const std::string& path, const char* name, int64_t mi
     return n;
 }
 
-float Amount(const json& j, const std::string& path, const char* name) {
+// Records of earlier versions hold amounts that went through a float (526.7999877929688 for
+// 526.80): every amount reads as the hundredth it stands for.
+Coins Amount(const json& j, const std::string& path, const char* name) {
     const json& v = Field(j, path, name);
     if (!v.is_number()) Bad(Join(path, name), "expected a number");
     const double d = v.get<double>();
     if (!std::isfinite(d) || d < 0) Bad(Join(path, name), "expected an amount of 0 or more");
-    return static_cast<float>(d);
+    return ToHundredths(d);
 }
 
 bool Flag(const json& j, const std::string& path, const char* name) {
@@ -131,6 +136,7 @@ PlayStep StepFrom(const json& j, const std::string& path) {
 
 }  // namespace
 
+// Amounts are written as the hundredths they hold, whatever arithmetic made them.
 json ToJson(const PlayRecord& p) {
     json steps = json::array();
     for (const PlayStep& s : p.steps)
@@ -140,26 +146,26 @@ json ToJson(const PlayRecord& p) {
               {"scene", p.scene},
               {"machine", KindName(p.kind)},
               {"betIndex", p.betIndex},
-              {"lineBet", p.lineBet},
+              {"lineBet", ToHundredths(p.lineBet)},
               {"lines", p.lines},
-              {"bet", p.bet},
+              {"bet", ToHundredths(p.bet)},
               {"freeSpin", p.freeSpin},
               {"steps", steps},
               {"paidSteps", p.paidSteps},
               {"freeSpinsAwarded", p.freeSpinsAwarded},
               {"tempScatter", p.tempScatter},
               {"picks", p.picks},
-              {"pickCredit", p.pickCredit},
-              {"won", p.won},
-              {"balanceBefore", p.balanceBefore},
-              {"balanceAfter", p.balanceAfter},
+              {"pickCredit", ToHundredths(p.pickCredit)},
+              {"won", ToHundredths(p.won)},
+              {"balanceBefore", ToHundredths(p.balanceBefore)},
+              {"balanceAfter", ToHundredths(p.balanceAfter)},
               {"random", p.random},
               {"settled", p.settled}};
     if (p.pickGame) {
         j["pickGame"] = {{"arrangement", p.pickGame->arrangement},
                          {"picked", p.pickGame->picked},
                          {"picks", p.pickGame->picks},
-                         {"owed", p.pickGame->owed}};
+                         {"owed", ToHundredths(p.pickGame->owed)}};
     }
     return j;
 }
@@ -268,9 +274,9 @@ void WriteTotals(platform::SettingsStore& store, const PlayTotals& t) {
     Store(store, keys::PlayTotals,
           json{{"plays", t.plays},
                {"settled", t.settled},
-               {"bet", t.bet},
-               {"won", t.won},
-               {"biggest", t.biggest}}
+               {"bet", ToHundredths(t.bet)},
+               {"won", ToHundredths(t.won)},
+               {"biggest", ToHundredths(t.biggest)}}
               .dump());
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/money.h"
 #include "rules/payout.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ struct PaidLine {
     int line = 0;
     std::array<int, 5> cells{};
     int runLength = 0;
-    float credit = 0;
+    Coins credit = 0;
     bool bonus = false;
 };
 
@@ -46,7 +47,7 @@ struct PaidLine {
 struct PlayStep {
     std::vector<int> window;  ///< kind per cell, 15 cells, reel by reel from the top row
     std::vector<PaidLine> lines;
-    float credit = 0;
+    Coins credit = 0;
     int scatters = 0;
 };
 
@@ -56,7 +57,7 @@ struct PickGame {
     std::vector<float> arrangement;
     std::vector<int> picked;
     int picks = 0;
-    float owed = 0;
+    Coins owed = 0;
 };
 
 struct PlayRecord {
@@ -65,9 +66,9 @@ struct PlayRecord {
     std::string scene;
     MachineKind kind = MachineKind::Reel;
     int betIndex = 0;
-    float lineBet = 0;
+    Coins lineBet = 0;
     int lines = 0;
-    float bet = 0;  ///< what the spin took from the balance; 0 for a free spin
+    Coins bet = 0;  ///< what the spin took from the balance; 0 for a free spin
     bool freeSpin = false;
     std::vector<PlayStep> steps;  ///< the reel machine has one; a cascade one per window
     int paidSteps = 0;            ///< steps whose credit is already in the balance
@@ -75,9 +76,9 @@ struct PlayRecord {
     int tempScatter = 0;          ///< cascade: free spins to award at its end
     int picks = 0;                ///< picks of the pick game it opened, 0 for none
     std::optional<PickGame> pickGame;
-    float pickCredit = 0;  ///< what the pick game paid
-    float won = 0;         ///< everything credited so far
-    float balanceBefore = 0, balanceAfter = 0;
+    Coins pickCredit = 0;  ///< what the pick game paid
+    Coins won = 0;         ///< everything credited so far
+    Coins balanceBefore = 0, balanceAfter = 0;
     std::string random;  ///< cascade: the random source's state where the cascade stands
     bool settled = false;
 };
@@ -102,7 +103,7 @@ FreeSpinsState ParseFreeSpins(const std::string& text);
 struct PlayTotals {
     int64_t plays = 0;  ///< plays decided, so also the last play number given
     int64_t settled = 0;
-    double bet = 0, won = 0, biggest = 0;
+    Coins bet = 0, won = 0, biggest = 0;
 };
 /// Reads the totals; a missing or unreadable value reads as zeros (with a warning when it was
 /// there but unreadable): they are statistics, not money.

@@ -2,12 +2,13 @@
 // The prize a pick-game item hides. The machine writes it when a game opens and reads it back
 // when the item is picked; the GUI pass draws it while displayValue is set.
 #include "platform/object.h"
+#include "rules/money.h"
 
 namespace common {
 
 class BonusObjectValue : public platform::Component {
   public:
-    float Value = 0;            ///< the item's prize in coins for the current game
+    Coins Value = 0;            ///< the item's prize in coins for the current game
     bool displayValue = false;  ///< the prize label of the item is drawn
 };
 

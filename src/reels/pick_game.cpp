@@ -95,7 +95,7 @@ Routine VegasSlots::BonusFade() {
         music->clip = audioInfo[5].audioClip;
         music->Play();
     }
-    const float lineBet = LineBet();
+    const common::Coins lineBet = LineBet();
     for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
         SceneObject* o = bonusInfo.bonusItemInfo[i].object.get();
         if (!o) continue;
@@ -105,8 +105,9 @@ Routine VegasSlots::BonusFade() {
             view->color = platform::Color::White();
         }
         if (auto* value = o->GetComponent<common::BonusObjectValue>())
-            value->Value =
-                i < bonusInfo.winningAmounts.size() ? bonusInfo.winningAmounts[i] * lineBet : 0;
+            value->Value = i < bonusInfo.winningAmounts.size()
+                               ? common::TimesBet(bonusInfo.winningAmounts[i], lineBet)
+                               : 0;
     }
     // A resumed game shows the prizes already picked, and they cannot be picked again.
     if (play && play->pickGame) {
@@ -143,7 +144,7 @@ void VegasSlots::ClickBonus(Vec3 position) {
             sound->PlayOneShot(audioInfo[6].audioClip);
         }
     }
-    bonusWinnings += value->Value;
+    bonusWinnings = common::ToHundredths(bonusWinnings + value->Value);
     value->displayValue = true;
     bool listed = false;
     for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
@@ -284,7 +285,7 @@ void VegasSlots::DrawPrizeLabels() {
         gui.color = platform::Color{1, 1, 1, item.valueOpacity};
         const bool picked = Picked(i);
         const float w = (picked ? 130 : 96) * s, h = (picked ? 62 : 42) * s;
-        gui.Label({cx - w / 2, cy - h / 2, w, h}, common::FormatGeneral(value->Value),
+        gui.Label({cx - w / 2, cy - h / 2, w, h}, common::FormatCoins(value->Value),
                   picked ? won : missed);
     }
     gui.color = platform::Color::White();
@@ -330,7 +331,7 @@ void VegasSlots::DrawPickGameText() {
     if (showWon_) {
         platform::GuiStyle total = big;
         total.fontSize = static_cast<int>(64 * s);
-        shadowed({0, 440 * s, screen.x, 90 * s}, "You won " + common::FormatGeneral(won_), total);
+        shadowed({0, 440 * s, screen.x, 90 * s}, "You won " + common::FormatCoins(won_), total);
     }
 }
 

@@ -13,7 +13,7 @@ namespace reels {
 using platform::SceneObject;
 using platform::SoundOutput;
 
-void VegasSlots::Spin(float Deduction) {
+void VegasSlots::Spin(common::Coins Deduction) {
     common::UserData* user = userData.get();
     if (inert_ || spinning || inBonusGame || !user || !user->CanStake(Deduction)) return;
 
@@ -88,7 +88,7 @@ void VegasSlots::FinishSpin() {
     curSpinSpeed = 0;
     if (SoundOutput* own = OwnSound()) own->Stop();
 
-    float sum = 0;
+    common::Coins sum = 0;
     for (common::LineInfo& line : linesInfo.lineInfo) {
         if (line.winner) {
             for (size_t j = 0; j < line.winningIconIDs.size() && j < 5; ++j) {
@@ -103,7 +103,7 @@ void VegasSlots::FinishSpin() {
             }
             line.winningIconIDs.clear();
         }
-        if (line.winningValue > 0) sum += line.winningValue;
+        if (line.winningValue > 0) sum = common::ToHundredths(sum + line.winningValue);
     }
 
     // Everything the spin won moves in one commit: the credit, the free spins and an open pick

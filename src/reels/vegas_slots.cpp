@@ -333,7 +333,7 @@ int VegasSlots::GetLargestBet() {
     common::UserData* user = userData.get();
     if (!user) return 1000;
     for (int i = static_cast<int>(betAmounts.size()) - 1; i >= 0; --i)
-        if (user->CanStake(betAmounts[i] * static_cast<float>(lineCount))) return i;
+        if (user->CanStake(common::ToHundredths(betAmounts[i] * lineCount))) return i;
     return 1000;
 }
 
@@ -346,7 +346,7 @@ void VegasSlots::MaxBet() {
     }
     // May pick an index above maxBet; the bet stepping brings it back inside the table.
     const int lines = static_cast<int>(linesInfo.lineInfo.size());
-    const float stake = betAmounts[b] * static_cast<float>(lines);
+    const common::Coins stake = common::ToHundredths(betAmounts[b] * lines);
     if (!ConfirmLargeBet(stake)) return;  // asked first: nothing chosen or staked yet
     currentBet = b;
     lineCount = lines;

@@ -34,7 +34,7 @@ class VegasSlots : public common::SlotMachine {
     bool inBonusGame = false;
     bool iconsSet = false;  ///< from the end of set-up on, a rebuilt strip repeats the window
     int prevIconCount = 0;  ///< iconsPerReel as of the last strip build
-    float bonusWinnings = 0;
+    common::Coins bonusWinnings = 0;
     std::vector<int> prevFaceIcons;
     float curSpinSpeed = 0;
     float fadeValue = 1;  ///< target opacity of the fade objects: 0 during the pick game
@@ -70,7 +70,7 @@ class VegasSlots : public common::SlotMachine {
     virtual void RepositionReel(int ID, float yPos);
 
     // --- spin and stop (spin_stop.cpp) --------------------------------------------------------
-    virtual void Spin(float Deduction);
+    virtual void Spin(common::Coins Deduction);
     /// A reel's arrival. Reel 4's ends the spin (FinishSpin) once every reel has sprung back to
     /// rest; until then the spin is settling.
     virtual void StopReel(int key);
@@ -99,7 +99,7 @@ class VegasSlots : public common::SlotMachine {
     // --- hooks of SlotMachine -----------------------------------------------------------------
     common::MachineKind Kind() const override { return common::MachineKind::Reel; }
     bool IsBusy() const override { return spinning || inBonusGame; }
-    void RequestSpin(float deduction) override { Spin(deduction); }
+    void RequestSpin(common::Coins deduction) override { Spin(deduction); }
     /// Free spins wait while the pick game is open (a pending one stops them in the frame loop).
     bool PicksPending() const override { return inBonusGame; }
     int* BonusState() override { return &tempBonusState; }
@@ -160,7 +160,7 @@ class VegasSlots : public common::SlotMachine {
     int picksOffered_ = 0;                                ///< the picks the game opened with
     bool pickingOpen_ = false;  ///< the items can be picked (after the opening)
     bool showWon_ = false;      ///< "You won N" is up
-    float won_ = 0;
+    common::Coins won_ = 0;
     /// Shows item i picked: opened (or hidden without an opened picture), no longer hit.
     void ShowPicked(size_t i);
     bool resumeChecked_ = false;    ///< the store was looked at for a play to resume

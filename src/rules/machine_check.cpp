@@ -128,11 +128,13 @@ void CheckLines(Errors& e, const MachineSettings& s) {
 void CheckBets(Errors& e, const MachineSettings& s) {
     Count(e, "betAmounts", s.betAmounts.size(), 1, bounds::kMaxBets, "bet", "bets");
     for (size_t i = 0; i < s.betAmounts.size(); ++i)
-        if (!(s.betAmounts[i] >= static_cast<float>(bounds::kMinBet) &&
-              s.betAmounts[i] <= static_cast<float>(bounds::kMaxBet)))
+        if (!(s.betAmounts[i] >= bounds::kMinBet && s.betAmounts[i] <= bounds::kMaxBet))
             e.Add(At("betAmounts", i), "must be a bet from " + Number(bounds::kMinBet) + " to " +
                                            Number(bounds::kMaxBet) + " coins per line, got " +
                                            Number(s.betAmounts[i]));
+        else if (ToHundredths(s.betAmounts[i]) != s.betAmounts[i])
+            e.Add(At("betAmounts", i),
+                  "must be a whole number of hundredths of a coin, got " + Number(s.betAmounts[i]));
     Index(e, "maxBet", s.maxBet, s.betAmounts.size());
     Index(e, "currentBet", s.currentBet, s.betAmounts.size());
 }

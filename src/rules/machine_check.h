@@ -23,7 +23,7 @@ struct MachineSettings {
     /// rows. A line with a line object gets its cells from its rows at set-up, so only a line
     /// without one is held to its lineNumbers.
     std::span<const LineInfo> lines;
-    std::span<const float> betAmounts;
+    std::span<const Coins> betAmounts;
     std::optional<int> maxBet;      ///< unset: not checked
     std::optional<int> currentBet;  ///< unset: not checked
     // Reel machine only.

@@ -12,13 +12,23 @@
 
 namespace common {
 
+/// An amount of coins: a bet, a pay, a prize, a balance. Always a whole number of hundredths
+/// (ToHundredths after every operation); the one type money is carried in, from the bet table to
+/// the recall log.
+using Coins = double;
+
 /// The largest balance (and experience) kept exact to the hundredth.
-inline constexpr double kMaxExactCoins = 1e13;
+inline constexpr Coins kMaxExactCoins = 1e13;
 
 /// `coins` to the nearest whole hundredth, halves away from zero. An amount computed in float
 /// (a bet of 0.1 per line, a line pay) becomes the hundredth it stands for.
-inline double ToHundredths(double coins) {
+inline Coins ToHundredths(double coins) {
     return std::round(coins * 100) / 100;
+}
+
+/// What a multiplier of the line bet pays (a line, a prize): to the hundredth.
+inline Coins TimesBet(double multiplier, Coins lineBet) {
+    return ToHundredths(multiplier * lineBet);
 }
 
 }  // namespace common

@@ -120,7 +120,7 @@ int PrepareWindow(const int* window, std::span<const KindRule> kinds, uint8_t* c
 template <bool kFromRight, bool kReel>
 int EvaluateLines(const int* window, const uint8_t* cellType, size_t windowSize,
                   const KindRule* kinds, std::span<const LineCells> lines, int lineCount,
-                  float lineBet, LineOutcome* results) {
+                  Coins lineBet, LineOutcome* results) {
     int bonusState = 0;
     for (int j = 0; j < lineCount; ++j) {
         const LineCells& line = lines[j];
@@ -173,14 +173,13 @@ int EvaluateLines(const int* window, const uint8_t* cellType, size_t windowSize,
         // is in the kind's table of paying runs.
         const KindRule& rule = kinds[symbol];
         const bool paid = (rule.payingRuns >> run) & 1u;
-        const float value = rule.pay[run] * lineBet;
 
         // Sum of the Bonus nibbles, gathered in nibble 4 by the multiplication (at most 5).
         const int bonusCount = kReel ? static_cast<int>(((bonus * kNibbles) >> 16) & 0xFu) : 0;
         const bool bonusLine = kReel && bonusCount >= kBonusesForPickGame;
         bonusState = bonusLine ? bonusCount : bonusState;
 
-        result.winningValue = paid ? value : 0.0f;
+        result.winningValue = paid ? static_cast<double>(rule.pay[run]) * lineBet : 0.0;
         result.winner = paid || bonusLine;
         result.paid = paid;
         result.runLength = run;
@@ -194,7 +193,7 @@ int EvaluateLines(const int* window, const uint8_t* cellType, size_t windowSize,
 
 void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds,
                     std::span<const LineCells> lines, int lineCount, PayoutOrder order,
-                    float lineBet, MachineKind kind, PayoutOutcome& out) {
+                    Coins lineBet, MachineKind kind, PayoutOutcome& out) {
     if (lineCount > static_cast<int>(lines.size())) {
         throw std::out_of_range("lineCount " + std::to_string(lineCount) + " exceeds the " +
                                 std::to_string(lines.size()) + " configured pay lines");
@@ -227,6 +226,11 @@ void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds
                               lineBet, out.lines.data());
 }
 
+void RoundPays(PayoutOutcome& outcome) {
+    for (LineOutcome& line : outcome.lines)
+        line.winningValue = ToHundredths(line.winningValue);
+}
+
 void ApplyPayout(const PayoutOutcome& outcome, LinesInfo& linesInfo, int& tempScatter,
                  int* tempBonusState) {
     std::vector<LineInfo>& lines = linesInfo.lineInfo;
@@ -248,7 +252,7 @@ void ApplyPayout(const PayoutOutcome& outcome, LinesInfo& linesInfo, int& tempSc
 }
 
 void CalculatePayout(std::span<const int> faceIcons, std::span<const IconInfo> iconInfo,
-                     LinesInfo& linesInfo, int lineCount, PayoutOrder order, float lineBet,
+                     LinesInfo& linesInfo, int lineCount, PayoutOrder order, Coins lineBet,
                      MachineKind kind, int& tempScatter, int* tempBonusState) {
     const std::vector<KindRule> rules = BuildKindRules(iconInfo);
     // Lines beyond lineCount are only cleared, so their cells need not be valid yet.
@@ -263,6 +267,7 @@ void CalculatePayout(std::span<const int> faceIcons, std::span<const IconInfo> i
     }
     PayoutOutcome outcome;
     EvaluatePayout(faceIcons, rules, cells, lineCount, order, lineBet, kind, outcome);
+    RoundPays(outcome);
     ApplyPayout(outcome, linesInfo, tempScatter, tempBonusState);
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "rules/money.h"
 #include "rules/records.h"
 
 namespace common {
@@ -46,7 +47,7 @@ std::vector<LineCells> BuildLineCells(std::span<const LineInfo> lines);
 
 /// The result of one line. A line that was not evaluated (beyond lineCount) has runLength 0.
 struct LineOutcome {
-    float winningValue = 0;  ///< coins the line pays
+    Coins winningValue = 0;  ///< its multiplier times the line bet, exactly (see RoundPays)
     bool winner = false;     ///< pays, or (reel machine) carries three or more Bonus symbols
     bool paid = false;       ///< a row of the pay table applied: `rows` replace winningIconIDs
     int runLength = 0;       ///< matching cells from the reading start, 1..5
@@ -82,7 +83,12 @@ inline constexpr size_t kMaxWindowCells = 64;
 /// exceeds the configured lines or the window has more than kMaxWindowCells cells.
 void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds,
                     std::span<const LineCells> lines, int lineCount, PayoutOrder order,
-                    float lineBet, MachineKind kind, PayoutOutcome& out);
+                    Coins lineBet, MachineKind kind, PayoutOutcome& out);
+
+/// What a machine credits for an outcome: every line's pay to the hundredth, as the balance
+/// holds it. The analysis tools take the exact products, so that a tuned multiplier's return is
+/// what they report; the machines round before they pay (ApplyPayout's callers, CalculatePayout).
+void RoundPays(PayoutOutcome& outcome);
 
 /// Writes an outcome into the machine's records: every line's winningValue and winner, a new
 /// winningIconIDs for a paid line (an unpaid line keeps its old one), tempScatter only for three
@@ -92,9 +98,10 @@ void ApplyPayout(const PayoutOutcome& outcome, LinesInfo& linesInfo, int& tempSc
                  int* tempBonusState);
 
 /// The whole evaluation straight over the records (building the tables on the way), for callers
-/// that evaluate once per spin. The line objects are left to the caller.
+/// that evaluate once per spin, with the pays rounded as the machines credit them. The line
+/// objects are left to the caller.
 void CalculatePayout(std::span<const int> faceIcons, std::span<const IconInfo> iconInfo,
-                     LinesInfo& linesInfo, int lineCount, PayoutOrder order, float lineBet,
+                     LinesInfo& linesInfo, int lineCount, PayoutOrder order, Coins lineBet,
                      MachineKind kind, int& tempScatter, int* tempBonusState);
 
 }  // namespace common

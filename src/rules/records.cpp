@@ -32,9 +32,9 @@ std::string DisplayOperation(DisplayInfo::FunctionType v) {
     return "Update" + std::string(Name(v));
 }
 
-const std::vector<float>& DefaultBetAmounts() {
-    static const std::vector<float> table{0.1f, 0.25f, 0.5f, 1,   2,   5,   10,  15,  20,
-                                          25,   50,    100,  150, 200, 250, 300, 500, 1000};
+const std::vector<Coins>& DefaultBetAmounts() {
+    static const std::vector<Coins> table{0.1, 0.25, 0.5, 1,   2,   5,   10,  15,  20,
+                                          25,  50,   100, 150, 200, 250, 300, 500, 1000};
     return table;
 }
 

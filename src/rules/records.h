@@ -10,6 +10,7 @@
 #include "platform/assets.h"
 #include "platform/math.h"
 #include "platform/ref.h"
+#include "rules/money.h"
 
 namespace platform {
 class TextLabel;
@@ -72,7 +73,7 @@ struct LineInfo {
     platform::Vec3 lineBoxPosition;
     platform::ObjectRef lineParent;
     platform::Color thisColor;
-    float winningValue = 0;
+    Coins winningValue = 0;  ///< what the line pays
     bool winner = false;
     std::vector<platform::Vec3> anchorPositions;
     std::vector<int> lineNumbers;
@@ -192,7 +193,7 @@ struct EnumNames<PayoutOrder> {
 /// The display operation that fills a display: "Update" + the enumerator's name.
 std::string DisplayOperation(DisplayInfo::FunctionType v);
 
-/// The default bet table: bet per line by bet index.
-const std::vector<float>& DefaultBetAmounts();
+/// The default bet table: bet per line by bet index, in coins.
+const std::vector<Coins>& DefaultBetAmounts();
 
 }  // namespace common

@@ -17,6 +17,18 @@ std::string FormatGeneral(float value) {
     return buffer;
 }
 
+std::string FormatCoins(double coins) {
+    if (!std::isfinite(coins)) return FormatGeneral(static_cast<float>(coins));
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.2f", coins);
+    std::string out(buffer);
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    if (out == "-0") out = "0";
+    return out;
+}
+
 std::string FormatGrouped(double value, int decimals) {
     if (decimals < 0 || decimals > 9) {
         throw std::invalid_argument("FormatGrouped: decimals must be 0..9, got " +

@@ -11,6 +11,10 @@ namespace common {
 /// exponent form ("1.234568E+07"), as seven digits cannot show them otherwise.
 std::string FormatGeneral(float value);
 
+/// An amount of coins as the deck shows it: every hundredth it holds and no trailing zeros, no
+/// grouping ("0.1", "2250", "809999.19"), so a bet or a win never reads rounded.
+std::string FormatCoins(double coins);
+
 /// Thousands separators and a fixed number of decimals: FormatGrouped(1234567.5, 2) is
 /// "1,234,567.50", FormatGrouped(1000, 0) is "1,000". A value that rounds to zero has no sign.
 std::string FormatGrouped(double value, int decimals);

@@ -92,6 +92,13 @@ auto Optional(Read read) {
 inline auto Float(Limits limits = {}) {
     return [limits](const Value& v) { return v.Float(limits); };
 }
+/// An amount of coins as written, not through a float (9999.99 stays 9999.99).
+inline auto Coins(Limits limits = {}) {
+    return [limits](const Value& v) {
+        (void)v.Float(limits);  // a number, in range
+        return v.json().get<double>();
+    };
+}
 inline auto Int(Limits limits = {}) {
     return [limits](const Value& v) { return v.Int(limits); };
 }

@@ -32,7 +32,7 @@ FieldTable<M> SharedFields(bool everyLineDrawn) {
         .Scene("iconSize", &SlotMachine::iconSize, field::Needed(field::Float()))
         .Scene("scatterSize", &SlotMachine::scatterSize, field::Optional(field::Int()))
         .Scene("maxBet", &SlotMachine::maxBet, field::Needed(field::Int()))
-        .Scene("betAmounts", &SlotMachine::betAmounts, field::Optional(field::List(field::Float())))
+        .Scene("betAmounts", &SlotMachine::betAmounts, field::Optional(field::List(field::Coins())))
         .Scene("iconInfo", &SlotMachine::iconInfo, field::Needed(field::List(ReadIconInfo)))
         .Scene("audioInfo", &SlotMachine::audioInfo, field::Needed(field::List(ReadAudioInfo)))
         .Scene("linesInfo", &SlotMachine::linesInfo,

@@ -66,7 +66,7 @@ Brute BruteForce(const analysis::MachineConfig& config,
                                out);
         double sum = 0;
         for (const common::LineOutcome& line : out.lines)
-            sum += std::max(0.0f, line.winningValue);
+            sum += std::max(0.0, line.winningValue);
         b.lineRtp += p * sum / m.totalBet;
         b.hit += sum > 0 ? p : 0;
         if (out.scatterCount >= 3) {

@@ -29,7 +29,7 @@ class HistoryCommand : public ::testing::Test {
     support::ScratchDir dir_{"history"};
 };
 
-common::PlayRecord Play(int64_t id, float won) {
+common::PlayRecord Play(int64_t id, double won) {
     common::PlayRecord p;
     p.id = id;
     p.time = 1'700'000'000 + id;
@@ -109,6 +109,30 @@ TEST_F(HistoryCommand, CountsSayOneCascadeAndOneFreeSpin) {
         const std::string line = out.substr(0, out.find('\n'));
         EXPECT_TRUE(line.ends_with(c.text)) << line;
     }
+}
+
+TEST_F(HistoryCommand, AmountsAreListedAsTheirHundredths) {
+    {
+        auto store = platform::SettingsStore::OpenFile(dir_ / "settings.db");
+        store->AppendRecord(common::kPlayLog, common::ToJson(Play(1, 526.8)).dump(),
+                            common::kPlaysKept);
+        // As a version that kept amounts in floats wrote it.
+        nlohmann::json old = common::ToJson(Play(2, 0));
+        old["won"] = 526.7999877929688;
+        old["lineBet"] = 0.10000000149011612;
+        store->AppendRecord(common::kPlayLog, old.dump(), common::kPlaysKept);
+    }
+    std::string out, err;
+    app::HistoryOptions o;
+    o.json = true;
+    ASSERT_EQ(Run(o, out, err), 0) << err;
+    EXPECT_EQ(out.find("526.79"), std::string::npos) << out;
+    const nlohmann::json list = nlohmann::json::parse(out);
+    ASSERT_EQ(list.size(), 2u);
+    for (const nlohmann::json& p : list)
+        EXPECT_EQ(p["won"].dump(), "526.8") << p["id"];
+    EXPECT_EQ(list[0]["lineBet"].dump(), "0.1");
+    EXPECT_EQ(list[1]["balanceAfter"].dump(), "617.8");
 }
 
 TEST_F(HistoryCommand, AMissingStoreIsNamedAndNotCreated) {

@@ -229,7 +229,7 @@ TEST_F(Cascade, ThreePayingStepsCreditThreeSumsAndTheWinShowsTheirRunningTotal) 
     ASSERT_TRUE(countedUp());
     EXPECT_EQ(totalWin(), "16");
     ASSERT_TRUE(f.StepUntilIdle(15));
-    EXPECT_EQ(m->credits, (std::vector<float>{2, 4, 10}));
+    EXPECT_EQ(m->credits, (std::vector<double>{2, 4, 10}));
     EXPECT_FLOAT_EQ(f.user()->coins, coins + 16);
     EXPECT_FLOAT_EQ(f.engine().store().GetNumber("Coins").value_or(0), coins + 16);
     EXPECT_EQ(totalWin(), "16") << "the spin's whole win, until the next spin";

@@ -171,7 +171,7 @@ TEST_F(Controls, MissesAndOperationsTheMachineLacksDoNothing) {
 TEST_F(Controls, TheSpinButtonSendsTheTotalBetUnlessFreeSpinsRemain) {
     m.currentBet = 1;
     Press(FunctionType::Spin);
-    EXPECT_EQ(m.spinMessages, std::vector<float>{2.25f});
+    EXPECT_EQ(m.spinMessages, std::vector<double>{2.25});
     m.scattersLeft = 2;
     m.spinning = true;  // keeps the countdown from requesting a free spin meanwhile
     Press(FunctionType::Spin);

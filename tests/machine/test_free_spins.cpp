@@ -91,7 +91,7 @@ TEST_F(FreeSpins, ThreeSpinsAreRequestedTwoThenThreeSecondsApartEvenWhenRefused)
     EXPECT_NEAR(requestedAt[0], 2.0, 2.0 / 60);
     EXPECT_NEAR(requestedAt[1] - requestedAt[0], 3.0, 2.0 / 60);
     EXPECT_NEAR(requestedAt[2] - requestedAt[1], 3.0, 2.0 / 60);
-    EXPECT_EQ(m.spinRequests, (std::vector<float>{0, 0, 0})) << "free spins cost nothing";
+    EXPECT_EQ(m.spinRequests, (std::vector<double>{0, 0, 0})) << "free spins cost nothing";
     EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
     EXPECT_EQ(m.scattersLeft, 0);
     EXPECT_FALSE(panel->ActiveSelf());

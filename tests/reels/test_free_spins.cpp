@@ -55,7 +55,7 @@ TEST(FreeSpins, ThreeScattersPlayThreeFreeSpinsAndNoMore) {
     }
     EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
     EXPECT_NEAR(firstRequestAt - stoppedAt, 2.0, 0.1);
-    EXPECT_EQ(m.requests, (std::vector<float>{9, 0, 0, 0}));
+    EXPECT_EQ(m.requests, (std::vector<double>{9, 0, 0, 0}));
     EXPECT_EQ(m.acceptedSpins, 4);
     EXPECT_EQ(m.scattersLeft, 0);
     EXPECT_FALSE(m.scatterObject->ActiveSelf());

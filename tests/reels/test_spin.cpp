@@ -121,7 +121,7 @@ TEST(Spin, RefusedSpinsChangeNothing) {
     const Snapshot before = Snapshot::Take(f);
     f.TapButton(ButtonInfo::FunctionType::Spin);
     f.h.Step();
-    EXPECT_EQ(f.machine().requests, std::vector<float>{10});
+    EXPECT_EQ(f.machine().requests, std::vector<double>{10});
     Snapshot::Take(f).ExpectSame(before);
 }
 
@@ -451,10 +451,10 @@ TEST(MaxBet, PicksTheLargestAffordableBetAndSpins) {
         EXPECT_EQ(m.lineCount, c.expectedBet < 0 ? c.activeLines : 9);
         EXPECT_EQ(m.spinning, c.spins);
         if (c.spins) {
-            EXPECT_EQ(m.requests, std::vector<float>{90});
+            EXPECT_EQ(m.requests, std::vector<double>{90});
         }
         if (c.expectedBet == 11) {
-            EXPECT_EQ(m.requests, std::vector<float>{900});
+            EXPECT_EQ(m.requests, std::vector<double>{900});
         }
         EXPECT_EQ(f.user()->coins, c.spins ? c.balance - 90 : c.balance);
     }

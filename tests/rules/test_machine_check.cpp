@@ -37,7 +37,7 @@ struct Config {
                                    Kind(IconType::Normal, Frequency::MostCommon),
                                    Kind(IconType::Normal, Frequency::MostCommon)};
     std::vector<common::LineInfo> lines = std::vector<common::LineInfo>(9);
-    std::vector<float> bets = common::DefaultBetAmounts();
+    std::vector<double> bets = common::DefaultBetAmounts();
     std::vector<float> prizes = {5, 10, 15, 20, 25};
     common::MachineSettings settings;
 
@@ -117,12 +117,14 @@ const Case kRefused[] = {
      "iconInfo[0].xTwo: must be a multiplier from 0 to 10000 line bets, got -1"},
     {"xThree not a number", [](Config& c) { c.kinds[0].xThree = kNaN; },
      "iconInfo[0].xThree: must be a multiplier from 0 to 10000 line bets, got nan"},
-    {"a bet of a thousandth", [](Config& c) { c.bets[0] = 0.001f; },
+    {"a bet of a thousandth", [](Config& c) { c.bets[0] = 0.001; },
      "betAmounts[0]: must be a bet from 0.01 to 10000 coins per line, got 0.001"},
     {"a bet of a million", [](Config& c) { c.bets[17] = 1e6f; },
      "betAmounts[17]: must be a bet from 0.01 to 10000 coins per line, got 1e+06"},
     {"a bet of 0", [](Config& c) { c.bets[3] = 0; },
      "betAmounts[3]: must be a bet from 0.01 to 10000 coins per line, got 0"},
+    {"a bet between hundredths", [](Config& c) { c.bets[2] = 0.125; },
+     "betAmounts[2]: must be a whole number of hundredths of a coin, got 0.125"},
     {"no bets",
      [](Config& c) {
          c.bets.clear();
@@ -218,7 +220,7 @@ TEST(CheckMachine, AcceptsTheEdgesOfWhatRuns) {
          ""},
         {"the bounds of money",
          [](Config& c) {
-             c.bets.front() = 0.01f;
+             c.bets.front() = 0.01;
              c.bets.back() = 10'000;
              c.kinds[0].xFive = 10'000;
              c.prizes[0] = 10'000;

@@ -78,7 +78,7 @@ struct Machine {
             window[lines.lineInfo[j].lineNumbers[r]] = KindOf(cells[r]);
     }
 
-    void Evaluate(int lineCount, PayoutOrder order, MachineKind kind, float bet = 2) {
+    void Evaluate(int lineCount, PayoutOrder order, MachineKind kind, double bet = 2) {
         const auto rules = common::BuildKindRules(kinds);
         const auto cells = common::BuildLineCells(lines.lineInfo);
         common::EvaluatePayout(window, rules, cells, lineCount, order, bet, kind, outcome);
@@ -323,6 +323,30 @@ TEST(PayoutLines, OnlyTheActiveLinesAreEvaluatedButAllAreCleared) {
     m.Evaluate(0, L, MachineKind::Reel);
     EXPECT_FALSE(m.Line(0).winner);
     EXPECT_EQ(m.Line(0).winningValue, 0);
+}
+
+TEST(PayoutLines, AMachinePaysTheMultipleOfTheLineBetToTheHundredth) {
+    // Bets up to 10,000 a line: a float has no hundredths left at these pays. The evaluation
+    // gives the exact product; what a machine credits is its hundredth.
+    struct Case {
+        float multiplier;
+        double lineBet, pays;
+    };
+    for (const Case c :
+         {Case{81, 9999.99, 809'999.19}, Case{7, 9999.99, 69'999.93}, Case{300, 9999.99, 2'999'997},
+          Case{0.25f, 0.1, 0.03}, Case{10, 0.1, 1}, Case{3, 1234.57, 3703.71}}) {
+        Machine m;
+        m.kinds[A].xFive = c.multiplier;
+        m.AddLine({Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle, Slot::Middle});
+        m.Put(0, "AAAAA");
+        m.Evaluate(1, L, MachineKind::Reel, c.lineBet);
+        EXPECT_NEAR(m.outcome.lines[0].winningValue, c.pays, 0.005);
+        common::RoundPays(m.outcome);
+        EXPECT_EQ(m.outcome.lines[0].winningValue, c.pays) << c.multiplier << " x " << c.lineBet;
+        common::CalculatePayout(m.window, m.kinds, m.lines, 1, L, c.lineBet, MachineKind::Reel,
+                                m.tempScatter, &m.tempBonusState);
+        EXPECT_EQ(m.Line(0).winningValue, c.pays) << c.multiplier << " x " << c.lineBet;
+    }
 }
 
 TEST(PayoutLines, TheFirstOfTwoWildKindsDecidesFiveWilds) {

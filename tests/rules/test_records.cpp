@@ -133,8 +133,8 @@ TEST(Records, EnumeratorNamesAreOperationNames) {
 }
 
 TEST(Records, DefaultBetTable) {
-    const std::vector<float> expected{0.1f, 0.25f, 0.5f, 1,   2,   5,   10,  15,  20,
-                                      25,   50,    100,  150, 200, 250, 300, 500, 1000};
+    const std::vector<double> expected{0.1, 0.25, 0.5, 1,   2,   5,   10,  15,  20,
+                                       25,  50,   100, 150, 200, 250, 300, 500, 1000};
     EXPECT_EQ(DefaultBetAmounts(), expected);
 }
 

@@ -97,7 +97,7 @@ TEST(ReelEquivalence, FileGivesTheMachineBuiltInCode) {
     EXPECT_FLOAT_EQ(m->iconSize, 0.78125f);
     EXPECT_EQ(m->scatterSize, 3);
     EXPECT_EQ(m->maxBet, 4);
-    EXPECT_EQ(m->betAmounts, (std::vector<float>{1, 2, 5, 10, 20}));
+    EXPECT_EQ(m->betAmounts, (std::vector<double>{1, 2, 5, 10, 20}));
     EXPECT_EQ(m->iconsPerReel, 4);
     EXPECT_EQ(m->iconsPerReelDifference, 1);
     EXPECT_FLOAT_EQ(m->spinSpeed, 40);

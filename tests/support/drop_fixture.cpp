@@ -128,21 +128,21 @@ void ProbeDropSlots::CalculatePayout() {
         scriptedWindows.pop_front();
     }
     DropSlots::CalculatePayout();
-    float sum = 0;
+    double sum = 0;
     for (const common::LineInfo& line : linesInfo.lineInfo)
-        if (line.winningValue > 0) sum += line.winningValue;
+        if (line.winningValue > 0) sum = common::ToHundredths(sum + line.winningValue);
     int scatters = 0;
     for (int k : faceIcons)
         if (iconInfo[k].iconType == IconType::Scatter) ++scatters;
     evaluations.push_back({engine().FrameCount(), faceIcons, sum, scatters});
 }
 
-platform::Routine ProbeDropSlots::Spin(float Deduction) {
+platform::Routine ProbeDropSlots::Spin(double Deduction) {
     spinRequests.push_back(Deduction);
     return DropSlots::Spin(Deduction);
 }
 
-void ProbeDropSlots::AddCoins(float amount, bool increment) {
+void ProbeDropSlots::AddCoins(double amount, bool increment) {
     credits.push_back(amount);
     DropSlots::AddCoins(amount, increment);
 }

@@ -33,7 +33,7 @@ class ProbeDropSlots : public drop::DropSlots {
     struct Evaluation {
         uint64_t frame;
         std::vector<int> window;
-        float sum;  ///< the positive line values of this evaluation
+        double sum;  ///< the positive line values of this evaluation
         int scatterCount;
     };
 
@@ -42,14 +42,14 @@ class ProbeDropSlots : public drop::DropSlots {
     std::vector<Spawn> spawns;
     std::vector<uint64_t> drawFrames;  ///< the frame of every kind draw
     std::vector<Evaluation> evaluations;
-    std::vector<float> spinRequests;  ///< every Deduction asked for, accepted or not
-    std::vector<float> credits;       ///< every AddCoins amount
+    std::vector<double> spinRequests;  ///< every Deduction asked for, accepted or not
+    std::vector<double> credits;       ///< every AddCoins amount
 
     void SpawnSymbol(int r, int s) override;
     int GenerateNewID() override;
     void CalculatePayout() override;
-    platform::Routine Spin(float Deduction) override;
-    void AddCoins(float amount, bool increment) override;
+    platform::Routine Spin(double Deduction) override;
+    void AddCoins(double amount, bool increment) override;
 
     /// Writes a window into the slot records and faceIcons (kinds only; bodies are untouched).
     void SetWindow(const std::array<int, 15>& window);

@@ -62,7 +62,7 @@ void ScriptedReels::UpdateIconsPerReel() {
     }
 }
 
-void ScriptedReels::Spin(float Deduction) {
+void ScriptedReels::Spin(double Deduction) {
     requests.push_back(Deduction);
     const bool was = spinning;
     VegasSlots::Spin(Deduction);
@@ -134,7 +134,7 @@ void ReelFixture::Build() {
         store.SetFloat("Experience", 0);
         store.SetFloat("LastLevelExperience", 0);
         store.SetFloat("ExperienceToLevel", 1000);
-        store.SetFloat("Coins", *options.coins);
+        store.SetDouble("Coins", *options.coins);
     }
     if (options.withPlayer) {
         ObjectRef player = e.CreateObject("Player");
@@ -435,7 +435,7 @@ bool ReelFixture::StepUntilIdle(double maxSeconds, bool freeSpinsToo) {
                        maxSeconds);
 }
 
-bool ReelFixture::SpinAndStop(float deduction, double maxSeconds) {
+bool ReelFixture::SpinAndStop(double deduction, double maxSeconds) {
     machine().Spin(deduction);
     if (!machine().spinning) return false;
     return h.StepUntil([&] { return !machine().spinning; }, maxSeconds);

@@ -59,11 +59,11 @@ class ScriptedReels : public reels::VegasSlots {
     /// Windows forced on the next builds, first in first out; random draws once empty.
     std::deque<Window> windows;
     /// Every spin request (its deduction), accepted or not.
-    std::vector<float> requests;
+    std::vector<double> requests;
     int acceptedSpins = 0;
 
     void UpdateIconsPerReel() override;
-    void Spin(float Deduction) override;
+    void Spin(double Deduction) override;
 };
 
 struct ReelOptions {
@@ -84,7 +84,7 @@ struct ReelOptions {
     int audioCues = 8;
     bool withPlayer = true;
     /// Balance stored before the profile loads (a returning player); empty: first run (1000).
-    std::optional<float> coins;
+    std::optional<double> coins;
     common::PayoutOrder order = common::PayoutOrder::fromLeft;
     int maxBet = 17;
     bool drawing = true;
@@ -129,7 +129,7 @@ class ReelFixture {
     /// Steps until the machine is idle (and no free spins are left when `freeSpinsToo`).
     bool StepUntilIdle(double maxSeconds = 30, bool freeSpinsToo = true);
     /// Spins through the machine's operation and steps until reel 4 has stopped.
-    bool SpinAndStop(float deduction, double maxSeconds = 10);
+    bool SpinAndStop(double deduction, double maxSeconds = 10);
 
     /// Sound events of one kind on one object since `from` (an index into the recorder).
     size_t CountSounds(const std::string& objectName, platform::SoundEvent::Kind kind,

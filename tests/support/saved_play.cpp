@@ -10,15 +10,15 @@ SavedPlay SavePlay(platform::SettingsStore& store) {
     SavedPlay out;
     for (const char* key : {keys::PlayOpen.name, keys::FreeSpinsOpen.name, keys::PlayTotals.name})
         if (store.HasKey(key)) out.strings[key] = store.GetString(key);
-    out.coins = store.GetFloat(keys::Coins.name);
-    out.bet = store.GetFloat(keys::PlayOpenBet.name);
+    out.coins = store.GetNumber(keys::Coins.name).value_or(0);
+    out.bet = store.GetNumber(keys::PlayOpenBet.name).value_or(0);
     return out;
 }
 
 void RestorePlay(platform::SettingsStore& store, const SavedPlay& saved) {
     for (const auto& [key, value] : saved.strings)
         store.SetString(key, value);
-    store.SetFloat(keys::PlayOpenBet.name, saved.bet);
+    store.SetDouble(keys::PlayOpenBet.name, saved.bet);
 }
 
 }  // namespace support

@@ -10,7 +10,7 @@ namespace support {
 
 struct SavedPlay {
     std::map<std::string, std::string> strings;  ///< the play keys that hold JSON, by name
-    float coins = 0, bet = 0;                    ///< the balance, and the open play's bet
+    double coins = 0, bet = 0;                   ///< the balance, and the open play's bet
 };
 
 /// The store's play keys and balance at this moment, as a kill would leave them.

@@ -28,8 +28,8 @@ class TestMachine : public common::SlotMachine {
     bool pickGameOpen = false;
     int tempBonusState = 0;
 
-    std::vector<float> spinRequests;  ///< RequestSpin calls (free spins), by deduction
-    std::vector<float> spinMessages;  ///< "Spin" messages (the spin button), by total bet
+    std::vector<double> spinRequests;  ///< RequestSpin calls (free spins), by deduction
+    std::vector<double> spinMessages;  ///< "Spin" messages (the spin button), by total bet
     int maxBetCalls = 0;
     int anchorCalls = 0;
 
@@ -38,11 +38,11 @@ class TestMachine : public common::SlotMachine {
     /// Line boxes, then the pay-table overlay and the settings panel.
     void GuiPass() override;
 
-    void Spin(float totalBet) { spinMessages.push_back(totalBet); }
+    void Spin(double totalBet) { spinMessages.push_back(totalBet); }
     void MaxBet() override { ++maxBetCalls; }
     MachineKind Kind() const override { return kind; }
     bool IsBusy() const override { return busy; }
-    void RequestSpin(float deduction) override { spinRequests.push_back(deduction); }
+    void RequestSpin(double deduction) override { spinRequests.push_back(deduction); }
     bool PicksPending() const override { return pickGameOpen; }
     int* BonusState() override { return kind == MachineKind::Reel ? &tempBonusState : nullptr; }
     /// Anchor of cell 3r + k: (2r, 2 − 2k, 0), reels 2 units apart, rows top to bottom.
