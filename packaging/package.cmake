@@ -10,7 +10,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/assets/pictures/ui/coin.svg
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME golden-reels)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The version with the commit is worked out when the package is made (package_version.cmake).
+set(CPACK_SLOTS_BASE_VERSION ${PROJECT_VERSION})
+set(CPACK_SLOTS_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/package_version.cmake)
 set(CPACK_PACKAGE_CONTACT "Golden Reels developers <maintainers@users.noreply.c-seed-5330fc1f.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Casino slot machines played with virtual coins")
 set(CPACK_PACKAGE_DESCRIPTION "A lobby of slot machines (a five-reel machine with free spins and a
@@ -18,7 +22,14 @@ set(CPACK_PACKAGE_DESCRIPTION "A lobby of slot machines (a five-reel machine wit
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries the game links, found by dpkg-shlibdeps, and the font it draws its text in.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The shared libraries the game links, by the package names that Debian 12 and Ubuntu 24.04 share
+# (the oldest versions the game was built against), and the font it draws its text in. Written out
+# rather than found by dpkg-shlibdeps, which would name this machine's packages and versions; the
+# package's test checks that every library the game needs is covered. spdlog is compiled in
+# (its library's soname differs between the two), fmt is libfmt9 on both.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, \
+libsdl2-2.0-0 (>= 2.0.12), libsdl2-image-2.0-0 (>= 2.0.5), libsdl2-ttf-2.0-0 (>= 2.0.15), \
+libsdl2-mixer-2.0-0 (>= 2.0.4), libbox2d2 (>= 2.4.1), libsqlite3-0 (>= 3.7.15), \
+libfmt9 (>= 9.1.0), fonts-dejavu-core")
 include(CPack)

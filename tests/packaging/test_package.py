@@ -8,6 +8,7 @@ Exits 77, with a one-line reason, when the folder has no golden-reels_*.deb or n
 """
 import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -17,6 +18,7 @@ import unittest
 import zlib
 
 PACKAGE_DIR = SLOTS = DEB = None
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def read_png(path):
@@ -112,6 +114,54 @@ class InstalledGame(unittest.TestCase):
         for package in ["libsdl2-2.0-0", "libsdl2-image", "libsdl2-ttf", "libsdl2-mixer",
                         "libbox2d", "libsqlite3", "fonts-dejavu-core"]:
             self.assertIn(package, depends, "declared dependencies: " + depends)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", DEB, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_the_version_names_the_project_version_and_the_commit(self):
+        version = self.field("Version")
+        with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+            project = re.search(r"project\(slots VERSION ([0-9.]+)", f.read()).group(1)
+        m = re.fullmatch(r"([0-9.]+)\+([0-9]+)\.g([0-9a-f]{7,40})(\.dirty[0-9]{14})?", version)
+        self.assertIsNotNone(m, f"version {version} is VERSION+COUNT.gCOMMIT[.dirtyTIME]")
+        self.assertEqual(m.group(1), project)
+        self.assertIn(f"_{version}_", os.path.basename(DEB), "the file is named after it")
+        git = ["git", "-C", SOURCE]
+        if subprocess.run(git + ["rev-parse", "--git-dir"], capture_output=True).returncode == 0:
+            count = subprocess.run(git + ["rev-list", "--count", m.group(3)], capture_output=True,
+                                   text=True, check=True).stdout.strip()
+            self.assertEqual(count, m.group(2), "the count is that of the commit named")
+        # A plain `apt install` replaces what is older: the fixed version packages had before,
+        # and a package of the commit before this one.
+        older = [project, f"{project}+{int(m.group(2)) - 1}.gffffffffff"]
+        if m.group(4):  # uncommitted changes: after the package of their commit
+            older.append(f"{project}+{m.group(2)}.g{m.group(3)}")
+        for old in older:
+            r = subprocess.run(["dpkg", "--compare-versions", version, "gt", old])
+            self.assertEqual(r.returncode, 0, f"{version} sorts after {old}")
+
+    def test_every_library_the_game_needs_is_a_dependency_by_name(self):
+        depends = self.field("Depends")
+        names = {d.strip().split()[0] for part in depends.split(",") for d in part.split("|")}
+        game = os.path.join(self.root, "usr/lib/golden-reels/slots")
+        dynamic = subprocess.run(["readelf", "-d", game], capture_output=True, text=True,
+                                 check=True).stdout
+        needed = re.findall(r"\(NEEDED\).*\[(.+)\]", dynamic)
+        self.assertTrue(needed, "the game links shared libraries")
+        self.assertFalse([n for n in needed if "spdlog" in n],
+                         "spdlog is compiled in (its soname differs between Debian and Ubuntu)")
+        known = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+        for soname in needed:
+            path = re.search(r"\s" + re.escape(soname) + r" \(.*x86-64.*\) => (\S+)", known)
+            self.assertIsNotNone(path, f"{soname} is installed here")
+            owner = subprocess.run(["dpkg", "-S", os.path.realpath(path.group(1))],
+                                   capture_output=True, text=True)
+            if owner.returncode != 0:  # the path through /lib rather than /usr/lib
+                owner = subprocess.run(["dpkg", "-S", path.group(1)], capture_output=True,
+                                       text=True)
+            package = owner.stdout.split(":")[0]
+            self.assertIn(package, names, f"{soname} comes from {package}: Depends: {depends}")
 
     def test_the_installed_game_shows_the_lobby(self):
         installed = self.run_game([os.path.join(self.root, "usr/bin/golden-reels")], "installed")
