@@ -13,18 +13,10 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "app/number_options.h"
 #include "machine/slot_machine.h"
-#include "platform/clock.h"
-#include "platform/instance_lock.h"
-#include "platform/local_ads.h"
-#include "platform/log.h"
 #include "platform/store.h"
-#include "profile/play_record.h"
-#include "profile/user_data.h"
-#include "scenes/scene_loader.h"
 #if defined(SLOTS_HAVE_SDL)
 #include "platform/sdl/desktop.h"
 #endif
@@ -35,9 +27,6 @@ namespace fs = std::filesystem;
 using platform::Key;
 
 namespace {
-constexpr const char* kHeadlessHint =
-    "the headless commands work without one: slots validate, "
-    "slots sim, slots par";
 // A day of fixed frames: more than any scripted session runs.
 constexpr uint64_t kMaxFrames = 24 * 3600 * 60;
 
@@ -74,46 +63,6 @@ std::optional<Key> KeyByName(const std::string& name) {
     return std::nullopt;
 }
 }  // namespace
-
-std::string OpeningScene(platform::Engine& engine, const fs::path& assetsRoot,
-                         const std::string& asked) {
-    platform::SettingsStore& store = engine.store();
-    const std::optional<std::string> pending = common::PendingPlayScene(store);
-    if (!pending) return asked;
-    // Nowhere to finish it: the bet goes back in one commit and the game starts as asked, in
-    // the lobby when the machine asked for is the one that cannot be opened.
-    const auto abandon = [&](const std::string& why) {
-        common::AbandonStoredPlays(store, *pending, why, common::UserData::Of(engine));
-        return asked == *pending ? std::string("Lobby") : asked;
-    };
-    std::error_code ec;
-    const bool plainName =
-        pending->find_first_of("/\\") == std::string::npos && *pending != "." && *pending != "..";
-    const fs::path file = assetsRoot / "scenes" / (*pending + ".json");
-    if (!plainName || !fs::is_regular_file(file, ec))
-        return abandon("the unsettled play names the scene \"" + *pending +
-                       "\", which does not exist");
-    // The scene's whole check, machine included, as loading it would run it.
-    try {
-        platform::Assets assets(assetsRoot);
-        scenes::ReadSceneFile(file, assets,
-                              scenes::ShownName(assetsRoot, "scenes/" + *pending + ".json"));
-    } catch (const std::exception& e) {
-        return abandon("the unsettled play of \"" + *pending +
-                       "\" cannot be finished, its scene is broken (" + e.what() + ")");
-    }
-    if (*pending == asked) return asked;
-    platform::log::Info("an unsettled play is finished first: opening \"" + *pending +
-                        "\" instead of \"" + asked + "\"");
-    return *pending;
-}
-
-fs::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "golden-reels";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "golden-reels";
-}
 
 // --- scripts -----------------------------------------------------------------------------------
 
@@ -170,48 +119,6 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name) {
     return steps;
 }
 
-// --- desktop keys ------------------------------------------------------------------------------
-
-common::SlotMachine* FindMachine(platform::Engine& engine) {
-    for (platform::SceneObject* o : engine.AllObjects()) {
-        if (o->IsRemoved() || !o->ActiveInHierarchy()) continue;
-        for (const auto& c : o->Components())
-            if (auto* m = dynamic_cast<common::SlotMachine*>(c.get()); m && m->enabled) return m;
-    }
-    return nullptr;
-}
-
-void DesktopKeys::FrameUpdate() {
-    if (ads && ads->Showing()) return;
-    platform::Input& input = engine().input();
-    common::SlotMachine* machine = FindMachine(engine());
-    if (machine && machine->OverlayOpen()) {
-        // The overlay hides the machine, so its keys only close it.
-        if (input.KeyPressed(Key::Escape) || (machine->showPayTable && input.KeyPressed(Key::P)) ||
-            (machine->showSettings && input.KeyPressed(Key::S)))
-            machine->CloseOverlays();
-        return;
-    }
-    if (input.KeyPressed(Key::Escape)) {
-        if (machine && machine->showHistory)
-            machine->Call("History");  // closes the recall panel first
-        else if (machine)
-            machine->Call("Lobby");  // refuses by itself while a spin or feature would be lost
-        else
-            engine().RequestQuit();
-        return;
-    }
-    if (!machine) return;
-    if (input.KeyPressed(Key::Space)) machine->PressSpin();
-    if (input.KeyPressed(Key::Left)) machine->Call("DecreaseBet");
-    if (input.KeyPressed(Key::Right)) machine->Call("IncreaseBet");
-    if (input.KeyPressed(Key::Up)) machine->Call("IncreaseLines");
-    if (input.KeyPressed(Key::Down)) machine->Call("DecreaseLines");
-    if (input.KeyPressed(Key::P)) machine->PayTable();
-    if (input.KeyPressed(Key::S)) machine->Settings();
-    if (input.KeyPressed(Key::H)) machine->Call("History");
-}
-
 // --- statistics --------------------------------------------------------------------------------
 
 double FrameStats::Percentile(const std::vector<double>& ms, double p) {
@@ -235,149 +142,16 @@ void FrameStats::Print(std::ostream& out) const {
     out << std::setprecision(1) << "peak resident memory: " << usage.ru_maxrss / 1024.0 << " MB\n";
 }
 
-// --- the session -------------------------------------------------------------------------------
-
 #if defined(SLOTS_HAVE_SDL)
+
 namespace {
-// The desktop window's own constants: the headless build has no window to step or fill.
+// The desktop window's own constant: the headless build has no window to step.
 constexpr double kFixedStep = platform::kFixedFrameSeconds;
-constexpr const char* kPlayerTemplate = "templates/Player.json";
 
 double WallSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
-
-PlaySession::~PlaySession() {
-    engine_.reset();  // its sound sink and scene go before the window
-    lock_.reset();
-    desktop_.reset();
-}
-
-std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string& error,
-                                               int& exitCode) {
-    std::unique_ptr<PlaySession> s(new PlaySession());
-    std::string why;
-    platform::DesktopOptions window;
-    window.vsync = o.vsync;
-    s->desktop_ = platform::Desktop::Open(window, &why);
-    if (!s->desktop_) {
-        error = "slots play: " + why + "; " + kHeadlessHint;
-        exitCode = 2;
-        return nullptr;
-    }
-    exitCode = 1;
-    fs::path dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "slots play: cannot create the data folder " + dir.string() + ": " + ec.message();
-        return nullptr;
-    }
-    s->lock_ = platform::InstanceLock::Acquire(dir / "settings.db", why);
-    if (!s->lock_) {
-        error = "slots play: " + why;
-        return nullptr;
-    }
-    platform::EngineServices services;
-    try {
-        services.store = platform::SettingsStore::OpenFile(dir / "settings.db");
-    } catch (const platform::StoreError& e) {
-        error = std::string("slots play: ") + e.what();
-        return nullptr;
-    }
-    auto ads = std::make_unique<platform::LocalAdNetwork>(
-        platform::LocalAdOptions::FromStore(*services.store));
-    s->ads_ = ads.get();
-    services.ads = std::move(ads);
-    services.clock = platform::SystemClock();
-    services.audio = s->desktop_->CreateAudioSink();
-    services.assetsRoot = o.assetsRoot;
-    services.seed =
-        o.seed ? *o.seed
-               : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    s->engine_ = std::make_unique<platform::Engine>(std::move(services));
-    platform::Engine& engine = *s->engine_;
-    engine.SetScreenSize(s->desktop_->LogicalSize());
-
-    platform::ObjectRef keys = engine.CreateObject("DesktopKeys");
-    keys->KeepAcrossLoads();
-    keys->AddComponent<DesktopKeys>().ads = s->ads_;
-
-    scenes::InstallSceneFiles(engine, o.assetsRoot);
-    // An unsettled play is finished first, in its own machine, whatever scene was asked for.
-    const std::string scene = OpeningScene(engine, o.assetsRoot, o.scene);
-    // Only the lobby creates the player; a session started straight in a machine brings the
-    // saved profile along first (at the origin, where the lobby stands), since a machine looks
-    // for it when it is set up and cannot spin without it.
-    if (scene != "Lobby") {
-        try {
-            engine.Instantiate(scenes::LoadTemplate(kPlayerTemplate, engine.assets()));
-        } catch (const std::exception& e) {
-            error = std::string("slots play: ") + e.what();
-            return nullptr;
-        }
-    }
-    if (!engine.LoadScene(scene) || !engine.LastSceneError().empty()) {
-        error = "slots play: " + engine.LastSceneError();
-        return nullptr;
-    }
-    exitCode = 0;
-    return s;
-}
-
-bool PlaySession::Step(double dt, bool draw) {
-    platform::WindowEvents ev = desktop_->Poll();
-    if (ev.closeRequested) return false;
-    platform::FrameInput in = std::move(ev.input);
-    in.dt = dt;
-    for (Key k : in.keysPressed) {
-        if (k == Key::M) {
-            muted_ = !muted_;
-            engine_->audio().SetMuted(muted_);
-        } else if (k == Key::F11) {
-            desktop_->ToggleFullscreen();
-        }
-    }
-    engine_->SetDrawing(draw);
-    // A write that fails (full disk, a file made read-only) ends the session: playing on would
-    // show coins that are not saved. A failure inside a timed routine reaches here only through
-    // the store's record of it.
-    try {
-        engine_->RunFrame(in);
-    } catch (const platform::StoreError& e) {
-        storeFailure_ = e.what();
-    }
-    if (storeFailure_.empty()) storeFailure_ = engine_->store().WriteFailure();
-    if (!storeFailure_.empty()) return false;
-    if (draw) desktop_->Draw(engine_->LastDrawList());
-    return true;
-}
-
-void PlaySession::Present() {
-    desktop_->Present();
-}
-
-platform::Image PlaySession::Capture() {
-    return desktop_->Capture();
-}
-
-void PlaySession::FinishBusyMachine() {
-    if (!storeFailure_.empty()) return;  // nothing more can be saved
-    engine_->SetDrawing(false);
-    const double until = engine_->Time() + 60;
-    while (engine_->Time() < until) {
-        common::SlotMachine* m = FindMachine(*engine_);
-        if (!m || !m->IsBusy()) break;
-        platform::FrameInput in;
-        in.dt = kFixedStep;
-        in.screenSize = desktop_->LogicalSize();
-        engine_->RunFrame(in);
-    }
-}
-
-namespace {
 
 bool Save(PlaySession& s, const fs::path& file, std::ostream& err) {
     std::string why;
@@ -421,29 +195,41 @@ int RunScripted(PlaySession& s, const PlayOptions& o, const std::vector<ScriptSt
     return 0;
 }
 
-// Real time at the display's rate; with vsync the present waits for the display, without it
-// (some X servers) the loop sleeps out the rest of the frame.
-int RunInteractive(PlaySession& s, FrameStats& stats) {
+}  // namespace
+
+// Real time at the display's rate while anything moves, slowly while nothing does (FramePacer);
+// a frame that shows nothing new is not drawn. Between frames the loop waits for the window's
+// events, so input is answered at once. A minimised window runs no frames and waits for the
+// event that shows it again.
+int RunLive(PlaySession& s, FrameStats& stats, const std::function<bool()>& goOn) {
     const double period = 1.0 / std::max(s.desktop().RefreshRate(), 1);
+    s.RedrawOnlyChanges(true);
+    FramePacer pacer;
     double last = WallSeconds() - period;
-    while (!s.engine().QuitRequested()) {
+    while (!s.engine().QuitRequested() && (!goOn || goOn())) {
         const double start = WallSeconds();
         const FrameTimer timer;
-        const double dt = std::clamp(start - last, 0.0, 0.1);
+        const double dt = std::clamp(start - last, 0.0, FramePacer::kLongestStep);
         last = start;
         if (!s.Step(dt)) {
             s.FinishBusyMachine();
             break;
         }
-        s.Present();
+        if (s.Hidden()) {
+            s.desktop().WaitForEvents(1.0);
+            last = WallSeconds();  // the time away is not the game's
+            continue;
+        }
+        if (s.Drew()) s.Present();
         timer.Stop(stats);
-        const double left = period - (WallSeconds() - start);
-        if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
+        pacer.Frame(s.engine().DrawListChanged());
+        const double next = pacer.Interval(period, s.engine().Time(), s.engine().NextTimedWake());
+        const double left = next - (WallSeconds() - start);
+        // With vsync a drawn frame has waited for the display already.
+        if (left > 0.002) s.desktop().WaitForEvents(left - 0.001);
     }
     return 0;
 }
-
-}  // namespace
 
 #endif  // SLOTS_HAVE_SDL
 
@@ -475,7 +261,7 @@ int RunPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         if (o.frames > 0 || !o.script.empty())
             code = RunScripted(*session, o, steps, stats, err);
         else
-            code = RunInteractive(*session, stats);
+            code = RunLive(*session, stats);
     } catch (const platform::StoreError& e) {
         // The progress can no longer be saved (disk full, folder gone): stop rather than play on
         // with coins that would be lost.

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/play_command.h"
+#include "app/play_session.h"
 #include "drop/drop_slots.h"
 #include "machine/slot_machine.h"
+#include "platform/sdl/desktop.h"
 #include "platform/store.h"
 #include "platform/web/page.h"
 #include "profile/user_data.h"
@@ -46,6 +47,9 @@ struct WebGame {
     double lastFrameMs = 0, firstFrameMs = 0;
     long frames = 0;
     FrameTimes lobby, machine, spinning;
+    app::FramePacer pacer;
+    long drawn = 0;
+    nlohmann::json lastPressed;  ///< the GUI button a press reached last (tests check taps)
     std::string status = R"({"ready":false})";
 };
 
@@ -68,6 +72,8 @@ void UpdateStatus(WebGame& g) {
     s["error"] = g.error;
     s["frames"] = g.frames;
     s["firstFrameMs"] = g.firstFrameMs;
+    s["drawn"] = g.drawn;
+    s["idle"] = g.pacer.Idle();
     s["frameMs"] = {{"lobby", g.lobby.Median()},
                     {"machine", g.machine.Median()},
                     {"spinning", g.spinning.Median()}};
@@ -83,6 +89,29 @@ void UpdateStatus(WebGame& g) {
                        : dynamic_cast<drop::DropSlots*>(m)   ? "drop"
                                                              : "other";
         s["spinning"] = m && m->IsBusy();
+        if (m) {
+            s["lines"] = m->lineCount;
+            s["bet"] = m->currentBet;
+            s["totalBet"] = m->TotalBet();
+            s["payTable"] = m->showPayTable;
+            s["settings"] = m->showSettings;
+            // The deck's buttons are scene objects: where their pictures were drawn last frame
+            // (page pixels of the 1280x720 game, origin top left), with their function.
+            nlohmann::json deck = nlohmann::json::array();
+            for (const common::ButtonInfo& b : m->buttonInfo) {
+                if (!b.sprite) continue;
+                for (const platform::DrawItem& d : engine.LastDrawList().scene) {
+                    if (d.object != b.sprite.get()) continue;
+                    deck.push_back({{"function", static_cast<int>(b.functionType)},
+                                    {"x", d.center.x - d.size.x / 2},
+                                    {"y", d.center.y - d.size.y / 2},
+                                    {"w", d.size.x},
+                                    {"h", d.size.y}});
+                    break;
+                }
+            }
+            s["deck"] = std::move(deck);
+        }
         platform::SceneObject* player = engine.FindWithTag("Player");
         if (auto* profile = player ? player->GetComponent<common::UserData>() : nullptr)
             s["balance"] = static_cast<double>(profile->coins);
@@ -94,14 +123,17 @@ void UpdateStatus(WebGame& g) {
             if (c.kind == platform::GuiCommand::BeginGroup) ++depth;
             if (c.kind == platform::GuiCommand::EndGroup) --depth;
             if (c.kind != platform::GuiCommand::Button || c.clip.w <= 0 || c.clip.h <= 0) continue;
-            buttons.push_back({{"x", c.clip.x},
-                               {"y", c.clip.y},
-                               {"w", c.clip.w},
-                               {"h", c.clip.h},
-                               {"text", c.text},
-                               {"grouped", depth > 0}});
+            nlohmann::json b = {{"x", c.clip.x}, {"y", c.clip.y},  {"w", c.clip.w},
+                                {"h", c.clip.h}, {"text", c.text}, {"grouped", depth > 0}};
+            if (c.pressed) {
+                g.lastPressed = b;
+                g.lastPressed["frame"] = g.frames;
+            }
+            buttons.push_back(std::move(b));
         }
         s["buttons"] = std::move(buttons);
+        s["lastPressed"] = g.lastPressed;
+        s["overlay"] = m && m->OverlayOpen();
     }
     g.status = s.dump();
 }
@@ -118,7 +150,14 @@ void Frame() {
     // What the last frame committed reaches the browser's storage before the game goes on.
     if (web::FlushUnderWay()) return;
     const double now = web::NowMs();
-    if (g.frames > 0) {
+    platform::Engine& engine = g.session->engine();
+    // The browser calls at the display's rate; while nothing moves most calls do nothing but
+    // look for input (FramePacer).
+    if (g.frames > 0 && g.pacer.Idle()) {
+        const double interval = g.pacer.Interval(0, engine.Time(), engine.NextTimedWake());
+        if (now - g.lastFrameMs < interval * 1000 && !g.session->desktop().WaitForEvents(0)) return;
+    }
+    if (g.frames > 0 && !g.pacer.Idle()) {
         const double interval = now - g.lastFrameMs;
         switch (StateOf(g.session->engine())) {
             case State::Lobby:
@@ -132,7 +171,9 @@ void Frame() {
                 break;
         }
     }
-    const double dt = g.frames == 0 ? 1.0 / 60 : std::clamp((now - g.lastFrameMs) / 1000, 0.0, 0.1);
+    const double dt = g.frames == 0 ? 1.0 / 60
+                                    : std::clamp((now - g.lastFrameMs) / 1000, 0.0,
+                                                 app::FramePacer::kLongestStep);
     g.lastFrameMs = now;
     if (!g.session->Step(dt)) {
         web::FlushProgress();
@@ -142,7 +183,11 @@ void Frame() {
                           " (the game stopped; the balance saved last is kept)");
         return;
     }
-    g.session->Present();
+    if (g.session->Drew()) {
+        g.session->Present();
+        ++g.drawn;
+    }
+    g.pacer.Frame(engine.DrawListChanged());
     web::FlushProgress();
     if (g.frames++ == 0) g.firstFrameMs = web::NowMs();
     UpdateStatus(g);
@@ -172,6 +217,7 @@ int main() {
         UpdateStatus(g);
         return 0;
     }
+    g.session->RedrawOnlyChanges(true);
     UpdateStatus(g);
     web::RunFrames(Frame);
     return 0;

@@ -81,6 +81,9 @@ class AudioSink {
     virtual void Submit(const SoundEvent& e) = 0;
     /// Silences (or restores) everything; commands keep coming and keep counting.
     virtual void SetMuted(bool) {}
+    /// Holds every sound where it is (the window is minimised: the game's time stands still too),
+    /// or lets them go on from there.
+    virtual void SetPaused(bool) {}
 };
 
 /// A sink that drops every command: the engine's own when no backend brings one.

@@ -227,8 +227,9 @@ void Engine::DoLoadScene() {
     SceneBuilder builder = std::move(*pendingScene_);
     pendingScene_.reset();
     // The last draw list outlives the objects it was drawn from.
-    for (DrawItem& d : drawList_.scene)
-        d.object = nullptr;
+    for (DrawList* list : {&drawList_, &previousDrawList_})
+        for (DrawItem& d : list->scene)
+            d.object = nullptr;
     for (auto& r : std::vector<std::shared_ptr<SceneObject>>(roots_))
         if (!r->keepAcrossLoads_ && !r->removed_) RemoveTree(r.get());
     scheduler_->DropDead();
@@ -244,6 +245,32 @@ void Engine::DoLoadScene() {
 }
 
 // --- the frame ---------------------------------------------------------------------------------
+
+namespace {
+bool SameItem(const DrawItem& a, const DrawItem& b) {
+    return a.kind == b.kind && a.center == b.center && a.size == b.size &&
+           a.rotation == b.rotation && a.flipX == b.flipX && a.texture == b.texture &&
+           a.color == b.color && a.points == b.points && a.width == b.width && a.text == b.text &&
+           a.fontSize == b.fontSize && a.font == b.font && a.textAlign == b.textAlign;
+}
+bool SameCommand(const GuiCommand& a, const GuiCommand& b) {
+    const GuiStyle &x = a.style, &y = b.style;
+    return a.kind == b.kind && a.rect == b.rect && a.clip == b.clip && a.text == b.text &&
+           a.texture == b.texture && a.color == b.color && a.fontSize == b.fontSize &&
+           x.fontSize == y.fontSize && x.alignment == y.alignment && x.textColor == y.textColor &&
+           x.background == y.background && x.backgroundColor == y.backgroundColor;
+}
+}  // namespace
+
+bool SameDrawing(const DrawList& a, const DrawList& b) {
+    return a.clearColor == b.clearColor &&
+           std::equal(a.scene.begin(), a.scene.end(), b.scene.begin(), b.scene.end(), SameItem) &&
+           std::equal(a.gui.begin(), a.gui.end(), b.gui.begin(), b.gui.end(), SameCommand);
+}
+
+std::optional<double> Engine::NextTimedWake() const {
+    return scheduler_->NextDueAt();
+}
 
 static bool Live(Component* c) {
     return !c->IsRemoved() && c->enabled && c->object().ActiveInHierarchy();
@@ -301,7 +328,17 @@ void Engine::RunFrame(const FrameInput& in) {
     gui_.EndFrame();
     if (skip) services_.ads->Skip();
 
-    if (drawing_) BuildDrawList();
+    if (drawing_) {
+        // The list before is kept to tell whether this frame shows anything new.
+        std::swap(drawList_, previousDrawList_);
+        drawList_.clearColor = previousDrawList_.clearColor;
+        BuildDrawList();
+        drawListChanged_ = !havePreviousDrawList_ || !SameDrawing(drawList_, previousDrawList_);
+        havePreviousDrawList_ = true;
+    } else {
+        havePreviousDrawList_ = false;
+        drawListChanged_ = true;
+    }
     inFrame_ = false;
 
     if (pendingScene_) DoLoadScene();

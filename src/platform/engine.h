@@ -50,6 +50,10 @@ struct DrawList {
     std::vector<GuiCommand> gui;
 };
 
+/// Whether two draw lists show the same picture: every item and GUI command alike in what is
+/// drawn (the objects drawn from, style names and press states aside).
+bool SameDrawing(const DrawList& a, const DrawList& b);
+
 /// The services an engine is made with; every one left empty gets the default named beside it.
 /// The engine owns them from then on.
 struct EngineServices {
@@ -90,6 +94,15 @@ class Engine {
     void RunFrame(const FrameInput& input);
     /// The draw list of the last frame (empty before the first); valid until the next RunFrame.
     const DrawList& LastDrawList() const { return drawList_; }
+    /// Whether the last frame's draw list differs from the one before it in anything that shows
+    /// (the objects drawn from and the GUI's press state do not count). True for the first frame
+    /// and for the first one drawn after frames that built none. A backend need not redraw a
+    /// frame that changed nothing: the screen already shows it.
+    bool DrawListChanged() const { return drawListChanged_; }
+    /// The scene time at which the earliest routine waiting out seconds, or the earliest delayed
+    /// call, is due; nothing when none is queued. A loop that runs frames slowly while nothing
+    /// moves runs one then, so that a timer acts on time.
+    std::optional<double> NextTimedWake() const;
     /// Headless simulation can skip building draw lists (the GUI pass still runs).
     void SetDrawing(bool on) { drawing_ = on; }
     /// Frames run so far; the first RunFrame makes it 1.
@@ -213,7 +226,8 @@ class Engine {
     Gui gui_;
     Random random_;
     Random effectsRandom_{0xeffec75ULL, 0x5ca77e2ULL};
-    DrawList drawList_;
+    DrawList drawList_, previousDrawList_;
+    bool drawListChanged_ = true, havePreviousDrawList_ = false;
     Vec2 screen_ = kDefaultScreenSize;
     std::array<float, 2> channelVolume_{1, 1};
 

@@ -5,6 +5,8 @@
 #include "platform/log.h"
 #include "platform/scheduler.h"
 
+#include <algorithm>
+
 namespace platform {
 
 // Small tolerance so a wait of 0.1 s at 60 frames per second ends on the 6th frame, not the 7th,
@@ -120,6 +122,16 @@ void Scheduler::RunDue() {
     for (Call& c : due) {
         if (Component* target = c.target.get()) target->Call(c.operation);
     }
+}
+
+std::optional<double> Scheduler::NextDueAt() const {
+    std::optional<double> next;
+    auto take = [&](double t) { next = next ? std::min(*next, t) : t; };
+    for (const Waiting& w : waiting_)
+        if (!w.predicate) take(w.wakeAt);
+    for (const Call& c : calls_)
+        take(c.dueAt);
+    return next;
 }
 
 void Scheduler::DropDead() {

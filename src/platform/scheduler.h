@@ -2,6 +2,7 @@
 // The engine's scheduler of waiting routines and delayed calls (engine side; game code uses
 // Routine, Seconds, NextFrame, Until and Component::Invoke).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class Scheduler {
     void DropDead();
     /// Ends every waiting routine and forgets every delayed call (engine shutdown).
     void Clear();
+
+    /// The earliest scene time at which a routine waiting out seconds or a delayed call is due,
+    /// or nothing when none is queued. Routines waiting on a condition have no time and are not
+    /// counted: they are tested frame by frame.
+    std::optional<double> NextDueAt() const;
 
     /// Routines parked at a wait (for tests).
     size_t WaitingRoutines() const { return waiting_.size(); }

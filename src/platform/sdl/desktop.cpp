@@ -46,6 +46,7 @@ struct Desktop::Impl {
     std::vector<Finger> fingers;
     int nextFingerId = 0;
     std::vector<SDL_Event> deferred;  // a second click in one frame goes to the next frame
+    bool hidden = false;              // minimised or hidden, as the last window event said
 
     ~Impl() {
         painter.reset();
@@ -274,7 +275,27 @@ WindowEvents Desktop::Poll() {
                 out.closeRequested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) out.closeRequested = true;
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.closeRequested = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        m.hidden = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        m.hidden = false;
+                        out.redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        out.redraw = true;
+                        break;
+                    default:
+                        break;
+                }
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which != SDL_TOUCH_MOUSEID)
@@ -308,7 +329,19 @@ WindowEvents Desktop::Poll() {
                                      : TouchPhase::Stationary;
         out.input.touches.push_back({f.id, phase, m.ToScreen(f.position)});
     }
+    out.hidden = m.hidden;
     return out;
+}
+
+bool Desktop::WaitForEvents(double seconds) {
+    Impl& m = *impl_;
+    // A click held over for the next frame, or a finger still to be lifted, is input as well.
+    const bool held = !m.deferred.empty() ||
+                      std::any_of(m.fingers.begin(), m.fingers.end(),
+                                  [](const Impl::Finger& f) { return f.upNextFrame || f.up; });
+    if (held) return true;
+    const int ms = static_cast<int>(std::clamp(seconds, 0.0, 3600.0) * 1000);
+    return SDL_WaitEventTimeout(nullptr, ms) == 1;
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -460,6 +493,14 @@ void Desktop::PushKey(Key key) {
 void Desktop::PushClose() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void Desktop::PushMinimised(bool minimised) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(impl_->window);
+    e.window.event = minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
     SDL_PushEvent(&e);
 }
 

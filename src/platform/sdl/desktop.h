@@ -38,6 +38,11 @@ struct DesktopOptions {
 struct WindowEvents {
     FrameInput input;  ///< dt left at its default; the caller times the frame
     bool closeRequested = false;
+    /// The window is minimised or hidden (as of the last event): nothing of it can be seen.
+    bool hidden = false;
+    /// The window's picture was lost or resized (uncovered, restored): draw the next frame even
+    /// if it shows nothing new.
+    bool redraw = false;
 };
 
 class Desktop {
@@ -56,6 +61,10 @@ class Desktop {
     /// Drains the window's events into the next frame's input (positions in logical pixels,
     /// origin bottom left).
     WindowEvents Poll();
+    /// Waits until an event is pending (input, a window change, a posted event) or `seconds`
+    /// have passed, whichever comes first, and leaves the events for Poll. Returns at once with
+    /// true when one is pending already (0 seconds only looks). True when an event is pending.
+    bool WaitForEvents(double seconds);
     /// Draws a frame: the scene, then the GUI (the ad card's among it). Call Present after.
     void Draw(const DrawList& list);
     void Present();
@@ -83,6 +92,8 @@ class Desktop {
     void PushKey(Key key);
     /// Asks the window to close, as the window manager's close button does.
     void PushClose();
+    /// The window manager's word that the window was minimised, or restored.
+    void PushMinimised(bool minimised);
 
     /// Text pictures held by the text cache (for tests of its bound).
     size_t CachedTexts() const;

@@ -123,4 +123,13 @@ void MixerAudio::SetMuted(bool muted) {
     if (open_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
+void MixerAudio::SetPaused(bool paused) {
+    paused_ = paused;
+    if (!open_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 }  // namespace platform

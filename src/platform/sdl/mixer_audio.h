@@ -25,6 +25,9 @@ class MixerAudio : public AudioSink {
     void Submit(const SoundEvent& e) override;
     /// Mutes every channel, now and for sounds started later.
     void SetMuted(bool muted) override;
+    /// Pauses every channel, or resumes them.
+    void SetPaused(bool paused) override;
+    bool Paused() const { return paused_; }
 
     /// The audio device opened.
     bool Open() const { return open_; }
@@ -47,6 +50,7 @@ class MixerAudio : public AudioSink {
     };
     bool open_ = false;
     bool muted_ = false;
+    bool paused_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<int, int> voiceChannel_;
     std::vector<Channel> channels_;
