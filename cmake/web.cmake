@@ -7,9 +7,13 @@ if(NOT CMAKE_PREFIX_PATH)
 endif()
 list(GET CMAKE_PREFIX_PATH 0 SLOTS_WEB_PREFIX)
 
-# The JSON parser and the store report errors by exceptions, which emscripten leaves off by default.
-add_compile_options(-fexceptions "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
-add_link_options(-fexceptions)
+# The JSON parser and the store report errors by exceptions, which emscripten leaves off by
+# default. The browser's own (wasm) exceptions cost far less code than emscripten's emulated ones;
+# the libraries are built the same way (tools/web/build_libs.sh).
+add_compile_options(-fwasm-exceptions "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+add_link_options(-fwasm-exceptions)
+# Every byte is downloaded: optimise the release build for size.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 # The browser's libc++ has coroutines only under std::experimental (platform/coroutine.h).
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 

@@ -214,9 +214,26 @@ class Page:
         self.wait_for("!window.__oldDocument && document.readyState != 'loading'", "the reload")
 
     def click(self, x, y):
+        # The pointer goes there first, as a mouse does.
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                       clickCount=1)
+
+    def tap(self, x, y):
+        """A finger put down and lifted at a point of the page (CSS pixels)."""
+        point = {"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def emulate_phone(self, width, height):
+        """A phone's screen of this many CSS pixels (landscape when wider than tall) with touch."""
+        landscape = width > height
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=3, mobile=True,
+                  screenOrientation={"type": "landscapePrimary" if landscape
+                                     else "portraitPrimary", "angle": 90 if landscape else 0})
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def press(self, key, code, key_code):
         self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,

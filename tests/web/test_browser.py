@@ -1,35 +1,54 @@
 #!/usr/bin/env python3
 """The browser game in Debian's headless chromium: the lobby, a spin in the reel machine, the
 balance after a reload and after a new browser, one game per profile, a window without persistent
-storage, and a store that fails to open.
+storage, a store that fails to open; the installable app, its offline copy and how a new build
+replaces it.
 
 usage: test_browser.py BUILD_FOLDER [SCREENSHOT_FOLDER]
 BUILD_FOLDER holds index.html (build/web/src). Exits 77, with a one-line reason, when chromium or
 the build is missing.
 """
 import functools
+import gzip
+import hashlib
 import http.server
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
+import urllib.request
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tools", "web"))
 import cdp  # noqa: E402
+import serve  # noqa: E402
 
 BUILD = SHOTS = None
 SPACE = (" ", "Space", 32)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm"}
+class Server:
+    """The game's own server (tools/web/serve.py) on a free port of 127.0.0.1, in a thread."""
 
-    def log_message(self, *args):
-        pass
+    def __init__(self, folder):
+        handler = functools.partial(serve.Handler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.running = True
+
+    def stop(self):
+        if self.running:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.running = False
 
 
 def status(page):
@@ -45,24 +64,33 @@ def wait_status(page, condition, what):
 class BrowserGame(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=BUILD)
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        cls.server = Server(BUILD)
+        cls.url = cls.server.url + "index.html"
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
+        cls.server.stop()
 
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="golden-reels-browser-")
         self.browser = None
+        self.scratch = None
 
     def tearDown(self):
         if self.browser:
             self.browser.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+        if self.scratch:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def copy_of_build(self):
+        """A copy of the build to change, as a new build or a broken server would; its server."""
+        self.scratch = tempfile.mkdtemp(prefix="golden-reels-build-")
+        folder = os.path.join(self.scratch, "web")
+        shutil.copytree(BUILD, folder)
+        server = Server(folder)
+        self.addCleanup(server.stop)
+        return folder, server
 
     def start(self):
         if self.browser:
@@ -70,11 +98,11 @@ class BrowserGame(unittest.TestCase):
         self.browser = cdp.Browser(self.profile)
         return self.browser
 
-    def open_game(self, context=None, before_load=None):
+    def open_game(self, context=None, before_load=None, url=None):
         page = self.browser.new_page(context)
         if before_load:
             page.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
-        page.navigate(self.url)
+        page.navigate(url or self.url)
         return page
 
     def click_game_point(self, page, x, y):
@@ -82,6 +110,27 @@ class BrowserGame(unittest.TestCase):
         r = json.loads(page.evaluate(
             "JSON.stringify(document.getElementById('canvas').getBoundingClientRect())"))
         page.click(r["left"] + x * r["width"] / 1280, r["top"] + y * r["height"] / 720)
+
+    def enter_reel_machine(self, page):
+        s = wait_status(page, "s.ready && s.scene == 'Lobby' && s.frames > 30", "the lobby")
+        entries = [b for b in s["buttons"] if b["grouped"]]
+        self.assertTrue(entries, "the lobby shows machine entries: " + json.dumps(s["buttons"]))
+        first = entries[0]
+        self.click_game_point(page, first["x"] + first["w"] / 2, first["y"] + first["h"] / 2)
+        s = wait_status(page, "s.machine != ''", "a machine after the click on the first entry")
+        self.assertEqual(s["machine"], "reels", "the first entry is the reel machine")
+        return wait_status(page, "s.frames > 0 && !s.spinning", "the machine at rest")
+
+    def spin(self, page, shot=None):
+        """A spin started by Space, to its end; the balances before and after."""
+        before = status(page)["balance"]
+        page.press(*SPACE)
+        wait_status(page, "s.spinning", "the spin started by Space")
+        s = wait_status(page, "!s.spinning", "the spin to settle")
+        self.assertNotEqual(s["balance"], before, "a spin takes its bet (and a win pays after it)")
+        if SHOTS and shot:
+            page.screenshot(os.path.join(SHOTS, shot))
+        return before, s["balance"]
 
     def test_a_spin_in_the_reel_machine_survives_a_reload_and_a_new_browser(self):
         self.start()
@@ -91,22 +140,9 @@ class BrowserGame(unittest.TestCase):
         self.assertEqual(s["message"], "")
         if SHOTS:
             page.screenshot(os.path.join(SHOTS, "web-lobby.png"))
-        entries = [b for b in s["buttons"] if b["grouped"]]
-        self.assertTrue(entries, "the lobby shows machine entries: " + json.dumps(s["buttons"]))
-        first = entries[0]
-        self.click_game_point(page, first["x"] + first["w"] / 2, first["y"] + first["h"] / 2)
-        s = wait_status(page, "s.machine != ''", "a machine after the click on the first entry")
-        self.assertEqual(s["machine"], "reels", "the first entry is the reel machine")
-        s = wait_status(page, "s.frames > 0 && !s.spinning", "the machine at rest")
-        before = s["balance"]
-
-        page.press(*SPACE)
-        wait_status(page, "s.spinning", "the spin started by Space")
-        s = wait_status(page, "!s.spinning", "the spin to settle")
-        after = s["balance"]
-        self.assertNotEqual(after, before, "a spin takes its bet (and a win pays after it)")
-        if SHOTS:
-            page.screenshot(os.path.join(SHOTS, "web-reels.png"))
+        self.enter_reel_machine(page)
+        _, after = self.spin(page, "web-reels.png")
+        s = status(page)
         wait_status(page, "!Module.page.flushing && !Module.page.storeChanged",
                     "the progress to reach the browser's storage")
         print(f"figures: first frame {s['firstFrameMs']:.0f} ms after the page began to load; "
@@ -173,6 +209,250 @@ class BrowserGame(unittest.TestCase):
         wait_status(page, "s.message != ''", "the message again after another reload")
         kept = page.evaluate("FS.readFile('/progress/settings.db', {encoding: 'utf8'})")
         self.assertEqual(kept, junk, "nothing overwrote the stored copy")
+
+    # --- phones ------------------------------------------------------------------------------
+
+    def canvas_point(self, page, b):
+        """The CSS point of the centre of a box of the 1280x720 game on this page."""
+        r = json.loads(page.evaluate(
+            "JSON.stringify(document.getElementById('canvas').getBoundingClientRect())"))
+        scale = r["height"] / 720
+        return r["left"] + (b["x"] + b["w"] / 2) * scale, r["top"] + (b["y"] + b["h"] / 2) * scale
+
+    def test_on_a_phone_the_page_holds_still_and_a_tap_on_each_deck_button_does_what_a_click_does(self):
+        self.start()
+        count_requests = ("window.fullscreenAsked = 0; Element.prototype.requestFullscreen = "
+                          "function () { window.fullscreenAsked++; return Promise.resolve(); };")
+        phone = self.browser.new_page(self.browser.new_context())
+        phone.emulate_phone(844, 390)
+        phone.call("Page.addScriptToEvaluateOnNewDocument", source=count_requests)
+        phone.navigate(self.url)
+        # The same game with a mouse, in a storage partition of its own (a new profile).
+        desk = self.open_game(context=self.browser.new_context(), before_load=count_requests)
+        s = wait_status(phone, "s.ready && s.scene == 'Lobby' && s.frames > 30", "the lobby")
+        view = json.loads(phone.evaluate("""JSON.stringify({w: innerWidth, h: innerHeight,
+            sw: document.scrollingElement.scrollWidth, sh: document.scrollingElement.scrollHeight,
+            touch: getComputedStyle(document.body).touchAction,
+            canvas: document.getElementById('canvas').getBoundingClientRect(),
+            turn: getComputedStyle(document.getElementById('turn')).display})"""))
+        self.assertEqual((view["w"], view["h"]), (844, 390), "the page is as wide as the phone")
+        self.assertLessEqual(view["sw"], 844, "nothing to scroll sideways")
+        self.assertLessEqual(view["sh"], 390, "nothing to scroll down")
+        self.assertEqual(view["touch"], "none", "no double-tap zoom, no panning")
+        self.assertEqual(view["turn"], "none", "landscape asks nothing")
+        self.assertAlmostEqual(view["canvas"]["height"], 390, delta=1)
+        scale = view["canvas"]["height"] / 720
+
+        entry = [b for b in s["buttons"] if b["grouped"]][0]
+        desk.call("Page.bringToFront")
+        self.assertEqual(self.enter_reel_machine(desk)["machine"], "reels")
+        phone.call("Page.bringToFront")
+        phone.tap(*self.canvas_point(phone, entry))
+        s = wait_status(phone, "s.machine == 'reels' && s.frames > 0 && !s.spinning",
+                        "the reel machine after a tap on its entry")
+        self.assertGreaterEqual(phone.evaluate("window.fullscreenAsked"), 1,
+                                "a tap asks for the whole screen")
+        self.assertEqual(desk.evaluate("window.fullscreenAsked"), 0, "a click does not")
+        if SHOTS:
+            phone.screenshot(os.path.join(SHOTS, "web-phone-reels.png"))
+        small = [f"{b.get('text') or 'deck ' + str(b.get('function'))}: "
+                 f"{b['w'] * scale:.0f}x{b['h'] * scale:.0f}"
+                 for b in s["buttons"] + s["deck"] if min(b["w"], b["h"]) * scale < 44]
+        print("figures: buttons under 44 CSS px at 844x390: " + ("; ".join(small) or "none"))
+
+        # Each deck button, tapped on the phone and clicked on the desktop, from the same state.
+        SPIN, PAYS, SETTINGS, LOBBY, EARN = 0, 5, 7, 8, 9
+        shown = lambda page: {b["function"]: b for b in status(page)["deck"]}
+        functions = sorted(shown(phone))
+        self.assertTrue({SPIN, 1, 2, 3, 4, PAYS, 6, LOBBY} <= set(functions),
+                        "the deck: " + json.dumps(s["deck"]))
+        state = ("JSON.stringify([s.scene, s.machine, s.lines, s.bet, s.totalBet, s.payTable, "
+                 "s.settings])")
+        for f in [x for x in functions if x not in (EARN, LOBBY)] + [LOBBY]:
+            before = status(phone)
+            for page in (phone, desk):
+                page.call("Page.bringToFront")  # a tab behind another draws no frames
+                point = self.canvas_point(page, shown(page)[f])
+                page.tap(*point) if page is phone else page.click(*point)
+                name = "the phone" if page is phone else "the desktop"
+                if f == SPIN:
+                    wait_status(page, "s.spinning", "the spin on " + name)
+                wait_status(page, "s.frames > %d + 10 && !s.spinning" % status(page)["frames"],
+                            "the frames after the press on " + name)
+            read = "(function (s) { return %s; })(gameStatus())" % state
+            after = [json.loads(page.evaluate(read)) for page in (phone, desk)]
+            self.assertEqual(after[0], after[1], f"deck button {f}: the tap did what the click did")
+            if f == SPIN:
+                self.assertNotEqual(status(phone)["balance"], before["balance"], "the tap spun")
+            elif f == LOBBY:
+                self.assertEqual(after[0][0], "Lobby")
+            elif f == PAYS:
+                self.assertTrue(after[0][5], "the pay table is up")
+            elif f == SETTINGS:
+                self.assertTrue(after[0][6], "the settings panel is up")
+            if f in (PAYS, SETTINGS):
+                for page in (phone, desk):
+                    page.call("Page.bringToFront")
+                    page.press("Escape", "Escape", 27)
+                    wait_status(page, "!s.payTable && !s.settings", "the panel closed")
+
+    def test_a_phone_held_upright_is_asked_to_turn(self):
+        self.start()
+        page = self.browser.new_page()
+        page.emulate_phone(390, 844)
+        page.navigate(self.url)
+        wait_status(page, "s.ready && s.frames > 5", "the game")
+        turn = json.loads(page.evaluate("""JSON.stringify({
+            turn: getComputedStyle(document.getElementById('turn')).display,
+            text: document.getElementById('turn').innerText,
+            canvas: getComputedStyle(document.getElementById('canvas')).visibility})"""))
+        self.assertEqual(turn["turn"], "flex")
+        self.assertIn("Turn your phone", turn["text"])
+        self.assertEqual(turn["canvas"], "hidden")
+        if SHOTS:
+            page.screenshot(os.path.join(SHOTS, "web-phone-portrait.png"))
+
+    # --- the app and its offline copy ---------------------------------------------------------
+
+    def test_the_installable_app_plays_again_with_the_server_gone(self):
+        folder, server = self.copy_of_build()
+        # What the server sends is the build's files, gzip-compressed where the build made a copy.
+        request = urllib.request.Request(server.url + "index.wasm",
+                                         headers={"Accept-Encoding": "gzip"})
+        with urllib.request.urlopen(request) as r:
+            self.assertEqual(r.headers["Content-Encoding"], "gzip")
+            self.assertEqual(r.headers["Content-Type"], "application/wasm")
+            sent = r.read()
+        with open(os.path.join(folder, "index.wasm"), "rb") as f:
+            self.assertEqual(gzip.decompress(sent), f.read())
+        sizes = {n: os.path.getsize(os.path.join(folder, n + ".gz")) for n in
+                 ("index.wasm", "index.data", "index.js")}
+
+        self.start()
+        page = self.open_game(url=server.url)
+        manifest = page.call("Page.getAppManifest")
+        self.assertEqual(manifest.get("errors"), [], "the manifest reads without errors")
+        app = json.loads(manifest["data"])
+        self.assertEqual(app["orientation"], "landscape")
+        self.assertTrue(app["theme_color"].startswith("#"))
+        self.assertEqual({i["sizes"] for i in app["icons"]}, {"192x192", "512x512"})
+        for icon in app["icons"]:
+            with urllib.request.urlopen(server.url + icon["src"]) as r:
+                self.assertEqual(r.read(8), b"\x89PNG\r\n\x1a\n", icon["src"] + " is a PNG")
+        installable = page.call("Page.getInstallabilityErrors")
+        self.assertEqual(installable.get("installabilityErrors"), [], "chromium can install it")
+
+        s = wait_status(page, "s.ready && s.offline == 'ready' && s.controlled",
+                        "the offline copy to be installed")
+        print(f"figures: first frame {s['firstFrameMs']:.0f} ms from the network; compressed "
+              + ", ".join(f"{n} {b / 1e6:.3f} MB" for n, b in sizes.items()))
+        server.stop()
+        page.reload()
+        s = wait_status(page, "s.ready && s.frames > 30", "the game with the server gone")
+        self.assertEqual(s["message"], "")
+        self.assertTrue(s["controlled"], "the offline copy served the page")
+        print(f"figures: first frame {s['firstFrameMs']:.0f} ms from the offline copy")
+        self.enter_reel_machine(page)
+        self.spin(page, "web-offline-spin.png")
+
+    def builds_of(self, page):
+        """The build marks of the page's HTML and of its script: equal unless files were mixed."""
+        marks = json.loads(page.evaluate("JSON.stringify([window.htmlBuild, window.jsBuild])"))
+        self.assertEqual(marks[0], marks[1], "the page and its script come from one build")
+        return marks[0]
+
+    def test_a_new_build_replaces_the_offline_copy_whole_and_a_half_copied_one_does_not(self):
+        folder, server = self.copy_of_build()
+
+        with open(os.path.join(folder, "index.html")) as f:
+            base_html = f.read()
+        with open(os.path.join(folder, "index.js")) as f:
+            base_js = f.read()
+
+        def make_build(mark, html_only=False):
+            # A build whose page and script differ from the last one's, finished as the build
+            # finishes its own; its offline worker expects exactly these files.
+            with open(os.path.join(folder, "index.html"), "w") as f:
+                f.write(base_html.replace("<head>", f"<head><script>window.htmlBuild='{mark}'"
+                                          "</script>", 1))
+            if not html_only:
+                with open(os.path.join(folder, "index.js"), "w") as f:
+                    f.write(base_js + f"\nwindow.jsBuild = '{mark}';\n")
+            subprocess.run([sys.executable, os.path.join(ROOT, "tools", "web", "finish_page.py"),
+                            folder, os.path.join(ROOT, "src", "platform", "web"),
+                            os.path.join(ROOT, "assets", "pictures", "ui", "coin.svg")],
+                           check=True, capture_output=True)
+
+        def worker_settled(page):
+            # Asks for an update and waits until no worker is installing any more.
+            page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update())"
+                          ".catch(() => null)")
+            page.wait_for("navigator.serviceWorker.getRegistration().then(r => !r.installing)",
+                          "the new build's worker to finish installing")
+            return page.evaluate("navigator.serviceWorker.getRegistration()"
+                                 ".then(r => !!r.waiting)")
+
+        def reopen(page, want):
+            # A waiting build takes over once no page of the old one is open; every page seen on
+            # the way is one build whole.
+            deadline = time.monotonic() + 60
+            while True:
+                page.close()
+                page = self.open_game(url=server.url)
+                wait_status(page, "s.ready && s.frames > 5", "the game")
+                if self.builds_of(page) == want or time.monotonic() > deadline:
+                    return page
+
+        make_build("A")
+        self.start()
+        page = self.open_game(url=server.url)
+        wait_status(page, "s.ready && s.offline == 'ready' && s.controlled", "build A offline")
+        self.assertEqual(self.builds_of(page), "A")
+
+        make_build("B")
+        page.reload()
+        wait_status(page, "s.ready && s.frames > 5", "the game after B reached the server")
+        self.assertEqual(self.builds_of(page), "A", "the open build serves its own page whole")
+        self.assertTrue(worker_settled(page), "build B installed and waits for A's pages to go")
+        page = reopen(page, "B")
+        self.assertEqual(self.builds_of(page), "B", "build B took over")
+
+        # A server caught half-way through copying build C: its worker expects C's page, the
+        # server still sends B's. Nothing of C is installed; B plays on.
+        with open(os.path.join(folder, "index.html")) as f:
+            html_b = f.read()
+        make_build("C", html_only=True)
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(html_b)
+        self.assertFalse(worker_settled(page), "the half-copied build C does not install")
+        page = reopen(page, "B")
+        self.assertEqual(self.builds_of(page), "B")
+        caches = page.evaluate("caches.keys()")
+        self.assertEqual(len([c for c in caches if c.startswith("golden-reels-")]), 1,
+                         "one build's copy is kept: " + json.dumps(caches))
+        server.stop()
+        page.reload()
+        wait_status(page, "s.ready && s.frames > 30", "build B with the server gone")
+        self.assertEqual(self.builds_of(page), "B")
+
+    def test_a_worker_that_fails_to_install_leaves_the_game_playing_online(self):
+        folder, server = self.copy_of_build()
+        worker = os.path.join(folder, "sw.js")
+        with open(worker) as f:
+            text = f.read()
+        with open(os.path.join(folder, "index.data"), "rb") as f:
+            real = hashlib.sha256(f.read()).hexdigest()
+        with open(worker, "w") as f:
+            f.write(text.replace(real, "0" * 64))  # the data no longer matches its hash
+        self.start()
+        page = self.open_game(url=server.url)
+        s = wait_status(page, "s.offline.startsWith('failed')", "the worker's failure")
+        self.assertIn("index.data", s["offline"])
+        self.assertFalse(s["controlled"])
+        self.assertEqual(s["message"], "", "the player is not bothered with it")
+        self.assertEqual(page.evaluate("caches.keys()"), [], "nothing half-installed is kept")
+        self.enter_reel_machine(page)
+        self.spin(page)
 
 
 def main():

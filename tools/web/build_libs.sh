@@ -66,8 +66,10 @@ ls "$WORK"/src/*.dsc | xargs -n1 basename >"$P/sources.txt"
 src() { find "$WORK/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -n1; }
 
 # --- builds ----------------------------------------------------------------------------------
-FLAGS="-O2 -fexceptions -fmacro-prefix-map=$WORK/src/="
-JOBS=$(nproc 2>/dev/null || echo 2)
+# Sized for the download: -Oz, and the browser's own exceptions (wasm), which cost far less code
+# than emscripten's emulated ones. The game is compiled the same way (cmake/web.cmake).
+FLAGS="-Oz -fwasm-exceptions -fmacro-prefix-map=$WORK/src/="
+JOBS=${SLOTS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake_lib() {  # cmake_lib NAME SOURCE_DIR [cmake args]
   local name=$1 dir=$2; shift 2
   log "$name"
@@ -87,10 +89,17 @@ sdl_chain() {
   if [ -f "$HERE/sdl2_checks.cmake" ] && grep -qF "# $EMCC_VERSION" "$HERE/sdl2_checks.cmake"; then
     checks=(-C "$HERE/sdl2_checks.cmake")
   fi
+  # The page draws with WebGL, or SDL's software renderer where a browser has none: SDL's
+  # optimised blitters for other pixel formats, its RLE and YUV code stay out.
+  sed -i 's/^#define SDL_LEAN_AND_MEAN *0$/#define SDL_LEAN_AND_MEAN 1/;
+    s/^#define SDL_VIDEO_RENDER_SW .*/#define SDL_VIDEO_RENDER_SW 1/' "$(src libsdl2)/src/SDL_internal.h"
   cmake_lib sdl2 "$(src libsdl2)" "${checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_CCACHE=OFF
   cmake_lib sdl2_image "$(src libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
     -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF \
     -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_SAMPLES=OFF \
+    -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+    -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
+    -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
     -DSDL2IMAGE_TESTS=OFF
   cmake_lib sdl2_mixer "$(src libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
@@ -103,18 +112,40 @@ sdl_chain() {
 wait_for() { while [ ! -f "$WORK/done-$1" ]; do sleep 1; done; }
 
 freetype_lib() {
+  # The game draws TrueType fonts only: the other font formats' drivers stay out of the build.
+  cat >"$(src freetype)/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  # No compressed (WOFF, PCF) fonts either: FreeType's own zlib copy stays out.
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* no zlib */|' \
+    "$(src freetype)/include/freetype/config/ftoption.h"
   cmake_lib freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   touch "$WORK/done-freetype"
 }
+
+# What the settings store does not use stays out of SQLite. The options that change the SQL
+# grammar are given to the amalgamation's generator too (OPTS), as SQLite requires.
+SQLITE_OPTS="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0
+  -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK
+  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE
+  -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON
+  -DSQLITE_OMIT_COMPILEOPTION_DIAGS -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_VIRTUALTABLE
+  -DSQLITE_OMIT_TRIGGER -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_ALTERTABLE -DSQLITE_OMIT_ANALYZE
+  -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_FOREIGN_KEY
+  -DSQLITE_OMIT_AUTOVACUUM -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_EXPLAIN"
+SQLITE_OPTS=$(echo $SQLITE_OPTS)
 
 sqlite_chain() {
   log "sqlite3 (amalgamation made with the host compiler)"
   local s; s=$(src sqlite3)
   mkdir -p "$WORK/build/sqlite3"
   (cd "$WORK/build/sqlite3" && "$s/configure" --disable-tcl >"$WORK/logs/sqlite3.log" 2>&1 &&
-    make -j "$JOBS" sqlite3.c >>"$WORK/logs/sqlite3.log" 2>&1 &&
-    emcc -O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c sqlite3.c -o sqlite3.o &&
+    make -j "$JOBS" OPTS="$SQLITE_OPTS" sqlite3.c >>"$WORK/logs/sqlite3.log" 2>&1 &&
+    emcc $FLAGS $SQLITE_OPTS -c sqlite3.c -o sqlite3.o &&
     emar rcs "$P/lib/libsqlite3.a" sqlite3.o && cp sqlite3.h sqlite3ext.h "$P/include/") ||
     { tail -n 40 "$WORK/logs/sqlite3.log" >&2; log "sqlite3 failed"; return 1; }
   cmake_lib sqlitecpp "$(src sqlitecpp)" -DSQLITECPP_INTERNAL_SQLITE=OFF \

@@ -4,7 +4,8 @@
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var PROGRESS = '/progress';
-  var page = { message: '', persistent: false, storeChanged: false, flushing: false };
+  var page = { message: '', persistent: false, storeChanged: false, flushing: false,
+    offline: 'none', hidden: document.hidden };
   Module.page = page;
 
   function line(id, text) {
@@ -22,8 +23,73 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     s.message = page.message;
     s.persistent = page.persistent;
+    s.offline = page.offline;
+    s.controlled = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+    s.hidden = page.hidden;
     return s;
   };
+
+  // The offline copy (sw.js): registered once the page has loaded, so that its download does not
+  // compete with the game's. Where the browser has no workers, or the worker fails to install,
+  // the page plays online as before; the reason is in the status and the console.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) {
+      page.offline = 'unavailable';
+      return;
+    }
+    page.offline = 'installing';
+    var failed = function (why) {
+      page.offline = 'failed: ' + why;
+      console.warn('The game will not play offline: ' + why);
+    };
+    var watch = function (worker) {
+      worker.addEventListener('statechange', function () {
+        if (worker.state === 'redundant' && page.offline === 'installing')
+          failed('the offline copy did not install');
+      });
+    };
+    navigator.serviceWorker.addEventListener('message', function (e) {
+      if (e.data && e.data.installFailed && page.offline !== 'ready') failed(e.data.installFailed);
+    });
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(function (reg) {
+      if (reg.installing) watch(reg.installing);
+      reg.addEventListener('updatefound', function () { if (reg.installing) watch(reg.installing); });
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      page.offline = 'ready';
+    }, function (e) {
+      failed(e && e.message ? e.message : String(e));
+    });
+  }
+  window.addEventListener('load', function () {
+    try { registerWorker(); } catch (e) { page.offline = 'failed: ' + e.message; }
+  });
+
+  // A hidden tab plays no sound (the browser stops its frames by itself). The mixer's output is
+  // the page's one AudioContext, made by SDL.
+  function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
+  document.addEventListener('visibilitychange', function () {
+    page.hidden = document.hidden;
+    var ctx = audioContext();
+    if (!ctx) return;
+    if (document.hidden) ctx.suspend().catch(function () {});
+    else ctx.resume().catch(function () {});
+  });
+
+  // On a phone a tap asks for the whole screen (where the browser allows it; a refusal is not
+  // asked again in this page) and for landscape.
+  var fullscreenRefused = false;
+  document.addEventListener('pointerup', function (e) {
+    if (e.pointerType !== 'touch' || fullscreenRefused || document.fullscreenElement) return;
+    var el = document.documentElement;
+    if (!document.fullscreenEnabled || !el.requestFullscreen) return;
+    try {
+      el.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+        if (screen.orientation && screen.orientation.lock)
+          screen.orientation.lock('landscape').catch(function () {});
+      }, function () { fullscreenRefused = true; });
+    } catch (err) { fullscreenRefused = true; }
+  });
 
   // A write to a file of the progress folder marks it for the next flush.
   function watchWrites() {
