@@ -9,6 +9,7 @@ beside it (X.gz, as the build makes them) goes out compressed to a browser that 
 """
 import argparse
 import email.utils
+import errno
 import functools
 import http.server
 import os
@@ -53,7 +54,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def port_taken_message(host, port, why):
+def port_taken_message(host, port, error):
+    why = "the port is already in use" if error.errno == errno.EADDRINUSE else error.strerror
     return (f"cannot serve the game on {host}:{port}: {why}; "
             "choose another port with --serve PORT (./dev web --serve 8001)")
 
@@ -72,13 +74,13 @@ def main():
             with socket.create_server((args.host, args.port)):
                 pass
         except OSError as e:
-            sys.exit(port_taken_message(args.host, args.port, e.strerror))
+            sys.exit(port_taken_message(args.host, args.port, e))
         return
     handler = functools.partial(Handler, directory=args.folder)
     try:
         server = http.server.ThreadingHTTPServer((args.host, args.port), handler)
     except OSError as e:
-        sys.exit(port_taken_message(args.host, args.port, e.strerror))
+        sys.exit(port_taken_message(args.host, args.port, e))
     print("Serving the game; open this address in a browser (Ctrl-C stops):", flush=True)
     print(f"http://{args.host}:{server.server_address[1]}/", flush=True)
     try:
