@@ -268,33 +268,42 @@ class BrowserGame(unittest.TestCase):
                         "the deck: " + json.dumps(s["deck"]))
         state = ("JSON.stringify([s.scene, s.machine, s.lines, s.bet, s.totalBet, s.payTable, "
                  "s.settings])")
-        for f in [x for x in functions if x not in (EARN, LOBBY)] + [LOBBY]:
-            before = status(phone)
-            for page in (phone, desk):
-                page.call("Page.bringToFront")  # a tab behind another draws no frames
-                point = self.canvas_point(page, shown(page)[f])
-                page.tap(*point) if page is phone else page.click(*point)
-                name = "the phone" if page is phone else "the desktop"
+        # MAX BET is left out: whether it asks to be confirmed depends on the balance and on the
+        # game time since the last press, which differ between the two pages.
+        MAX = 6
+        order = [x for x in functions if x not in (EARN, LOBBY, SPIN, MAX)] + [SPIN, LOBBY]
+        read = "(function (s) { return %s; })(gameStatus())" % state
+
+        def press_each(page, press):
+            # Every deck button in turn, on a page in front (a tab behind another draws nothing);
+            # the state after each, and the balances around the spin.
+            page.call("Page.bringToFront")
+            states, spun = [], None
+            for f in order:
+                before = status(page)
+                press(*self.canvas_point(page, shown(page)[f]))
                 if f == SPIN:
-                    wait_status(page, "s.spinning", "the spin on " + name)
-                wait_status(page, "s.frames > %d + 10 && !s.spinning" % status(page)["frames"],
-                            "the frames after the press on " + name)
-            read = "(function (s) { return %s; })(gameStatus())" % state
-            after = [json.loads(page.evaluate(read)) for page in (phone, desk)]
-            self.assertEqual(after[0], after[1], f"deck button {f}: the tap did what the click did")
-            if f == SPIN:
-                self.assertNotEqual(status(phone)["balance"], before["balance"], "the tap spun")
-            elif f == LOBBY:
-                self.assertEqual(after[0][0], "Lobby")
-            elif f == PAYS:
-                self.assertTrue(after[0][5], "the pay table is up")
-            elif f == SETTINGS:
-                self.assertTrue(after[0][6], "the settings panel is up")
-            if f in (PAYS, SETTINGS):
-                for page in (phone, desk):
-                    page.call("Page.bringToFront")
+                    wait_status(page, "s.spinning", f"the spin of {name(page)}")
+                wait_status(page, "s.frames > %d + 10 && !s.spinning" % before["frames"],
+                            f"the frames after the press of deck button {f} on {name(page)}")
+                states.append(json.loads(page.evaluate(read)))
+                if f == SPIN:
+                    spun = (before["balance"], status(page)["balance"])
+                if f in (PAYS, SETTINGS):
                     page.press("Escape", "Escape", 27)
                     wait_status(page, "!s.payTable && !s.settings", "the panel closed")
+            return states, spun
+
+        name = lambda page: "the phone" if page is phone else "the desktop"
+        tapped, spun = press_each(phone, phone.tap)
+        clicked, _ = press_each(desk, desk.click)
+        for f, a, b in zip(order, tapped, clicked):
+            self.assertEqual(a, b, f"deck button {f}: the tap did what the click did")
+        self.assertNotEqual(spun[0], spun[1], "the tap on the spin button spun")
+        self.assertTrue(tapped[order.index(PAYS)][5], "the pay table came up")
+        if SETTINGS in order:
+            self.assertTrue(tapped[order.index(SETTINGS)][6], "the settings panel came up")
+        self.assertEqual(tapped[-1][0], "Lobby", "the last deck button leads to the lobby")
 
     def test_a_phone_held_upright_is_asked_to_turn(self):
         self.start()
