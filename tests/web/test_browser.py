@@ -408,8 +408,11 @@ class BrowserGame(unittest.TestCase):
             while True:
                 page.close()
                 page = self.open_game(url=server.url)
-                wait_status(page, "s.ready && s.frames > 5", "the game")
-                if self.builds_of(page) == want or time.monotonic() > deadline:
+                s = wait_status(page, "s.ready && s.frames > 5", "the game")
+                settled = page.evaluate("navigator.serviceWorker.getRegistration()"
+                                        ".then(r => !!r && !r.waiting && !r.installing)")
+                if (self.builds_of(page) == want and s["controlled"] and settled) \
+                        or time.monotonic() > deadline:
                     return page
 
         make_build("A")
@@ -433,7 +436,8 @@ class BrowserGame(unittest.TestCase):
         make_build("C", html_only=True)
         with open(os.path.join(folder, "index.html"), "w") as f:
             f.write(html_b)
-        self.assertFalse(worker_settled(page), "the half-copied build C does not install")
+        waiting = worker_settled(page)
+        self.assertFalse(waiting, "the half-copied build C does not install")
         page = reopen(page, "B")
         self.assertEqual(self.builds_of(page), "B")
         caches = page.evaluate("caches.keys()")
