@@ -91,7 +91,7 @@ class Bot {
                 t.pickGames += ownGame ? 1 : 0;
                 t.pickGamesAll += games_ - gamesBefore;
             }
-            t.AddPaidSpin(all / totalBet);
+            t.AddPaidSpin(all / totalBet, (lines + pick) / totalBet);
             if (progress) progress->fetch_add(1);
         }
         t.picks = picksTaken_;

@@ -1,5 +1,7 @@
 #include "analysis/report.h"
 
+#include "analysis/sheet.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -235,7 +237,10 @@ json SimJson(const SimReport& s) {
     for (int b = 0; b < kBuckets; ++b)
         buckets.push_back({{"range", BucketLabel(b)}, {"count", t.buckets[b]}});
     j["histogram"] = buckets;
-    json notes = json::array({"sd is per paid spin in total bets; volatility_index = 1.96 * sd"});
+    SimSheetJson(j, s);
+    json notes = json::array(
+        {"sd is per paid spin in total bets; volatility_index = volatility_index_95 = 1.96 * sd, "
+         "volatility_index_90 = 1.645 * sd"});
     if (s.carriesWindow) notes.push_back(kCarrySimNote);
     j["notes"] = notes;
     return j;
@@ -258,9 +263,9 @@ std::string SimText(const SimReport& s) {
         o << "    pick game          " << Percent(s.PickRtp()) << "\n";
     o << "    free spins         " << Percent(s.FreeSpinsRtp()) << "\n";
     o << "  hit frequency        " << Percent(s.HitFrequency()) << "\n";
-    o << "  sd per paid spin     " << Format("%.4f", s.Sd()) << " total bets; volatility index "
-      << Format("%.4f", s.Volatility()) << " (1.96 x sd)\n";
-    o << "  largest win          " << Format("%g", t.maxWin) << " total bets\n";
+    o << "  largest win          " << Format("%g", t.maxWin)
+      << " total bets, free spins included\n";
+    o << SpreadText(SimulatedSpread(s));
     o << "  free spins           awarded on " << Percent(n ? t.freeSpinAwards / n : 0)
       << " of paid spins; " << Format("%.6f", n ? t.freeSpinsAwarded / n : 0)
       << " free spins per paid spin; " << t.freeSpinsPlayed << " played\n";

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "analysis/distribution.h"
 #include "analysis/line_table.h"
 #include "analysis/par.h"
 #include "drop/cascade_rule.h"
@@ -83,7 +84,19 @@ void Tally::Add(const Tally& o) {
     spinsPlayed += o.spinsPlayed;
     sum += o.sum;
     sumSquares += o.sumSquares;
+    sumCubes += o.sumCubes;
+    sumFourths += o.sumFourths;
     maxWin = std::max(maxWin, o.maxWin);
+    if (o.maxOwnWin > maxOwnWin) {
+        maxOwnWin = o.maxOwnWin;
+        maxOwnWinCount = o.maxOwnWinCount;
+    } else if (o.maxOwnWin == maxOwnWin) {
+        maxOwnWinCount += o.maxOwnWinCount;
+    }
+    if (runs.size() < o.runs.size()) runs.resize(o.runs.size());
+    for (size_t k = 0; k < o.runs.size(); ++k)
+        for (int n = 0; n < 6; ++n)
+            runs[k][n] += o.runs[k][n];
     hits += o.hits;
     lineCoins += o.lineCoins;
     pickCoins += o.pickCoins;
@@ -103,10 +116,19 @@ void Tally::Add(const Tally& o) {
         buckets[i] += o.buckets[i];
 }
 
-void Tally::AddPaidSpin(double x) {
+void Tally::AddPaidSpin(double x, double own) {
     sum += x;
-    sumSquares += x * x;
+    const double x2 = x * x;
+    sumSquares += x2;
+    sumCubes += x2 * x;
+    sumFourths += x2 * x2;
     maxWin = std::max(maxWin, x);
+    if (own > maxOwnWin) {
+        maxOwnWin = own;
+        maxOwnWinCount = 1;
+    } else if (own == maxOwnWin) {
+        ++maxOwnWinCount;
+    }
     buckets[BucketOf(x)]++;
     paidSpins++;
 }
@@ -120,6 +142,8 @@ SimReport SimReport::Of(const MachineModel& m, uint64_t seed) {
     r.lineBet = m.lineBet;
     r.totalBet = m.totalBet;
     r.carriesWindow = m.CarriesWindow();
+    for (const common::IconInfo& k : m.iconInfo)
+        r.kindNames.push_back(k.Name);
     return r;
 }
 
@@ -127,11 +151,19 @@ double SimReport::Rtp() const {
     return Spins() ? tally.sum / double(Spins()) : 0;
 }
 
-double SimReport::Sd() const {
+double SimReport::Variance() const {
     const double n = double(Spins());
     if (n < 2) return 0;
     const double mean = tally.sum / n;
-    return std::sqrt(std::max(0.0, (tally.sumSquares - n * mean * mean) / (n - 1)));
+    return std::max(0.0, (tally.sumSquares - n * mean * mean) / (n - 1));
+}
+
+double SimReport::Sd() const {
+    return std::sqrt(Variance());
+}
+
+double SimReport::Volatility() const {
+    return VolatilityIndex(Sd(), 0.95);
 }
 
 std::array<double, 2> SimReport::Ci95() const {
@@ -398,6 +430,7 @@ class DropRun {
             const drop::StepMarks marks =
                 nothingPaid_ ? drop::StepMarks{} : drop::MarkWinningCells(lines_, m_.order);
             if (marks.sum > 0) coins += marks.sum;
+            if (runs_ && !nothingPaid_) CountRuns();
             // Marked symbols explode even on a line worth 0, and their cells are refilled.
             const bool destroy = marks.AnyMarked();
             RefillPass(marks);
@@ -417,7 +450,17 @@ class DropRun {
         s.cascadeSteps = steps;
     }
 
+    /// Where the paying lines of the next spins are counted; null: nowhere.
+    void CountRunsInto(Tally* t) { runs_ = t ? &t->runs : nullptr; }
+
   private:
+    void CountRuns() {
+        for (int j = 0; j < m_.lineCount; ++j) {
+            const common::LineOutcome& line = out_.lines[j];
+            if (line.winningValue > 0) (*runs_)[line.lineSymbol][line.runLength]++;
+        }
+    }
+
     // kShuffle: the lines are read with the byte shuffle (only called so where the processor
     // has it).
     template <bool kShuffle>
@@ -518,22 +561,34 @@ class DropRun {
     common::LinesInfo lines_;
     int tempScatter_ = 0;
     PayoutOutcome out_;
+    std::vector<std::array<uint64_t, 6>>* runs_ = nullptr;
 };
 
 // --- the chain of a paid spin --------------------------------------------------------------------
+
+// A run that can count the paying lines of a spin by kind and run length.
+template <class Run>
+concept CountsRuns = requires(Run& run, Tally* t) {
+    run.CountRunsInto(t);
+};
 
 template <class Run, bool kShuffle = false>
 Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint64_t>* progress) {
     Tally t;
     // What every paid spin adds to is kept here, in registers, and goes into the tally at the
     // end; the sums add up in the same order as one AddPaidSpin a spin would add them.
-    double sum = 0, sumSquares = 0, maxWin = 0, lineCoins = 0;
-    uint64_t hits = 0;
+    double sum = 0, sumSquares = 0, sumCubes = 0, sumFourths = 0, maxWin = 0, lineCoins = 0;
+    double maxOwnWin = 0;
+    uint64_t hits = 0, maxOwnCount = 0;
     const double totalBet = m.totalBet;
     SpinResult s;
     constexpr uint64_t kReport = 1 << 14;
+    if constexpr (CountsRuns<Run>) t.runs.resize(m.iconInfo.size());
     for (uint64_t i = 0; i < spins; ++i) {
+        // Only a paid spin's own play counts its lines, as par counts them.
+        if constexpr (CountsRuns<Run>) run.CountRunsInto(&t);
         run.template Spin<kShuffle>(s);
+        if constexpr (CountsRuns<Run>) run.CountRunsInto(nullptr);
         // Adding a pick or free spins that won 0 changes no sum, so only what was won is added.
         double coins = s.lines;
         lineCoins += s.lines;
@@ -545,6 +600,7 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
             ++t.pickGamesAll;
             t.picks += s.picks;
         }
+        const double own = coins;
         if constexpr (Run::kCascades) {
             t.cascadeSteps += s.cascadeSteps;
             t.cascadeStepsAll += s.cascadeSteps;
@@ -579,9 +635,17 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
         }
         const double x = coins / totalBet;
         sum += x;
-        sumSquares += x * x;
+        const double x2 = x * x;
+        sumSquares += x2;
+        sumCubes += x2 * x;
+        sumFourths += x2 * x2;
         maxWin = std::max(maxWin, x);
         t.buckets[BucketOf(x)]++;
+        const double ownX = own / totalBet;
+        if (ownX >= maxOwnWin) [[unlikely]] {
+            maxOwnCount = ownX == maxOwnWin ? maxOwnCount + 1 : 1;
+            maxOwnWin = ownX;
+        }
         if (progress && (i + 1) % kReport == 0) progress->fetch_add(kReport);
     }
     if (progress) progress->fetch_add(spins % kReport);
@@ -589,7 +653,11 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
     t.spinsPlayed = spins + t.freeSpinsPlayed;
     t.sum = sum;
     t.sumSquares = sumSquares;
+    t.sumCubes = sumCubes;
+    t.sumFourths = sumFourths;
     t.maxWin = maxWin;
+    t.maxOwnWin = maxOwnWin;
+    t.maxOwnWinCount = maxOwnCount;
     t.lineCoins = lineCoins;
     t.hits = hits;
     // A reel spin never cascades: every paid spin counts as settling at once.

@@ -27,8 +27,10 @@ namespace analysis {
 /// Buckets of the win multiple of a paid spin (everything it brought, in total bets). Bucket i
 /// holds multiples in [kBucketEdges[i], kBucketEdges[i + 1]); bucket 0 is exactly 0 and the last
 /// one is open above.
-inline constexpr std::array<double, 14> kBucketEdges = {0,  1e-9, 0.5, 1,   2,   5,    10,
-                                                        20, 50,   100, 200, 500, 1000, 1e300};
+/// The edges include those of the bands par and sim report (distribution.h), so every bucket lies
+/// in one band.
+inline constexpr std::array<double, 15> kBucketEdges = {0,  1e-9, 0.5, 1,   2,   5,    10,   20,
+                                                        25, 50,   100, 200, 500, 1000, 1e300};
 constexpr int kBuckets = static_cast<int>(kBucketEdges.size()) - 1;
 int BucketOf(double multiple);
 /// The same bucket counted edge by edge (what BucketOf gives faster).
@@ -42,7 +44,12 @@ struct Tally {
     uint64_t paidSpins = 0;
     uint64_t spinsPlayed = 0;        ///< paid and free
     double sum = 0, sumSquares = 0;  ///< of the win multiple per paid spin
+    double sumCubes = 0, sumFourths = 0;
     double maxWin = 0;
+    /// Largest win of a paid spin's own play (its window or cascade and its pick game, not its
+    /// free spins), in total bets, and how many paid spins won it.
+    double maxOwnWin = 0;
+    uint64_t maxOwnWinCount = 0;
     uint64_t hits = 0;  ///< paid spins whose own line pays are above 0
     double lineCoins = 0, pickCoins = 0, freeSpinCoins = 0;
     uint64_t freeSpinAwards = 0;    ///< paid spins that won free spins
@@ -56,10 +63,14 @@ struct Tally {
     int maxCascade = 0;
     std::array<uint64_t, kCascadeBins> cascadeLengths{};  ///< paid spins by paying steps
     std::array<uint64_t, kBuckets> buckets{};
+    /// Paying lines of paid spins' own play by [kind][run length] (drop machine: every cascade
+    /// step; the reel machine's come exactly from par and are not counted).
+    std::vector<std::array<uint64_t, 6>> runs;
 
     void Add(const Tally& other);
-    /// Counts one paid spin that brought `multiple` total bets in all.
-    void AddPaidSpin(double multiple);
+    /// Counts one paid spin that brought `multiple` total bets in all, `own` of them from its own
+    /// play.
+    void AddPaidSpin(double multiple, double own);
 };
 
 /// Most threads a simulation runs on (beyond the cores there is nothing to gain).
@@ -92,15 +103,17 @@ struct SimReport {
     int lineCount = 0;
     float lineBet = 0, totalBet = 0;
     bool carriesWindow = false;
+    std::vector<std::string> kindNames;  ///< by kind
     Tally tally;
     double seconds = 0;
 
     uint64_t Spins() const { return tally.paidSpins; }
     double Rtp() const;
-    double Sd() const;  ///< of the win multiple per paid spin, in total bets
+    double Variance() const;  ///< of the win multiple per paid spin, in total bets squared
+    double Sd() const;        ///< of the win multiple per paid spin, in total bets
     double StandardError() const { return Spins() ? Sd() / std::sqrt(double(Spins())) : 0; }
     std::array<double, 2> Ci95() const;
-    double Volatility() const { return 1.96 * Sd(); }
+    double Volatility() const;  ///< the volatility index at 95% (VolatilityIndex)
     double HitFrequency() const;
     double LineRtp() const;
     double PickRtp() const;

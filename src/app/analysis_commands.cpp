@@ -21,6 +21,7 @@
 #include "analysis/par.h"
 #include "analysis/report.h"
 #include "analysis/scene_machine.h"
+#include "analysis/sheet.h"
 #include "analysis/sim_mpi.h"
 #include "analysis/tune.h"
 #include "app/number_options.h"
@@ -34,6 +35,10 @@ struct ParArgs {
     std::string scene;
     bool json = false;
     bool progress = false;
+    // Numbers as typed; checked by the command for a plain message.
+    std::string spins = "1000000";
+    std::string seed = "1";
+    std::string threads;
 };
 
 struct SimArgs {
@@ -144,6 +149,17 @@ ProgressLine::Status SpinsStatus(uint64_t total, const std::atomic<uint64_t>& do
 }
 
 void RunPar(const ParArgs& args) {
+    analysis::SheetOptions sheetOptions;
+    try {
+        sheetOptions.spins = ParseWhole("--spins", args.spins, 1000, analysis::kMaxSpins);
+        sheetOptions.seed = ParseWhole("--seed", args.seed, 0);
+        sheetOptions.threads =
+            args.threads.empty()
+                ? DefaultThreads()
+                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
+    } catch (const OptionError& e) {
+        Fail("par", e.what());
+    }
     try {
         const analysis::MachineModel model = analysis::LoadModel(args.scene);
         std::atomic<int> permille{0};
@@ -157,10 +173,11 @@ void RunPar(const ParArgs& args) {
             // A drop machine gets the exact figures of its first window and the pointer to sim.
             par = analysis::ComputePar(model, budget);
         }
+        const analysis::Sheet sheet = analysis::BuildSheet(par, model, sheetOptions);
         if (args.json) {
-            std::cout << analysis::ParJson(par).dump(2) << std::endl;
+            std::cout << analysis::ParSheetJson(par, sheet).dump(2) << std::endl;
         } else {
-            std::cout << analysis::ParText(par);
+            std::cout << analysis::ParText(par) << analysis::SheetText(sheet);
         }
     } catch (const analysis::AnalysisError& e) {
         Fail("par", e.what());
@@ -389,6 +406,13 @@ void AddAnalysisCommands(CLI::App& cli) {
         ->required();
     parCmd->add_flag("--json", par->json, "write only JSON to stdout");
     parCmd->add_flag("--progress", par->progress, kProgressHelp);
+    parCmd->add_option("--spins", par->spins,
+                       "paid spins simulated for what cannot be worked out exactly (a drop "
+                       "machine's spread and odds; 1000 or more)");
+    parCmd->add_option("--seed", par->seed, "seed of those simulations");
+    parCmd->add_option("--threads", par->threads,
+                       "threads of those simulations (default: the cores, up to 8); the figures "
+                       "do not depend on it");
     parCmd->callback([par] { RunPar(*par); });
 
     auto sim = std::make_shared<SimArgs>();
