@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/sim.h"
-#include "rules/payout.h"
 #include "reels/reel_rules.h"
+#include "rules/payout.h"
 
 namespace analysis {
 

@@ -42,20 +42,20 @@ std::filesystem::path SceneFileOf(const std::filesystem::path& given) {
     return file;
 }
 
-SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoadOptions& options) {
+std::unique_ptr<platform::Headless> LoadScene(const std::filesystem::path& given,
+                                              const SceneLoadOptions& options) {
     const std::filesystem::path file = SceneFileOf(given);
     std::error_code ec;
     const std::string shown = file.string();
     if (!std::filesystem::is_regular_file(file, ec))
         throw AnalysisError("scene file not found: " + shown);
 
-    SceneMachine sm;
     platform::EngineServices services;
     services.assetsRoot = AssetsRootOf(file);
     services.seed = options.seed;
-    sm.headless =
+    auto headless =
         std::make_unique<platform::Headless>(std::move(services), options.framesPerSecond);
-    platform::Engine& engine = sm.headless->engine();
+    platform::Engine& engine = headless->engine();
     engine.SetDrawing(false);
 
     std::shared_ptr<const scenes::SceneDesc> desc;
@@ -71,7 +71,15 @@ SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoa
     engine.RegisterScene(sceneName, scenes::MakeBuilder(desc));
     if (!engine.LoadScene(sceneName) || !engine.LastSceneError().empty())
         throw AnalysisError(shown + ": the scene did not load: " + engine.LastSceneError());
+    return headless;
+}
 
+SceneMachine LoadSceneMachine(const std::filesystem::path& given, const SceneLoadOptions& options) {
+    const std::filesystem::path file = SceneFileOf(given);
+    const std::string shown = file.string();
+    SceneMachine sm;
+    sm.headless = LoadScene(given, options);
+    platform::Engine& engine = sm.headless->engine();
     for (platform::SceneObject* o : engine.AllObjects()) {
         if (!sm.reel) sm.reel = o->GetComponent<reels::VegasSlots>();
         if (!sm.drop) sm.drop = o->GetComponent<drop::DropSlots>();

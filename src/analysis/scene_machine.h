@@ -33,6 +33,11 @@ struct SceneLoadOptions {
 /// shipped scene of that name.
 std::filesystem::path SceneFileOf(const std::filesystem::path& given);
 
+/// Loads any scene file (or shipped scene by name) into a headless engine of its own. Throws
+/// AnalysisError with one line: a missing file, or a file the scene loader refuses.
+std::unique_ptr<platform::Headless> LoadScene(const std::filesystem::path& file,
+                                              const SceneLoadOptions& options);
+
 /// Loads a scene file (or the shipped scene of a bare name such as "VegasReels") and finds its
 /// machine. Throws AnalysisError with one line naming the
 /// problem: a missing file, a file the scene loader refuses (its message names the field), a

@@ -118,6 +118,10 @@ Sheet BuildSheet(const ParReport& par, const MachineModel& m, const SheetOptions
         sheet.spread = SimulatedSpread(s);
         sheet.oddsEstimated = true;
         sheet.simulatedSpins = s.Spins();
+        sheet.simulatedRtp = s.Rtp();
+        sheet.simulatedRtpError = s.StandardError();
+        sheet.simulatedLineRtp = s.LineRtp();
+        sheet.simulatedFreeSpinsRtp = s.FreeSpinsRtp();
         const double n = static_cast<double>(s.Spins());
         std::vector<std::array<double, 6>> rate(s.tally.runs.size());
         for (size_t k = 0; k < rate.size(); ++k)
@@ -170,6 +174,14 @@ void SpreadJson(json& j, const WinSpread& s) {
 }
 
 void SheetJson(json& j, const Sheet& sheet) {
+    if (!std::isnan(sheet.simulatedRtp)) {
+        j["rtp"] = sheet.simulatedRtp;
+        j["line_rtp"] = sheet.simulatedLineRtp;
+        j["free_spins_rtp"] = sheet.simulatedFreeSpinsRtp;
+        j["rtp_detail"] = {{"estimated", true},
+                           {"standard_error", sheet.simulatedRtpError},
+                           {"simulated_spins", sheet.simulatedSpins}};
+    }
     SpreadJson(j, sheet.spread);
     json runs = json::array();
     for (const RunOdds& r : sheet.runs)
@@ -247,6 +259,10 @@ std::string SpreadText(const WinSpread& s) {
 
 std::string SheetText(const Sheet& sheet) {
     std::ostringstream o;
+    if (!std::isnan(sheet.simulatedRtp))
+        o << "  return to player     " << Format("%.4f%%", 100 * sheet.simulatedRtp) << " +- "
+          << Format("%.4f%%", 196 * sheet.simulatedRtpError) << " (simulated, "
+          << sheet.simulatedSpins << " paid spins, 95% interval)\n";
     o << SpreadText(sheet.spread);
     o << "  how often, per paid spin" << (sheet.oddsEstimated ? " (estimated)" : "") << ":\n";
     for (const RunOdds& r : sheet.runs)

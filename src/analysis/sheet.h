@@ -2,6 +2,7 @@
 // The whole sheet of a machine beyond its return: how a paid spin's win is spread, how often each
 // pay and feature comes, what a player lives through, and the machine's own tables (pays, lines,
 // draw chances). par fills it on top of its exact figures; the report writes it out.
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -46,6 +47,9 @@ struct KindFacts {
 };
 
 struct Sheet {
+    /// A drop machine's whole return, which only the simulation follows (NaN otherwise).
+    double simulatedRtp = std::nan(""), simulatedRtpError = 0;
+    double simulatedLineRtp = 0, simulatedFreeSpinsRtp = 0;
     WinSpread spread;
     bool oddsEstimated = false;  ///< runs and features counted in a simulation
     uint64_t simulatedSpins = 0;

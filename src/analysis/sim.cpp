@@ -6,7 +6,9 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -705,6 +707,31 @@ Tally SimulateShare(const MachineModel& m, const SimTables& tables, uint64_t spi
 Tally SimulateShare(const MachineModel& m, uint64_t spins, uint64_t seed,
                     std::atomic<uint64_t>* progress) {
     return SimulateShare(m, SimTables(m), spins, seed, progress);
+}
+
+struct PaidSpins::Impl {
+    Impl(const MachineModel& m, const SimTables& tables, uint64_t seed) : m(m) {
+        if (m.IsReel()) {
+            reel.emplace(m, tables, seed, false);
+        } else {
+            drop.emplace(m, tables, seed);
+        }
+    }
+    const MachineModel& m;
+    std::optional<ReelRun> reel;
+    std::optional<DropRun> drop;
+};
+
+PaidSpins::PaidSpins(const MachineModel& m, const SimTables& tables, uint64_t seed)
+    : impl_(std::make_unique<Impl>(m, tables, seed)) {}
+PaidSpins::~PaidSpins() = default;
+
+double PaidSpins::Next() {
+    // A share of one spin on the stream's own run, which carries on from the spin before.
+    Impl& i = *impl_;
+    const Tally t =
+        i.reel ? RunShare(i.m, *i.reel, 1, nullptr) : RunShare(i.m, *i.drop, 1, nullptr);
+    return t.sum * i.m.totalBet;
 }
 
 uint64_t ChunkSeed(uint64_t seed, uint64_t chunk) {

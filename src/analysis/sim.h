@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,23 @@ struct SimTables {
     explicit SimTables(const MachineModel& model);
     LineTable lines;
     ColumnDraw columns;
+};
+
+/// Paid spins one at a time on one generator, each followed through everything it brings, as a
+/// run plays them: for what follows a balance spin by spin (the session's players).
+class PaidSpins {
+  public:
+    PaidSpins(const MachineModel& model, const SimTables& tables, uint64_t seed);
+    ~PaidSpins();
+    PaidSpins(const PaidSpins&) = delete;
+    PaidSpins& operator=(const PaidSpins&) = delete;
+    /// Coins the next paid spin brings, its free spins, pick games and cascades included. The
+    /// model and tables must outlive the stream.
+    double Next();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 /// The generator seed of chunk `chunk` of a run seeded with `seed`.

@@ -7,6 +7,8 @@
 #include "app/bot_command.h"
 #include "app/history_command.h"
 #include "app/play_command.h"
+#include "app/report_command.h"
+#include "app/session_command.h"
 #include "app/validate_command.h"
 
 namespace app {
@@ -17,6 +19,8 @@ int Main(int argc, char** argv) {
     AddValidateCommand(cli);
     AddPlayCommand(cli);
     AddAnalysisCommands(cli);
+    AddReportCommand(cli);
+    AddSessionCommand(cli);
     AddBotCommand(cli);
     AddHistoryCommand(cli);
     try {

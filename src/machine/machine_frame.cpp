@@ -11,7 +11,6 @@ namespace {
 
 // The store is read once in this many frames, not every frame.
 constexpr int kAdPollFrames = 50;
-constexpr float kAdRewardCoins = 2000;
 
 }  // namespace
 

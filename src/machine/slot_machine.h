@@ -24,6 +24,9 @@ class SettingsStore;
 
 namespace common {
 
+/// Coins a rewarded video credits in a machine (the tools' sessions pay the same).
+inline constexpr float kAdRewardCoins = 2000;
+
 class UserData;
 
 class SlotMachine : public platform::Component {
