@@ -123,7 +123,7 @@ Sheet BuildSheet(const ParReport& par, const MachineModel& m, const SheetOptions
         sheet.simulatedLineRtp = s.LineRtp();
         sheet.simulatedFreeSpinsRtp = s.FreeSpinsRtp();
         const double n = static_cast<double>(s.Spins());
-        std::vector<std::array<double, 6>> rate(s.tally.runs.size());
+        std::vector<std::array<double, 6>> rate(m.iconInfo.size());
         for (size_t k = 0; k < rate.size(); ++k)
             for (int r = 0; r < 6; ++r)
                 rate[k][r] = double(s.tally.runs[k][r]) / n;
@@ -296,17 +296,17 @@ void SimSheetJson(json& j, const SimReport& sim) {
     SpreadJson(j, SimulatedSpread(sim));
     const double n = static_cast<double>(sim.Spins());
     json runs = json::array();
-    for (size_t k = 0; k < sim.tally.runs.size(); ++k)
+    for (size_t k = 0; k < sim.tally.runs.size() && k < sim.kindNames.size(); ++k)
         for (int r = 2; r <= kReels; ++r) {
             const uint64_t c = sim.tally.runs[k][r];
             if (c == 0) continue;
             runs.push_back({{"kind", k},
-                            {"name", k < sim.kindNames.size() ? sim.kindNames[k] : ""},
+                            {"name", sim.kindNames[k]},
                             {"run", r},
                             {"per_paid_spin", n > 0 ? c / n : 0.0},
                             {"one_in", n > 0 ? json(n / c) : json(nullptr)}});
         }
-    if (!sim.tally.runs.empty()) j["pay_table"] = runs;
+    if (sim.kind == common::MachineKind::Drop) j["pay_table"] = runs;
 }
 
 }  // namespace analysis

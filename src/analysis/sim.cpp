@@ -95,7 +95,6 @@ void Tally::Add(const Tally& o) {
     } else if (o.maxOwnWin == maxOwnWin) {
         maxOwnWinCount += o.maxOwnWinCount;
     }
-    if (runs.size() < o.runs.size()) runs.resize(o.runs.size());
     for (size_t k = 0; k < o.runs.size(); ++k)
         for (int n = 0; n < 6; ++n)
             runs[k][n] += o.runs[k][n];
@@ -563,7 +562,7 @@ class DropRun {
     common::LinesInfo lines_;
     int tempScatter_ = 0;
     PayoutOutcome out_;
-    std::vector<std::array<uint64_t, 6>>* runs_ = nullptr;
+    std::array<std::array<uint64_t, 6>, 64>* runs_ = nullptr;
 };
 
 // --- the chain of a paid spin --------------------------------------------------------------------
@@ -585,7 +584,6 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
     const double totalBet = m.totalBet;
     SpinResult s;
     constexpr uint64_t kReport = 1 << 14;
-    if constexpr (CountsRuns<Run>) t.runs.resize(m.iconInfo.size());
     for (uint64_t i = 0; i < spins; ++i) {
         // Only a paid spin's own play counts its lines, as par counts them.
         if constexpr (CountsRuns<Run>) run.CountRunsInto(&t);

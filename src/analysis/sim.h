@@ -29,8 +29,8 @@ namespace analysis {
 /// holds multiples in [kBucketEdges[i], kBucketEdges[i + 1]); bucket 0 is exactly 0 and the last
 /// one is open above.
 /// The edges include those of the bands par and sim report (distribution.h), so every bucket lies
-/// in one band.
-inline constexpr std::array<double, 15> kBucketEdges = {0,  1e-9, 0.5, 1,   2,   5,    10,   20,
+/// in one band; no two share a binade (the bucket look-up relies on it), hence 25 and not 20.
+inline constexpr std::array<double, 14> kBucketEdges = {0,  1e-9, 0.5, 1,   2,   5,    10,
                                                         25, 50,   100, 200, 500, 1000, 1e300};
 constexpr int kBuckets = static_cast<int>(kBucketEdges.size()) - 1;
 int BucketOf(double multiple);
@@ -66,7 +66,8 @@ struct Tally {
     std::array<uint64_t, kBuckets> buckets{};
     /// Paying lines of paid spins' own play by [kind][run length] (drop machine: every cascade
     /// step; the reel machine's come exactly from par and are not counted).
-    std::vector<std::array<uint64_t, 6>> runs;
+    /// (Fixed in size so that a tally stays plain bytes: machines have at most 64 kinds.)
+    std::array<std::array<uint64_t, 6>, 64> runs{};
 
     void Add(const Tally& other);
     /// Counts one paid spin that brought `multiple` total bets in all, `own` of them from its own
