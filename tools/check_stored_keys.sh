@@ -23,5 +23,14 @@ for key in $keys; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "stored keys: every key is spelled once, in the table"
+# A key of the table is written through common::Store, which hands the store the row's
+# durability; a store write naming the key itself would commit it as Normal.
+direct=$(cd "$root" && grep -rnE 'Set(Int|Float|Double|String)\([^;]*keys::' src --include='*.cpp' --include='*.h' |
+         grep -v '^src/profile/stored_keys.h:')
+if [ -n "$direct" ]; then
+  echo "a stored key is written past common::Store (its durability would be lost):"
+  echo "$direct"
+  status=1
+fi
+[ $status -eq 0 ] && echo "stored keys: every key is spelled once, in the table, and written through common::Store"
 exit $status

@@ -36,7 +36,7 @@ void GameOverAdsScript::FrameUpdate() {
     if (engine().store().GetInt(common::keys::IsGameOver.name, 0) >= 1) {
         hasShownAdOneTime = false;
         isGameOver = true;
-        engine().store().SetInt(common::keys::IsGameOver.name, 0);
+        common::Store(engine().store(), common::keys::IsGameOver, 0);
         runGameover();
     }
 }
@@ -49,7 +49,7 @@ void GameOverAdsScript::runGameover() {
     if (hasShownAdOneTime) return;
     hasShownAdOneTime = true;
     Invoke("ShowAd", 1);
-    engine().store().SetInt(common::keys::IsGameOver.name, 0);
+    common::Store(engine().store(), common::keys::IsGameOver, 0);
 }
 
 void GameOverAdsScript::ShowAd() {

@@ -88,7 +88,8 @@ bool RewardedVideosScript::ShowAd() {
             script->HandleShowResult(result);
         } else if (result == platform::ShowResult::Finished) {
             platform::log::Info("HandleShowResult - Reward the player");
-            eng->store().SetInt(common::keys::AdRewaardCredited.name, common::keys::kAdRewardMark);
+            common::Store(eng->store(), common::keys::AdRewaardCredited,
+                          common::keys::kAdRewardMark);
         }
     });
     return true;
@@ -104,8 +105,8 @@ void RewardedVideosScript::HandleShowResult(platform::ShowResult result) {
             break;
         case platform::ShowResult::Finished:
             platform::log::Info("HandleShowResult - Reward the player");
-            engine().store().SetInt(common::keys::AdRewaardCredited.name,
-                                    common::keys::kAdRewardMark);
+            common::Store(engine().store(), common::keys::AdRewaardCredited,
+                          common::keys::kAdRewardMark);
             break;
     }
 }

@@ -211,7 +211,7 @@ SimReport SimulateGame(const std::filesystem::path& scene, const EngineSimOption
     load.seed = options.seed;
     load.framesPerSecond = options.framesPerSecond;
     load.beforeLoad = [](platform::Engine& engine) {
-        engine.store().SetDouble(common::keys::Coins.name, kBalance);
+        common::Store(engine.store(), common::keys::Coins, kBalance);
         platform::ObjectRef player = engine.CreateObject("Player");
         player->tag = "Player";
         player->AddComponent<platform::SoundOutput>();

@@ -358,7 +358,7 @@ bool PlayBot::EarnCredits() {
     common::UserData* user = Profile();
     if (!user) return false;
     const double before = user->coins;
-    h_->store().SetInt(common::keys::AdRewaardCredited.name, common::keys::kAdRewardMark);
+    common::Store(h_->store(), common::keys::AdRewaardCredited, common::keys::kAdRewardMark);
     const double until = h_->Time() + 5;
     while (h_->Time() < until) {
         Frame();

@@ -10,6 +10,7 @@
 #include "platform/local_ads.h"
 #include "platform/log.h"
 #include "profile/stored_keys.h"
+#include "support/recording_store.h"
 
 namespace {
 
@@ -172,6 +173,28 @@ TEST_F(RewardedTest, AVideoFinishedAfterTheSceneWentAwayStillPays) {
     h->Remove(scriptObject);
     h.StepSeconds(20);
     EXPECT_EQ(Flag(), common::keys::kAdRewardMark);
+}
+
+// The mark is money owed: a power cut after the video must not take it back, whether the script
+// that showed the video is still there or not.
+TEST(RewardedVideoMark, IsWrittenToSurviveAPowerCut) {
+    for (const bool sceneGone : {false, true}) {
+        SCOPED_TRACE(sceneGone ? "the scene went away during the video" : "the script is there");
+        RewardedRig t;
+        auto owned = std::make_unique<support::RecordingStore>();
+        support::RecordingStore& store = *owned;
+        t.h->SetStore(std::move(owned));
+        t.network->Options().scriptedOutcome = ShowResult::Finished;
+        t.StartAndOffer();
+        t.Press();
+        if (sceneGone) t.h->Remove(t.scriptObject);
+        t.h.StepSeconds(20);
+        const auto writes = store.WritesOf(common::keys::AdRewaardCredited.name);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].durability, platform::Durability::PowerCut);
+        EXPECT_EQ(store.GetInt(common::keys::AdRewaardCredited.name, 0),
+                  common::keys::kAdRewardMark);
+    }
 }
 
 TEST(AdServiceGameId, StoreThenEnvironmentThenTheNeutralDefault) {
