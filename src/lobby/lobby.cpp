@@ -30,43 +30,34 @@ platform::GuiStyle PlainStyle(platform::Color text) {
 void Lobby::Start() {
     platform::SettingsStore& store = engine().store();
     enabeCollection = true;
-    const std::string never(common::keys::LastCollection.initialText);  // the gift is due
-    if (!store.HasKey(kLastCollectionKey)) store.SetString(kLastCollectionKey, never);
-
-    const std::string text = store.GetString(kLastCollectionKey, "");
-    const std::optional<int64_t> parsed = platform::ParseStoredMoment(text);
-    // Bad moments are left as they are in the store, so nothing is lost; the next gift writes
-    // over them.
-    auto badMoment = [&](const std::string& problem) {
-        lastCollection = 0;
-        platform::log::Warning("\"LastCollection\" holds " + store.Shown(kLastCollectionKey) +
-                               ", " + problem + "; the coin gift is due now");
-    };
-    if (!parsed) {
-        badMoment("not a 64-bit decimal integer");
-    } else {
-        lastCollection = *parsed;
-        if (lastCollection == 0) store.SetString(kLastCollectionKey, never);
-        // A moment further ahead than one collection period was never written by this clock: it
-        // would hold the gift back for as long as it lies ahead.
-        const platform::Duration ahead =
-            platform::FromStoredMoment(lastCollection, engine().clock()) - engine().clock().Now();
-        if (ahead.TotalHours() > hoursBetweenCollection)
-            badMoment("a moment more than " + std::to_string(hoursBetweenCollection) +
-                      " hours ahead of now");
-    }
-    lastCollectionDT = platform::FromStoredMoment(lastCollection, engine().clock());
-
     if (platform::SceneObject* player = engine().FindWithTag("Player")) {
         userData = player->ref();
     } else if (userDataTemplate) {
         userData = engine().Instantiate(userDataTemplate, object().Position(), object().Rotation());
     }
+
+    const std::string never(common::keys::LastCollection.initialText);  // the gift is due
+    if (!store.HasKey(kLastCollectionKey))
+        common::Store(store, common::keys::LastCollection, never);
+
+    const std::string text = store.GetString(kLastCollectionKey, "");
+    const std::optional<int64_t> parsed = platform::ParseStoredMoment(text);
+    if (!parsed) {
+        // Bad moments are left as they are in the store, so nothing is lost; the next gift
+        // writes over them.
+        lastCollection = 0;
+        platform::log::Warning("\"LastCollection\" holds " + store.Shown(kLastCollectionKey) +
+                               ", not a 64-bit decimal integer; the coin gift is due now");
+    } else {
+        lastCollection = *parsed;
+        if (lastCollection == 0) common::Store(store, common::keys::LastCollection, never);
+    }
+    // A moment ahead of the clock restarts the countdown from now (GiftCountdownStart).
+    lastCollectionDT = common::GiftCountdownStart(engine(), lastCollection, Profile());
+
     GiveBannerTheMachines();
     // The machines tell a player short of coins when the next gift comes.
-    if (platform::SceneObject* player = userData.get())
-        if (auto* profile = player->GetComponent<common::UserData>())
-            profile->giftHours = hoursBetweenCollection;
+    if (common::UserData* profile = Profile()) profile->giftHours = hoursBetweenCollection;
     // A machine opened by the last level-up is highlighted on this visit only.
     if (store.HasKey(common::keys::LobbyHighlight.name)) {
         highlight_ = store.GetString(common::keys::LobbyHighlight.name, "");
@@ -102,6 +93,9 @@ void Lobby::DrawCollection() {
     const int W = static_cast<int>(engine().ScreenSize().x);
     const int H = static_cast<int>(engine().ScreenSize().y);
     const platform::DateTime now = engine().clock().Now();
+    // The clock set back while the lobby is open: the countdown starts again from now.
+    if (now.ticks < lastCollectionDT.ticks)
+        lastCollectionDT = common::GiftCountdownStart(engine(), lastCollection, Profile());
     const platform::Duration elapsed = now - lastCollectionDT;
 
     gui.color = platform::Color::White();
@@ -137,8 +131,13 @@ platform::Rect Lobby::CountdownBox() const {
     return {screen.x / 2 - kCountdownRoom * s / 2, screen.y - 100 * s, kCountdownRoom * s, 75 * s};
 }
 
+common::UserData* Lobby::Profile() const {
+    platform::SceneObject* player = userData.get();
+    return player ? player->GetComponent<common::UserData>() : nullptr;
+}
+
 void Lobby::CollectGift(const platform::DateTime& now) {
-    auto* profile = userData ? userData->GetComponent<common::UserData>() : nullptr;
+    common::UserData* profile = Profile();
     if (!profile) return;  // the gift waits for a profile to take it
     const int64_t moment = platform::ToStoredMoment(now, engine().clock());
     // The moment and the coins in one commit: a kill between them must neither lose the gift
@@ -148,6 +147,7 @@ void Lobby::CollectGift(const platform::DateTime& now) {
     });
     lastCollectionDT = now;
     lastCollection = moment;
+    profile->giftCountdownFrom.reset();
 }
 
 void Lobby::DrawMachines() {

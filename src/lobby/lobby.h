@@ -12,6 +12,10 @@
 #include "platform/object.h"
 #include "rules/records.h"
 
+namespace common {
+class UserData;
+}
+
 namespace lobby {
 
 class Lobby : public platform::Component {
@@ -70,6 +74,8 @@ class Lobby : public platform::Component {
     virtual void DrawMachines();
     /// Hands the player's level-up banner the machines and the levels that open them.
     void GiveBannerTheMachines();
+    /// The profile on the player object, or nullptr.
+    common::UserData* Profile() const;
 
     std::string highlight_;  ///< scene name of the machine the last level-up opened, shown once
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/store.h"
 #include "profile/stored_keys.h"
+#include "profile/user_data.h"
 #include "rules/text_format.h"
 
 namespace common {
@@ -26,12 +28,28 @@ std::string GiftCountdown(int32_t periodHours, platform::Duration elapsed) {
     return TwoDigits(h) + " : " + TwoDigits(m) + " : " + TwoDigits(s);
 }
 
+platform::DateTime GiftCountdownStart(platform::Engine& engine, int64_t storedMoment,
+                                      UserData* profile) {
+    const platform::DateTime now = engine.clock().Now();
+    const platform::DateTime last = platform::FromStoredMoment(storedMoment, engine.clock());
+    std::optional<platform::DateTime> restart = profile ? profile->giftCountdownFrom : std::nullopt;
+    if (restart && restart->ticks <= now.ticks) return *restart;
+    if (!restart && last.ticks <= now.ticks) return last;
+    // The clock stands before where the countdown runs from: it starts again from now.
+    if (!restart)
+        platform::log::Info(
+            "the last coin gift lies ahead of the clock; its countdown starts "
+            "again from now");
+    if (profile) profile->giftCountdownFrom = now;
+    return now;
+}
+
 std::optional<platform::Duration> SinceLastGift(platform::Engine& engine) {
     const std::string text = engine.store().GetString(
         keys::LastCollection.name, std::string(keys::LastCollection.initialText));
     const std::optional<int64_t> moment = platform::ParseStoredMoment(text);
     if (!moment) return std::nullopt;
-    return engine.clock().Now() - platform::FromStoredMoment(*moment, engine.clock());
+    return engine.clock().Now() - GiftCountdownStart(engine, *moment, UserData::Of(engine));
 }
 
 }  // namespace common

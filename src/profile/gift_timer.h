@@ -13,6 +13,8 @@ class Engine;
 
 namespace common {
 
+class UserData;
+
 /// The gift's period when no lobby has told the profile its own (the shipped lobby's).
 inline constexpr int32_t kDefaultGiftHours = 2;
 
@@ -22,8 +24,17 @@ inline constexpr int32_t kDefaultGiftHours = 2;
 /// clock was set back) shows the whole period, and one past the period 00 : 00 : 00.
 std::string GiftCountdown(int32_t periodHours, platform::Duration elapsed);
 
-/// The time since the last gift the store holds ("LastCollection"); nullopt when it holds no
-/// moment (the lobby repairs that when it opens).
+/// Where the gift's countdown runs from, for the stored moment of the last gift: that moment, or,
+/// once the clock has stood before it (set back since), the moment this run first saw it so,
+/// kept on `profile` (which may be null) until the next gift. A moment ahead of the clock thus
+/// never holds the gift back for more than one period, and since the restart is not stored, a
+/// clock switched back and forth between runs never makes it due twice.
+platform::DateTime GiftCountdownStart(platform::Engine& engine, int64_t storedMoment,
+                                      UserData* profile);
+
+/// The time since the countdown of the gift the store holds ("LastCollection") started, as
+/// GiftCountdownStart sees it; nullopt when the store holds no moment (the lobby repairs that
+/// when it opens).
 std::optional<platform::Duration> SinceLastGift(platform::Engine& engine);
 
 }  // namespace common

@@ -4,9 +4,11 @@
 // on the player object (tag "Player"), which survives scene loads and exists once per engine.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/drawing.h"
 #include "platform/object.h"
 #include "rules/records.h"
@@ -36,6 +38,10 @@ class UserData : public platform::Component {
     int32_t incrementMuliplier = 0;
     /// Hours between the lobby's coin gifts, as the lobby last told it; 0 until one has.
     int32_t giftHours = 0;
+    /// Where this run restarted the gift's countdown when the stored moment of the last gift lay
+    /// ahead of the clock (a clock set back). Kept for the run only: stored, a clock switched
+    /// back and forth would make the gift due at every other start.
+    std::optional<platform::DateTime> giftCountdownFrom;
     /// The one live profile of `engine` (on its object tagged "Player"), or nullptr. Each engine
     /// has its own, so two engines may live side by side in one process.
     static UserData* Of(const platform::Engine& engine);

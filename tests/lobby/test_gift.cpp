@@ -131,22 +131,81 @@ TEST_F(LobbyTest, ThreeHourGiftWaitsThreeHours) {
     EXPECT_TRUE(GiftShown());
 }
 
-TEST_F(LobbyTest, ClockSetBackShowsTheWholePeriodUntilItPassesTheGiftAgain) {
+TEST_F(LobbyTest, ClockSetBackRestartsTheCountdownFromThen) {
     Open();
     PressGift();
     const int64_t gift = clock_->Now().ticks;
+    // Set back further each time: the countdown starts again from the earliest moment seen.
     for (int64_t back : {kTicksPerSecond, kHour, 30 * 24 * kHour}) {
         clock_->SetLocalTicks(gift - back);
         h.Step();
         EXPECT_EQ(Countdown(), "01 : 59 : 59") << "set back by ticks " << back;
         EXPECT_FALSE(GiftShown());
     }
-    clock_->SetLocalTicks(gift + 2 * kHour - 1);
+    const int64_t setBack = gift - 30 * 24 * kHour;
+    clock_->SetLocalTicks(setBack + 2 * kHour - 1);
     h.Step();
     EXPECT_FALSE(GiftShown());
-    clock_->SetLocalTicks(gift + 2 * kHour);
+    // One period after the clock went back, not a month and a period.
+    clock_->SetLocalTicks(setBack + 2 * kHour);
     h.Step();
     EXPECT_TRUE(GiftShown());
+}
+
+// A new run of the game on the same store: the player object goes, the lobby opens again and
+// makes a new one from the store.
+void StartAgain(platform::Headless& h) {
+    if (platform::SceneObject* player = h->FindWithTag("Player")) h->Remove(player);
+    h->LoadScene("Lobby");
+    h.Step();
+}
+
+TEST_F(LobbyTest, AStoredMomentAheadOfTheClockRestartsTheCountdownFromNow) {
+    const int64_t now = clock_->Now().ticks;
+    const struct {
+        const char* what;
+        int64_t stored;
+    } cases[] = {
+        {"a second ahead", platform::ToStoredMoment({now + kTicksPerSecond}, *clock_)},
+        {"three hours ahead", platform::ToStoredMoment({now + 3 * kHour}, *clock_)},
+        {"centuries ahead, local ticks", 1'000'000'000'000'000'000},
+        {"the largest moment", INT64_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock_->SetLocalTicks(now);
+        h->store().SetString("LastCollection", common::FormatInteger(c.stored));
+        StartAgain(h);
+        EXPECT_FALSE(GiftShown());
+        EXPECT_EQ(Countdown(), "01 : 59 : 59");
+        // Through a visit to a machine and back, the countdown keeps running.
+        clock_->SetLocalTicks(now + kHour);
+        h->LoadScene("VegasSlots");
+        h.Step();
+        h->LoadScene("Lobby");
+        h.Step();
+        EXPECT_EQ(Countdown(), "00 : 59 : 59");
+        clock_->SetLocalTicks(now + 2 * kHour);
+        h.Step();
+        ASSERT_TRUE(GiftShown());
+        const double before = Profile()->coins;
+        PressGift();
+        EXPECT_EQ(Profile()->coins, before + 500);
+    }
+}
+
+TEST_F(LobbyTest, AClockSwitchedBackAndForthBetweenRunsPaysTheGiftOnce) {
+    Open();
+    const int64_t now = clock_->Now().ticks;
+    PressGift();
+    const double paid = Profile()->coins;
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        clock_->SetLocalTicks(run % 2 == 0 ? now - 3 * kHour : now);
+        StartAgain(h);
+        EXPECT_FALSE(GiftShown());
+        EXPECT_EQ(Profile()->coins, paid);
+    }
 }
 
 TEST_F(LobbyTest, AGiftTakenInAnEarlierRunIsReadBack) {

@@ -167,17 +167,6 @@ const BadValueCase kCases[] = {
      "\"LastCollection\" holds 12, not a 64-bit decimal integer",
      {2500, 3, 2500, 2000, 4000},
      true},
-    // A moment further ahead than one collection period would hold the gift back for centuries.
-    {"LastCollection far in the future",
-     [](SettingsStore& s) { s.SetString("LastCollection", "1000000000000000000"); },
-     "holds '1000000000000000000', a moment more than 2 hours ahead of now",
-     {2500, 3, 2500, 2000, 4000},
-     true},
-    {"LastCollection the largest moment",
-     [](SettingsStore& s) { s.SetString("LastCollection", "9223372036854775807"); },
-     "a moment more than 2 hours ahead of now",
-     {2500, 3, 2500, 2000, 4000},
-     true},
 };
 
 TEST(BadStoreValues, EachIsRepairedWithAWarningAndNoNegativeBalanceIsShown) {
