@@ -27,7 +27,9 @@ class SessionTally : public platform::Component {
 int64_t UnixNow(platform::LocalClock& clock) {
     const platform::DateTime now = clock.Now();
     const int64_t utc = now.ticks - clock.UtcOffsetAt(now.ticks);
-    return (utc - platform::kUnixEpochTicks) / platform::kTicksPerSecond;
+    // Rounded down, also before 1970, so a moment is always stamped with the second it lies in.
+    const int64_t ticks = utc - platform::kUnixEpochTicks;
+    return ticks / platform::kTicksPerSecond - (ticks % platform::kTicksPerSecond < 0 ? 1 : 0);
 }
 
 std::string PlayName(const PlayRecord& p) {

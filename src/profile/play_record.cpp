@@ -54,6 +54,9 @@ std::string Join(const std::string& path, const char* name) {
 int64_t Int(const json& j, const std::string& path, const char* name, int64_t min, int64_t max) {
     const json& v = Field(j, path, name);
     if (!v.is_number_integer()) Bad(Join(path, name), "expected a whole number");
+    // A count past INT64_MAX would read back as a negative number.
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        Bad(Join(path, name), "expected at most " + std::to_string(INT64_MAX));
     const int64_t n = v.get<int64_t>();
     if (n < min || n > max)
         Bad(Join(path, name), "expected " + std::to_string(min) + " to " + std::to_string(max) +
@@ -174,7 +177,8 @@ PlayRecord PlayFromJson(const json& j) {
     PlayRecord p;
     const std::string root;
     p.id = Int(j, root, "id", 1, INT64_MAX);
-    p.time = Int(j, root, "time", 0, INT64_MAX);
+    // Before 1970 is a time too: a machine whose clock battery died stamps its plays so.
+    p.time = Int(j, root, "time", INT64_MIN, INT64_MAX);
     p.scene = Text(j, root, "scene");  // empty: a machine built without a scene file (tests)
     const std::string machine = Text(j, root, "machine");
     if (machine == "reel")
@@ -315,8 +319,9 @@ std::optional<std::string> PendingPlayScene(platform::SettingsStore& store) {
 std::string FormatUtc(int64_t unixSeconds) {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[32];
+    // Years the calendar cannot hold (a hand-edited record) are shown as the count itself.
+    if (!gmtime_r(&t, &tm)) return "@" + std::to_string(unixSeconds);
+    char buffer[64];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
     return buffer;
 }

@@ -118,7 +118,8 @@ std::vector<PlayRecord> ReadHistory(platform::SettingsStore& store, int count = 
 /// one that can be read; the game opens there instead of the scene asked for.
 std::optional<std::string> PendingPlayScene(platform::SettingsStore& store);
 
-/// "2026-12-23 21:59:59" (UTC) for a Unix time.
+/// "2026-12-23 21:59:59" (UTC) for a Unix time, before 1970 too; "@<seconds>" for one whose year
+/// the calendar cannot hold.
 std::string FormatUtc(int64_t unixSeconds);
 
 }  // namespace common
