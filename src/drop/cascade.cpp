@@ -26,7 +26,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
     // The refill follows the marks and the credit follows the sum: a line flagged as a winner
     // with a value of 0 still explodes its symbols, and its cells must be refilled and the
     // window evaluated again, or they would stay empty until the next spin.
-    bool destroy = marks.AnyMarked();
+    const bool destroy = marks.AnyMarked();
     if (destroy) {
         // The step's credit and where the cascade stands, in one commit. A window resumed after
         // its credit is not paid twice.
@@ -40,11 +40,6 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
             StorePlay();
         }
         if (step) step->Commit();
-    } else {
-        // Busy until the pass below has drawn its kinds, so that the next spin's window always
-        // comes after them: a seeded game, and a cascade resumed from its stored source, draw in
-        // one order whenever the spin is pressed.
-        dropping = true;
     }
     resumedPaid_ = false;
 
@@ -60,11 +55,30 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
             if (marks.cells[3 * column + row]) (void)ExplodeSymbol(column, row);
     spinning = false;  // leaves Settling: one settle starts one step
 
-    if (destroy) {
-        // The explosions (1.0 s) are over before the pass looks for empty slots.
-        co_await Seconds{Pace(1.1f)};
-        DisableAllVisuals();
+    if (!destroy) {
+        // Nothing exploded, so the refill pass would move and spawn nothing, but it draws its
+        // kinds all the same (three a step, three steps a full column). They are drawn here, at
+        // the settle, and the spin ends at once: the next spin's window, in a seeded game and in a
+        // cascade resumed from its stored source, comes after them in one order whenever the
+        // spin is pressed. The play is settled with its free spins in one commit.
+        for (int l = 0; l < kColumns; ++l) {
+            for (int n = 0; n < kSlots; ++n) {
+                SlotInfo& slot = reelInfo[l].slotOrder[n];
+                slot.canAnimate = false;
+                slot.animating = false;
+                (void)DrawRefillKinds([this] { return GenerateNewID(); });
+            }
+        }
+        std::optional<platform::SettingsStore::Transaction> end;
+        if (play) end.emplace(engine().store());
+        EndSpin();
+        if (end) end->Commit();
+        co_return;
     }
+
+    // The explosions (1.0 s) are over before the pass looks for empty slots.
+    co_await Seconds{Pace(1.1f)};
+    DisableAllVisuals();
 
     for (int l = 0; l < kColumns; ++l) {
         bool waitAfterColumn = true;
@@ -100,17 +114,6 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
         if (l < kColumns - 1 && waitAfterColumn) co_await NextFrame{};
     }
 
-    if (!destroy) {
-        // The spin ends: the play is settled with its free spins in one commit.
-        {
-            std::optional<platform::SettingsStore::Transaction> end;
-            if (play) end.emplace(engine().store());
-            EndSpin();
-            if (end) end->Commit();
-        }
-        co_await NextFrame{};
-        co_return;
-    }
     co_await Seconds{Pace(1.0f)};
     // The WIN display keeps the spin's running total over every step (the spin clears it), so
     // a cascade never blanks it or shows one step as if it were the whole win.
@@ -124,7 +127,6 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
         StorePlay();
     }
     spinning = true;  // Settling again: the next settle starts the next step
-    destroy = false;
     co_await NextFrame{};
 }
 

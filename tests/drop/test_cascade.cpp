@@ -99,6 +99,28 @@ TEST_F(Cascade, OnlyTheBottomSymbolExplodesTheTwoAboveMoveDownAndOneIsSpawned) {
     EXPECT_LT(f.HighestSymbolTop(), 5.0f);
 }
 
+TEST_F(Cascade, ASettleWithoutAWinEndsTheSpinAtOnceAndTheNextSpinIsTaken) {
+    Make();
+    DropFixture& f = *fixture;
+    f.BeginScriptedCascade({kNoWin});
+    StartStep();
+    const uint64_t settleFrame = f.engine().FrameCount();
+    EXPECT_FALSE(m->dropping);
+    EXPECT_FALSE(m->spinning);
+    EXPECT_TRUE(f.Idle());
+    // The refill pass's kinds are still drawn, all of them at the settle, so a seeded game draws
+    // the next window after them whenever the spin comes.
+    ASSERT_EQ(m->drawFrames.size(), 45u);
+    for (uint64_t frame : m->drawFrames)
+        EXPECT_EQ(frame, settleFrame);
+
+    const double coins = f.user()->coins;
+    (void)m->Spin(9);
+    EXPECT_TRUE(m->dropping) << "the spin after a settle without a win is taken";
+    EXPECT_EQ(f.user()->coins, coins - 9);
+    ASSERT_TRUE(f.StepUntilIdle(30));
+}
+
 TEST_F(Cascade, AFullRightmostColumnRefillsWithThreeSpawnsAtOnce) {
     support::DropOptions options;
     options.order = common::PayoutOrder::fromRight;

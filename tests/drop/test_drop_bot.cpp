@@ -124,17 +124,25 @@ TEST(DropDeterminism, ASeededRunOfFortySpinsPlaysOutTheSameWay) {
         ASSERT_LT(f.engine().Time(), 40 * 40.0);
     }
     ASSERT_TRUE(f.StepUntilIdle(300));
-    uint64_t h = 0xcbf29ce484222325ULL;
+    // What was played (windows, sums, the balance) apart from when (the frames): a change of
+    // timing alone leaves the first as it is.
+    uint64_t h = 0xcbf29ce484222325ULL, outcomes = h;
     for (const auto& e : m.evaluations) {
-        for (int k : e.window)
+        for (int k : e.window) {
             h = Fnv(h, static_cast<uint64_t>(k));
+            outcomes = Fnv(outcomes, static_cast<uint64_t>(k));
+        }
         h = Fnv(h, static_cast<uint64_t>(e.sum * 100));
+        outcomes = Fnv(outcomes, static_cast<uint64_t>(e.sum * 100));
         h = Fnv(h, e.frame);
     }
     h = Fnv(h, static_cast<uint64_t>(f.user()->coins * 100));
-    EXPECT_EQ(h, 0x8f36372821a32fd7ULL)
-        << "hash of the seeded run: 0x" << std::hex << h << std::dec << " (" << m.evaluations.size()
-        << " evaluations, balance " << f.user()->coins << ")";
+    outcomes = Fnv(outcomes, static_cast<uint64_t>(f.user()->coins * 100));
+    EXPECT_EQ(outcomes, 0xb03000a99d74c484ULL)
+        << "hash of the seeded run's outcomes: 0x" << std::hex << outcomes << std::dec << " ("
+        << m.evaluations.size() << " evaluations, balance " << f.user()->coins << ")";
+    EXPECT_EQ(h, 0xf9a06e07216b28e8ULL)
+        << "hash of the seeded run with its frames: 0x" << std::hex << h;
 }
 
 }  // namespace
