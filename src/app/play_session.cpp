@@ -21,6 +21,27 @@ namespace app {
 namespace fs = std::filesystem;
 using platform::Key;
 
+std::string MachineLock(platform::Engine& engine, const fs::path& assetsRoot,
+                        const std::string& scene) {
+    if (scene == "Lobby") return {};
+    std::vector<common::LevelInfo> machines;
+    try {
+        machines = scenes::LobbyMachines(assetsRoot);
+    } catch (const std::exception& e) {
+        // Without the lobby's list the level that opens the machine is unknown: it stays shut.
+        return "the level that opens \"" + scene + "\" is unknown (" + e.what() +
+               "); opening the lobby";
+    }
+    const common::UserData* profile = common::UserData::Of(engine);
+    const int level = profile ? profile->level : 0;
+    for (const common::LevelInfo& m : machines) {
+        if (m.sceneName != scene || level >= m.levelToUnlock) continue;
+        return "\"" + scene + "\" opens at level " + std::to_string(m.levelToUnlock) +
+               " and this profile is at level " + std::to_string(level) + "; opening the lobby";
+    }
+    return {};
+}
+
 std::string OpeningScene(platform::Engine& engine, const fs::path& assetsRoot,
                          const std::string& asked) {
     platform::SettingsStore& store = engine.store();
@@ -169,19 +190,32 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
     keys->AddComponent<DesktopKeys>().ads = s->ads_;
 
     scenes::InstallSceneFiles(engine, o.assetsRoot);
-    // An unsettled play is finished first, in its own machine, whatever scene was asked for.
-    const std::string scene = OpeningScene(engine, o.assetsRoot, o.scene);
     // Only the lobby creates the player; a session started straight in a machine brings the
     // saved profile along first (at the origin, where the lobby stands), since a machine looks
-    // for it when it is set up and cannot spin without it.
-    if (scene != "Lobby") {
+    // for it when it is set up and cannot spin without it, and its level decides whether the
+    // machine may open.
+    const auto bringProfile = [&] {
+        if (common::UserData::Of(engine)) return true;
         try {
             engine.Instantiate(scenes::LoadTemplate(kPlayerTemplate, engine.assets()));
+            return true;
         } catch (const std::exception& e) {
             error = std::string("slots play: ") + e.what();
-            return nullptr;
+            return false;
+        }
+    };
+    std::string asked = o.scene;
+    if (asked != "Lobby") {
+        if (!bringProfile()) return nullptr;
+        // The lobby's level lock holds whatever the command line asks.
+        if (const std::string why = MachineLock(engine, o.assetsRoot, asked); !why.empty()) {
+            platform::log::Warning(why);
+            asked = "Lobby";
         }
     }
+    // An unsettled play is finished first, in its own machine, whatever scene was asked for.
+    const std::string scene = OpeningScene(engine, o.assetsRoot, asked);
+    if (scene != "Lobby" && !bringProfile()) return nullptr;
     if (!engine.LoadScene(scene) || !engine.LastSceneError().empty()) {
         error = "slots play: " + engine.LastSceneError();
         return nullptr;

@@ -50,6 +50,12 @@ struct PlayOptions {
 std::string OpeningScene(platform::Engine& engine, const std::filesystem::path& assetsRoot,
                          const std::string& asked);
 
+/// Why `scene` may not open for the engine's live profile, as one line: the lobby lists it with a
+/// level the profile has not reached, or the lobby's list does not read; empty when it may open
+/// (the lobby itself, a scene the lobby does not list, assets without a lobby scene).
+std::string MachineLock(platform::Engine& engine, const std::filesystem::path& assetsRoot,
+                        const std::string& scene);
+
 /// $XDG_DATA_HOME/golden-reels, else ~/.local/share/golden-reels.
 std::filesystem::path DefaultDataDir();
 

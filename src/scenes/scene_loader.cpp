@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "lobby/lobby.h"
 #include "platform/engine.h"
 #include "rules/config_bounds.h"
 #include "scenes/reader_registry.h"
@@ -427,6 +428,24 @@ void InstallSceneFiles(platform::Engine& engine, const fs::path& assetsRoot) {
             if (!fs::is_regular_file(file, ec)) return std::nullopt;
             return MakeBuilder(ReadSceneFile(file, engine.assets(), ShownName(assetsRoot, rel)));
         });
+}
+
+std::vector<common::LevelInfo> LobbyMachines(const fs::path& assetsRoot) {
+    const std::string relative = "scenes/Lobby.json";
+    std::error_code ec;
+    if (!fs::exists(assetsRoot / relative, ec)) return {};
+    platform::Assets assets(assetsRoot);
+    const std::shared_ptr<const SceneDesc> desc =
+        ReadSceneFile(assetsRoot / relative, assets, ShownName(assetsRoot, relative));
+    // Built into a scratch engine inside a batch that never closes, as the own checks are: the
+    // lobby's list as configured, and no set-up runs.
+    platform::Engine scratch;
+    scratch.BeginBatch();
+    std::vector<common::LevelInfo> out;
+    for (platform::SceneObject* o : desc->Build(scratch))
+        if (const auto* lobby = o->GetComponent<lobby::Lobby>())
+            out.insert(out.end(), lobby->slotData.begin(), lobby->slotData.end());
+    return out;
 }
 
 std::vector<fs::path> ShippedFiles(const fs::path& assetsRoot) {

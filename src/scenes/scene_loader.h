@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/records.h"
 #include "scenes/fields.h"
 #include "scenes/scene_desc.h"
 
@@ -49,6 +50,11 @@ void InstallSceneFiles(platform::Engine& engine, const std::filesystem::path& as
 
 /// Every shipped scene and template file, scenes first, each group sorted by name.
 std::vector<std::filesystem::path> ShippedFiles(const std::filesystem::path& assetsRoot);
+
+/// The machines the lobby scene (assets/scenes/Lobby.json) lists, each with the level that opens
+/// it; none when the assets hold no lobby scene. Throws SceneError when the file does not read or
+/// fails its checks.
+std::vector<common::LevelInfo> LobbyMachines(const std::filesystem::path& assetsRoot);
 
 /// How a file inside the assets folder is named in messages: "assets/scenes/Lobby.json".
 std::string ShownName(const std::filesystem::path& assetsRoot, const std::string& relativePath);

@@ -158,4 +158,52 @@ TEST(OpeningScene, APlayWhoseMachineCannotBeOpenedIsRefundedAndTheGameStarts) {
     }
 }
 
+// The lobby's level lock, asked for by name: a machine the lobby opens at a level the profile
+// has not reached does not open, whatever the command line says.
+TEST(MachineLock, HoldsForAMachineAboveTheProfilesLevel) {
+    const struct {
+        const char* what;
+        int level;  // 0: a first run
+        const char* scene;
+        std::function<void(const OwnAssets&)> change;
+        const char* says;  // nullptr: the machine may open
+    } cases[] = {
+        {"the level-3 machine at level 1", 0, "GemDrop", nullptr,
+         "\"GemDrop\" opens at level 3 and this profile is at level 1"},
+        {"the level-3 machine at level 3", 3, "GemDrop", nullptr, nullptr},
+        {"the level-1 machine at level 1", 0, "VegasReels", nullptr, nullptr},
+        {"the lobby", 0, "Lobby", nullptr, nullptr},
+        {"a scene the lobby does not list", 0, "Elsewhere", nullptr, nullptr},
+        {"a lobby whose list does not read", 3, "VegasReels",
+         [](const OwnAssets& a) { std::ofstream(a.Scene("Lobby")) << "{\"objects\": ["; },
+         "the level that opens \"VegasReels\" is unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnAssets assets;
+        if (c.change) c.change(assets);
+        platform::EngineServices services;
+        services.assetsRoot = assets.root();
+        platform::Headless h(std::move(services));
+        if (c.level == 3) {
+            platform::SettingsStore& store = h->store();
+            store.SetDouble(keys::Coins.name, 2500);  // a returning player
+            store.SetDouble(keys::Experience.name, 2500);
+            store.SetInt(keys::Level.name, 3);
+            store.SetDouble(keys::LastLevelExperience.name, 2000);
+            store.SetDouble(keys::ExperienceToLevel.name, 4000);
+        }
+        h->Instantiate(scenes::LoadTemplate("templates/Player.json", h->assets()));
+        h.Step();
+        ASSERT_NE(common::UserData::Of(h.engine()), nullptr);
+        const std::string why = app::MachineLock(h.engine(), assets.root(), c.scene);
+        if (!c.says) {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        }
+    }
+}
+
 }  // namespace

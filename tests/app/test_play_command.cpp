@@ -181,6 +181,24 @@ TEST(PlayCommand, AnUnknownSceneOrScriptLineStopsItBeforeAnythingRuns) {
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
 }
 
+TEST(PlayCommand, AMachineAboveTheProfilesLevelOpensTheLobbyWithALineSayingWhy) {
+    SKIP_WITHOUT_DISPLAY();
+    support::ScratchDir dir{"app"};
+    const auto script = dir.path() / "spin.txt";
+    std::ofstream(script) << "10 key Space\n20 key Space\n";
+    Outcome r = Slots("SDL_AUDIODRIVER=dummy", "--frames 40 --scene GemDrop --seed 3 --script " +
+                                                   script.string() + " --data-dir " +
+                                                   (dir.path() / "data").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("\"GemDrop\" opens at level 3 and this profile is at level 1; "
+                            "opening the lobby"),
+              std::string::npos)
+        << r.output;
+    auto store = platform::SettingsStore::OpenFile(dir.path() / "data" / "settings.db");
+    EXPECT_EQ(store->GetNumber("Coins").value_or(1000), 1000.0) << "no spin was paid";
+    EXPECT_TRUE(store->Records("plays", 10).empty());
+}
+
 #endif  // SLOTS_HAVE_SDL
 
 }  // namespace
