@@ -146,6 +146,13 @@ TextureRef Assets::LoadTexture(const std::string& rel) {
     t->path = full;
     t->relativePath = rel;
     PictureSize(full, rel, t->width, t->height);
+    const int64_t pixels = int64_t{t->width} * t->height;
+    if (pixels > kMaxPicturePixelsTotal - picturePixels_)
+        throw AssetError("asset \"" + rel + "\" of " + std::to_string(t->width) + " x " +
+                         std::to_string(t->height) + " pixels would bring the pictures loaded to " +
+                         std::to_string(picturePixels_ + pixels) + " pixels, past the " +
+                         std::to_string(kMaxPicturePixelsTotal) + " they may hold together");
+    picturePixels_ += pixels;
     textures_[rel] = t;
     return t;
 }

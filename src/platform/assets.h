@@ -1,6 +1,7 @@
 #pragma once
 // Assets as the game sees them: pictures, sound clips, fonts, shaders. Loading them reads only
 // what the rules need (a picture's size, a clip's length); backends decode the files themselves.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +31,10 @@ struct TextureLayer {
 /// (or less than one pixel) is refused as no picture. The bounds of what scenes configure are in
 /// common/config_bounds.h.
 inline constexpr int kMaxPictureSide = 16384;
+/// The most pixels the pictures of one Assets may hold together (as their headers give them):
+/// one picture of the largest size, or twenty times the shipped pictures. A picture that would
+/// pass it is refused, so a folder of huge pictures cannot take the memory a decoder would need.
+inline constexpr int64_t kMaxPicturePixelsTotal = int64_t{1} << 28;
 
 /// A picture. Also serves as a sprite: its size in scene units is pixels / pixelsPerUnit.
 struct Texture {
@@ -91,7 +96,8 @@ class Assets {
 
     /// Each throws AssetError, naming the path, when the path is empty, absolute or leaves the
     /// assets folder, or the file is missing or not what its kind needs (an SVG or PNG picture
-    /// of 1 to kMaxPictureSide pixels a side; a PCM WAV sound with data, whose chunks lie inside
+    /// of 1 to kMaxPictureSide pixels a side that keeps the pictures loaded so far within
+    /// kMaxPicturePixelsTotal; a PCM WAV sound with data, whose chunks lie inside
     /// the file). A failed load keeps nothing.
     TextureRef LoadTexture(const std::string& relativePath);
     AudioClipRef LoadClip(const std::string& relativePath);
@@ -111,6 +117,7 @@ class Assets {
   private:
     std::filesystem::path root_;
     std::map<std::string, TextureRef> textures_;
+    int64_t picturePixels_ = 0;  ///< of the pictures loaded from files
     std::map<std::string, AudioClipRef> clips_;
     std::map<std::string, FontRef> fonts_;
     std::map<std::string, ShaderRef> shaders_;

@@ -39,6 +39,9 @@ constexpr const char* kCreateTable =
 constexpr const char* kCreateRecords =
     "CREATE TABLE IF NOT EXISTS records (log TEXT NOT NULL, seq INTEGER NOT NULL, "
     "text TEXT NOT NULL, PRIMARY KEY (log, seq)) WITHOUT ROWID";
+// The most records one append drops beyond the log's bound: a log grown far past it by other
+// hands is worn down over the following appends, never in one long commit.
+constexpr int kTrimPerAppend = 8;
 struct OwnTable {
     const char* name;
     const char* create;
@@ -338,11 +341,17 @@ class SqliteStore final : public SettingsStore {
             add.bind(1, log);
             add.bind(2, text);
             add.exec();
+            // The oldest beyond `keep` go, but never more than a few per append: a log grown
+            // past its bound by other hands (a million rows planted) is worn down over the next
+            // appends instead of holding up this commit, and the reads take the newest only.
             SQLite::Statement trim(*db_,
-                                   "DELETE FROM records WHERE log = ?1 AND seq <= "
-                                   "(SELECT MAX(seq) FROM records WHERE log = ?1) - ?2");
+                                   "DELETE FROM records WHERE log = ?1 AND seq IN (SELECT seq "
+                                   "FROM records WHERE log = ?1 AND seq <= "
+                                   "(SELECT MAX(seq) FROM records WHERE log = ?1) - ?2 "
+                                   "ORDER BY seq LIMIT ?3)");
             trim.bind(1, log);
             trim.bind(2, static_cast<int64_t>(keep < 0 ? 0 : keep));
+            trim.bind(3, static_cast<int64_t>(kTrimPerAppend));
             trim.exec();
         });
         t.Commit();

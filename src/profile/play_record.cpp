@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/store.h"
 #include "profile/stored_keys.h"
+#include "rules/config_bounds.h"
 
 namespace common {
 
@@ -130,6 +131,10 @@ PlayStep StepFrom(const json& j, const std::string& path) {
     s.window = Kinds(Array(j, path, "window"), windowPath);
     if (s.window.size() != 15) Bad(windowPath, "expected 15 cells");
     const json& lines = Array(j, path, "lines");
+    // No machine has more lines than a scene may configure; the recall panel draws each.
+    if (lines.size() > bounds::kMaxLines)
+        Bad(Join(path, "lines"), "expected at most " + std::to_string(bounds::kMaxLines) +
+                                     " paid lines, got " + std::to_string(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i)
         s.lines.push_back(LineFrom(lines[i], At(Join(path, "lines"), i)));
     s.credit = Amount(j, path, "credit");
@@ -180,6 +185,10 @@ PlayRecord PlayFromJson(const json& j) {
     // Before 1970 is a time too: a machine whose clock battery died stamps its plays so.
     p.time = Int(j, root, "time", INT64_MIN, INT64_MAX);
     p.scene = Text(j, root, "scene");  // empty: a machine built without a scene file (tests)
+    // Bounded as the scene files are: the recall panel shows the name.
+    if (p.scene.size() > bounds::kMaxTextLength)
+        Bad("scene", "expected a name of at most " + std::to_string(bounds::kMaxTextLength) +
+                         " characters, got " + std::to_string(p.scene.size()));
     const std::string machine = Text(j, root, "machine");
     if (machine == "reel")
         p.kind = MachineKind::Reel;

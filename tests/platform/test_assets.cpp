@@ -106,6 +106,28 @@ TEST_F(AssetHeaders, PlausiblePicturesGiveTheirSize) {
     EXPECT_EQ(svg->height, 128);
 }
 
+TEST_F(AssetHeaders, PicturesAreBoundedInTotalNotOnlyEachSide) {
+    platform::Assets assets(root_);
+    // One picture of the largest size fits; a second of any size is one too many.
+    EXPECT_EQ(assets.LoadTexture(Put("big1.png", Png(16384, 16384)))->width, 16384);
+    for (const char* name : {"big2.png", "dot.png"}) {
+        SCOPED_TRACE(name);
+        const std::string rel = Put(name, name[0] == 'd' ? Png(1, 1) : Png(16384, 16384));
+        try {
+            assets.LoadTexture(rel);
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::AssetError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("asset \"" + rel + "\" of ", 0), 0u) << what;
+            EXPECT_NE(what.find("past the 268435456"), std::string::npos) << what;
+        }
+    }
+    // A refused picture is not counted, and one loaded before is not counted twice.
+    EXPECT_EQ(assets.LoadTexture("big1.png")->height, 16384);
+    platform::Assets other(root_);
+    EXPECT_EQ(other.LoadTexture("dot.png")->width, 1) << "each Assets has its own bound";
+}
+
 TEST_F(AssetHeaders, ChunksPastTheEndOfTheFileAreNoSound) {
     const struct {
         const char* name;

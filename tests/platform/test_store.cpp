@@ -289,6 +289,25 @@ TEST(StoreRecords, NewestFirstTheOldestDropOffAndLogsAreApart) {
     EXPECT_TRUE(store->Records("plays", 0).empty());
 }
 
+TEST(StoreRecords, ALogFarPastItsBoundIsWornDownAFewRowsPerAppend) {
+    auto store = SettingsStore::OpenMemory();
+    // Rows planted past the bound, as another program could leave them.
+    for (int i = 1; i <= 200; ++i)
+        store->AppendRecord("plays", "planted" + std::to_string(i), 1'000'000);
+    store->AppendRecord("plays", "mine", 10);
+    std::vector<std::string> all = store->Records("plays", 1'000'000);
+    EXPECT_EQ(all.size(), 201u - 8u) << "one append drops eight of the oldest, not all at once";
+    EXPECT_EQ(all.front(), "mine");
+    EXPECT_EQ(all.back(), "planted9");
+    // Appends go on wearing it down to the bound, and then keep it there.
+    for (int i = 0; i < 40; ++i)
+        store->AppendRecord("plays", "m" + std::to_string(i), 10);
+    all = store->Records("plays", 1'000'000);
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(all.front(), "m39");
+    EXPECT_EQ(all.back(), "m30");
+}
+
 TEST(StoreRecords, ARecordIsKeptOrTakenBackWithItsTransaction) {
     auto store = SettingsStore::OpenMemory();
     store->AppendRecord("plays", "kept", 100);

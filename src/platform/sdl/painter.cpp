@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 
 #include "platform/log.h"
 
@@ -108,6 +110,19 @@ SDL_Texture* TextureCache::Compose(const Texture& tex, int w, int h) {
     return target;
 }
 
+// Whether a PNG file's header still gives the size its picture was counted with when it loaded:
+// the decoder allocates what the header says, and the file may have been replaced since.
+static bool PngHeaderGives(const std::filesystem::path& file, int w, int h) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char b[24];
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    const auto at = [&](int o) {
+        return uint32_t{b[o]} << 24 | uint32_t{b[o + 1]} << 16 | uint32_t{b[o + 2]} << 8 |
+               uint32_t{b[o + 3]};
+    };
+    return at(16) == static_cast<uint32_t>(w) && at(20) == static_cast<uint32_t>(h);
+}
+
 bool TextureCache::Load(const Texture& tex, Entry& e, int w, int h) {
     if (tex.path.empty()) {
         SDL_Texture* t = Compose(tex, w, h);
@@ -128,8 +143,10 @@ bool TextureCache::Load(const Texture& tex, Entry& e, int w, int h) {
             surface = IMG_LoadSizedSVG_RW(rw, w, h);
             SDL_RWclose(rw);
         }
-    } else {
+    } else if (PngHeaderGives(tex.path, tex.width, tex.height)) {
         surface = IMG_Load(tex.path.c_str());
+    } else {
+        SDL_SetError("its header no longer gives the size it was loaded with");
     }
     if (!surface) return false;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
