@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/safe_file.h"
+
 namespace platform {
 
 std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::filesystem::path& storeFile,
@@ -18,22 +20,20 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::filesystem::path&
     std::filesystem::path real = std::filesystem::weakly_canonical(storeFile, ec);
     if (ec) real = std::filesystem::absolute(storeFile, ec);
     const std::filesystem::path file = real.parent_path() / ".lock";
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot open the lock file " + file.string() + ": " + std::strerror(errno) +
-                "; check that the data folder is writable";
-        return nullptr;
-    }
+    // Never through a link someone planted there: the pid written below would truncate the
+    // file the link leads to.
+    int fd = OpenLockFile(file, error);
+    if (fd < 0) return nullptr;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            error = "the game is already running with the settings store " + real.string() +
+            error = "the game is already running with the settings store " + QuotedPath(real) +
                     (real == storeFile ? std::string()
-                                       : " (reached here as " + storeFile.string() + ")") +
+                                       : " (reached here as " + QuotedPath(storeFile) + ")") +
                     "; close it first (or start this one with another --data-dir)";
         else
-            error = "cannot lock " + file.string() + ": " + std::strerror(err);
+            error = "cannot lock " + QuotedPath(file) + ": " + std::strerror(err);
         return nullptr;
     }
     // The holder's process id, for whoever wonders which copy it is.
