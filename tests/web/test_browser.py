@@ -32,13 +32,23 @@ import serve  # noqa: E402
 
 BUILD = SHOTS = None
 SPACE = (" ", "Space", 32)
+# Cleared, it holds back the game's data file: the page stays loading until it is set again.
+DATA_GATE = threading.Event()
+DATA_GATE.set()
+
+
+class GatedHandler(serve.Handler):
+    def do_GET(self):
+        if self.path.split("?")[0].endswith(".data"):
+            DATA_GATE.wait(120)
+        super().do_GET()
 
 
 class Server:
     """The game's own server (tools/web/serve.py) on a free port of 127.0.0.1, in a thread."""
 
     def __init__(self, folder):
-        handler = functools.partial(serve.Handler, directory=folder)
+        handler = functools.partial(GatedHandler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
@@ -158,6 +168,22 @@ class BrowserGame(unittest.TestCase):
         page = self.open_game()
         s = wait_status(page, "s.ready && s.frames > 30 && 'balance' in s", "the game in a new browser")
         self.assertEqual(s["balance"], after, "a new browser finds the balance in the profile")
+
+    def test_the_page_shows_its_name_and_a_progress_bar_until_the_game_runs(self):
+        self.start()
+        DATA_GATE.clear()
+        try:
+            page = self.open_game()
+            shown = "(function (l) { return !!l && !l.hidden; })(document.getElementById('loading'))"
+            page.wait_for(shown, "the loading screen while the data downloads")
+            self.assertIn("Golden Reels Casino",
+                          page.evaluate("document.getElementById('loading').innerText"))
+            self.assertTrue(page.evaluate("!!document.getElementById('loading-fill')"))
+            self.assertFalse(status(page)["ready"])
+        finally:
+            DATA_GATE.set()
+        wait_status(page, "s.ready", "the game to run")
+        page.wait_for("document.getElementById('loading').hidden", "the loading screen to go")
 
     def test_a_second_tab_says_the_game_is_open_and_does_not_play(self):
         self.start()

@@ -144,6 +144,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
   }
 
+  // The page's loading screen (in shell.html, so it shows from the first paint): the download's
+  // progress as the runtime reports it, gone once the game runs.
+  Module.setStatus = function (text) {
+    var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+    var fill = document.getElementById('loading-fill');
+    if (fill && m && +m[2] > 0) fill.style.width = Math.min(100, (100 * m[1]) / m[2]) + '%';
+  };
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(function () {
+    var loading = document.getElementById('loading');
+    if (loading) loading.hidden = true;
+  });
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     watchWrites();
