@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "overlays/level_up.h"
+#include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
@@ -16,14 +17,6 @@ namespace lobby {
 namespace {
 
 constexpr const char* kLastCollectionKey = common::keys::LastCollection.name;
-
-platform::GuiStyle PlainStyle(platform::Color text) {
-    platform::GuiStyle style;
-    style.name = "plain";
-    style.fontSize = 64;
-    style.textColor = text;
-    return style;
-}
 
 }  // namespace
 
@@ -78,16 +71,17 @@ void Lobby::GiveBannerTheMachines() {
 
 void Lobby::GuiPass() {
     platform::Gui& gui = engine().gui();
+    // The menu's skin for the lobby's own calls only: the engine's skin outlives the scene, and a
+    // machine entered from here would otherwise draw its buttons in the lobby's.
+    const platform::GuiSkinRef before = gui.skin;
     if (menuSkin) gui.skin = menuSkin;
     if (enabeCollection) DrawCollection();
-    if (slotData.empty()) return;
-    DrawMachines();
+    if (!slotData.empty()) DrawMachines();
+    gui.skin = before;
 }
 
 void Lobby::DrawCollection() {
     platform::Gui& gui = engine().gui();
-    const platform::GuiStyle white = PlainStyle(platform::Color::White());
-    const platform::GuiStyle black = PlainStyle(platform::Color::Black());
     if (!userData) return;
 
     const int W = static_cast<int>(engine().ScreenSize().x);
@@ -106,16 +100,16 @@ void Lobby::DrawCollection() {
     }
     const std::string text = "Free Reward In " + GetTimeStamp(elapsed);
     const platform::Rect box = CountdownBox();
-    platform::GuiStyle shadow = black, face = white;
-    shadow.fontSize = face.fontSize = CountdownFontSize(text);
-    shadow.alignment = face.alignment = platform::GuiAlign::MiddleCenter;
+    const int size = CountdownFontSize(text);
+    const platform::GuiStyle shadow = platform::TextStyle(size, platform::Color::Black());
+    const platform::GuiStyle face = platform::TextStyle(size);
     gui.Button({box.x + 2, box.y + 2, box.w, box.h}, text, shadow);
     gui.Button(box, text, face);
 }
 
 int Lobby::CountdownFontSize(const std::string& text) const {
     // The largest size up to kCountdownFont that lets the whole line fit its room.
-    const float s = engine().ScreenSize().y / 720;
+    const float s = common::style::Scale(engine().ScreenSize());
     int size = static_cast<int>(kCountdownFont * s);
     while (size > 8 &&
            platform::TextWidth(text, static_cast<float>(size), true) > kCountdownRoom * s - 8)
@@ -127,7 +121,7 @@ platform::Rect Lobby::CountdownBox() const {
     // Centred in the bottom band, between the background's
     // decorative coins, which lie beyond kCountdownRoom / 2 either side of the centre.
     const platform::Vec2 screen = engine().ScreenSize();
-    const float s = screen.y / 720;
+    const float s = common::style::Scale(screen);
     return {screen.x / 2 - kCountdownRoom * s / 2, screen.y - 100 * s, kCountdownRoom * s, 75 * s};
 }
 
@@ -159,7 +153,10 @@ void Lobby::DrawMachines() {
     const int level = stored >= 0 && stored <= 1e9 ? static_cast<int>(stored) : 0;
 
     const float gw = 8 * buttonSize.x + 30;
-    const platform::Rect group{static_cast<float>(W / 2) - gw * 0.5f, 190, gw, buttonSize.y + 10};
+    const platform::Rect group{static_cast<float>(W / 2) - gw * 0.5f, 190, gw,
+                               buttonSize.y + 10 + kCaptionHeight};
+    const common::UserData* profile =
+        userData ? userData->GetComponent<common::UserData>() : nullptr;
     gui.BeginGroup(group, "", gui.skin->Style("Box"));
     // The pointer in the group's own coordinates, as the button rectangles are.
     const platform::Vec2 pointer = gui.PointerPosition() - platform::Vec2{group.x, group.y};
@@ -174,10 +171,37 @@ void Lobby::DrawMachines() {
 
         const bool highlighted = open && !placeholder && entry.sceneName == highlight_;
         if (highlighted) {
-            platform::GuiStyle frame;
-            frame.name = "highlight";
-            frame.backgroundColor = {1, 0.8f, 0.15f, 1};
-            gui.Label({x - 4, 4, buttonSize.x + 8, buttonSize.y + 6}, "", frame);
+            gui.Label({x - 4, 4, buttonSize.x + 8, buttonSize.y + 6}, "",
+                      platform::FillStyle(common::style::kGold));
+        }
+        // Under each tile its name; a locked one says the level that opens it and how far the
+        // player is on the way there.
+        const float captionY = 8 + buttonSize.y + 4;
+        const platform::Rect caption{x - 4, captionY, buttonSize.x + 8, 24};
+        if (placeholder) {
+            // Not a machine yet: drawn as a picture, so it does not look like a button to press.
+            const platform::Color before = gui.color;
+            gui.color = platform::Color{1, 1, 1, 0.6f};
+            gui.Label(button, entry.Icon, gui.skin->Style("button"));
+            gui.color = before;
+            gui.Label(caption, "Coming soon", platform::TextStyle(18, common::style::kSoftText));
+            continue;
+        }
+        gui.Label(caption, common::LevelUpBanner::DisplayName(entry.sceneName),
+                  platform::TextStyle(18, open ? common::style::kGold : common::style::kSoftText));
+        if (!open) {
+            gui.Label({x - 4, captionY + 24, buttonSize.x + 8, 20},
+                      "Opens at level " + common::FormatInteger(entry.levelToUnlock),
+                      platform::TextStyle(15, common::style::kText));
+            const double need = profile ? profile->ExperienceFor(entry.levelToUnlock) : 0;
+            const float part =
+                need > 0 && profile
+                    ? static_cast<float>(std::clamp(profile->experience / need, 0.0, 1.0))
+                    : 0;
+            const platform::Rect bar{x + 4, captionY + 46, buttonSize.x - 8, 6};
+            gui.Label(bar, "", platform::FillStyle(common::style::kUnlit));
+            gui.Label({bar.x, bar.y, bar.w * part, bar.h}, "",
+                      platform::FillStyle(common::style::kLit));
         }
         if (gui.Button(button, entry.Icon, gui.skin->Style("button")) && open && !placeholder) {
             if (!engine().LoadScene(entry.sceneName))
@@ -185,13 +209,8 @@ void Lobby::DrawMachines() {
                                        entry.sceneName + "\", which does not exist");
         }
         if (highlighted) {
-            platform::GuiStyle badge;
-            badge.name = "new";
-            badge.fontSize = 26;
-            badge.alignment = platform::GuiAlign::MiddleCenter;
-            badge.textColor = platform::Color::Black();
-            badge.backgroundColor = {1, 0.8f, 0.15f, 1};
-            gui.Label({x + buttonSize.x - 78, 8, 78, 34}, "NEW", badge);
+            gui.Label({x + buttonSize.x - 78, 8, 78, 34}, "NEW",
+                      platform::FillStyle(common::style::kGold, 26, platform::Color::Black()));
         }
         if (!open && !placeholder) {
             gui.Label({x + lockOffset.x, 8 + lockOffset.y, lockSize.x, lockSize.y}, lockTexture,

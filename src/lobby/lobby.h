@@ -44,6 +44,8 @@ class Lobby : public platform::Component {
 
     /// Icon name that marks a placeholder entry: shown, never locked, never loads.
     static constexpr const char* kPlaceholderIcon = "ComingSoon Logo";
+    /// Room under the tiles for their names and, on a locked one, the level that opens it.
+    static constexpr float kCaptionHeight = 58;
 
     void Start() override;
     void GuiPass() override;

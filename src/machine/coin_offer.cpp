@@ -1,7 +1,10 @@
 // What a machine says when the balance cannot pay the bet: "Not enough coins", with the ways to
 // get more there and then (a rewarded video when one is ready, the lobby's next gift).
+#include <algorithm>
+
 #include "machine/slot_machine.h"
 #include "overlays/reward_video.h"
+#include "overlays/style.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -33,13 +36,12 @@ bool SlotMachine::ConfirmLargeBet(Coins stake) {
     if (largeBetAskedAt_ >= 0 && now - largeBetAskedAt_ <= kConfirmSeconds &&
         stake == largeBetAsked_) {
         largeBetAskedAt_ = -1;
-        notice_.clear();
+        Tell({}, 0);
         return true;
     }
     largeBetAskedAt_ = now;
     largeBetAsked_ = stake;
-    notice_ = "Bet " + FormatCoins(stake) + "? Tap MAX BET again";
-    noticeUntil_ = now + kConfirmSeconds;
+    Tell({"Bet " + FormatCoins(stake) + "?", "Tap MAX BET again to confirm"}, kConfirmSeconds);
     return false;
 }
 
@@ -55,34 +57,28 @@ void SlotMachine::DrawCoinOffer() {
     if (!OfferingCoins() || OverlayOpen()) return;
     platform::Gui& gui = engine().gui();
     const platform::Vec2 screen = engine().ScreenSize();
-    const float s = screen.y / 720;
-    auto style = [&](int size, platform::Color text, platform::Color fill) {
-        platform::GuiStyle st;
-        st.name = "coin offer";
-        st.fontSize = static_cast<int>(static_cast<float>(size) * s);
-        st.alignment = platform::GuiAlign::MiddleCenter;
-        st.textColor = text;
-        st.backgroundColor = fill;
-        return st;
-    };
-    const float w = 600 * s, h = 230 * s;
-    const platform::Rect box{(screen.x - w) / 2, 190 * s, w, h};
+    const float s = style::Scale(screen);
+    auto px = [&](float size) { return style::Px(size, screen); };
+    // Over the middle of the reel window and no wider, clear of the line numbers beside it.
+    const platform::Rect window = WindowOnScreen();
+    const float w = std::min(600 * s, window.w), h = 230 * s;
+    const platform::Rect box{window.x + (window.w - w) / 2,
+                             std::clamp(window.y + (window.h - h) / 2, 0.0f, screen.y - h), w, h};
     gui.color = platform::Color::White();
-    gui.BeginGroup(box, "", style(0, platform::Color::White(), {0.06f, 0.02f, 0.14f, 0.92f}));
-    gui.Label({0, 14 * s, w, 50 * s}, "Not enough coins",
-              style(38, {1, 0.84f, 0.2f, 1}, {0, 0, 0, 0}));
+    gui.BeginGroup(box, "", style::Panel());
+    gui.Label({0, 14 * s, w, 50 * s}, "Not enough coins", style::Title(px(38)));
     float y = 74 * s;
     RewardVideoOffer* videos = RewardedVideos(engine());
     if (videos && videos->RewardVideoReady()) {
         if (gui.Button({60 * s, y, w - 120 * s, 58 * s}, "Watch a video: +2,000 coins",
-                       style(26, platform::Color::White(), {0.1f, 0.55f, 0.25f, 1}))) {
+                       platform::FillStyle(style::kGo, px(26)))) {
             offerUntil_ = -1;
             videos->ShowRewardVideo();
         }
         y += 70 * s;
     } else {
         gui.Label({0, y, w, 40 * s}, "Lower the bet to play on",
-                  style(24, {0.9f, 0.9f, 1, 1}, {0, 0, 0, 0}));
+                  platform::TextStyle(px(24), style::kSoftText));
         y += 50 * s;
     }
     const UserData* profile = userData.get();
@@ -95,7 +91,7 @@ void SlotMachine::DrawCoinOffer() {
                    : "Free gift in the lobby in " + GiftCountdown(hours, *since);
     }
     if (!gift.empty())
-        gui.Label({0, y, w, 40 * s}, gift, style(24, {0.9f, 0.9f, 1, 1}, {0, 0, 0, 0}));
+        gui.Label({0, y, w, 40 * s}, gift, platform::TextStyle(px(24), style::kSoftText));
     gui.EndGroup();
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "machine/slot_machine.h"
+#include "overlays/pay_table.h"
+#include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "profile/user_data.h"
@@ -163,16 +165,21 @@ void SlotMachine::UpdateTotalWin(platform::TextLabel* label) {
 }
 
 Coins SlotMachine::ShownWin() const {
+    // The celebration counts the same win on the screen: both show one figure.
+    if (aids.celebration().Showing()) return aids.celebration().Shown();
     const UserData* profile = userData.get();
     if (!profile || profile->fluxCoins >= profile->coins || totalPayout <= 0) return totalPayout;
-    const double toCount = profile->coins - profile->fluxCoins;
+    // A credit that is not a win counts last (it came after the win, or with nothing to count).
+    const double toCount = std::max(0.0, profile->coins - profile->fluxCoins - creditNotWon_);
     // Whole coins while counting, so the figure runs like a counter rather than flickering.
     return std::max(0.0, std::floor(totalPayout - toCount));
 }
 
 void SlotMachine::CountWinUp() {
     const UserData* profile = userData.get();
-    const bool counting = profile && profile->fluxCoins != profile->coins;
+    const bool fluxCounting = profile && profile->fluxCoins != profile->coins;
+    if (!fluxCounting) creditNotWon_ = 0;
+    const bool counting = fluxCounting || aids.celebration().Counting();
     // One more refresh after the count ends shows the exact total.
     if (!counting && !winCounting_) return;
     winCounting_ = counting;
@@ -192,10 +199,24 @@ void SlotMachine::DrawPayTable() {
     gui.color = platform::Color::White();
     if (!showPayTable) return;
     const Vec2 screen = engine().ScreenSize();
-    const float w = screen.x, h = screen.y;
-    gui.BeginGroup({50, 50, w - 100, h - 100}, "PayTable", gui.skin->Style("Box"));
-    gui.DrawTexture({5, 25, w - 110, h - 130}, payTableImage);
-    if (gui.Button({w - 130, 2.5f, 25, 20}, "X")) showPayTable = false;
+    const float s = style::Scale(screen);
+    // The picture keeps its shape, as large as the view allows inside a margin, over the machine
+    // dimmed behind it; its close button stands inside its own corner.
+    const float pw = payTableImage && payTableImage->width > 0 ? payTableImage->width
+                                                               : static_cast<float>(kPayTableWidth);
+    const float ph = payTableImage && payTableImage->height > 0
+                         ? payTableImage->height
+                         : static_cast<float>(kPayTableHeight);
+    const float margin = 16 * s;
+    const float fit = std::min((screen.x - 2 * margin) / pw, (screen.y - 2 * margin) / ph);
+    const float w = pw * fit, h = ph * fit;
+    const platform::Rect panel{(screen.x - w) / 2, (screen.y - h) / 2, w, h};
+    gui.Label({0, 0, screen.x, screen.y}, "", platform::FillStyle(style::kScrim));
+    gui.BeginGroup(panel, "", style::Panel());
+    gui.DrawTexture({0, 0, w, h}, payTableImage);
+    const float b = 44 * s;
+    if (gui.Button({w - b - 8 * s, 8 * s, b, b}, "X", style::Button(style::Px(24, screen))))
+        showPayTable = false;
     gui.EndGroup();
 }
 

@@ -1,6 +1,9 @@
 // Scatter free spins: the award at the end of a spin, the panel's counter and the countdown that
 // requests each free spin.
+#include <algorithm>
+
 #include "machine/slot_machine.h"
+#include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "rules/text_format.h"
@@ -82,17 +85,13 @@ void SlotMachine::DrawFreeSpinBanner() {
     if (text.empty() || OverlayOpen()) return;
     platform::Gui& gui = engine().gui();
     const platform::Vec2 screen = engine().ScreenSize();
-    const float s = screen.y / 720;
-    platform::GuiStyle style;
-    style.name = "banner";
-    style.fontSize = static_cast<int>(36 * s);
-    style.alignment = platform::GuiAlign::MiddleCenter;
-    style.textColor = {1, 0.84f, 0.2f, 1};
-    style.backgroundColor = {0.08f, 0.02f, 0.16f, 0.85f};
+    const float s = style::Scale(screen);
     const float w = 520 * s, h = 58 * s;
     const platform::Color before = gui.color;
     gui.color = platform::Color::White();
-    gui.Label({(screen.x - w) / 2, 72 * s, w, h}, text, style);
+    // Under the balance where the machine shows it at the top.
+    const float y = std::max(72 * s, HudBottom() + 8 * s);
+    gui.Label({(screen.x - w) / 2, y, w, h}, text, style::Banner(style::Px(36, screen)));
     gui.color = before;
 }
 

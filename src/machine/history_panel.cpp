@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "machine/slot_machine.h"
+#include "overlays/style.h"
+#include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/log.h"
@@ -20,8 +22,12 @@ using platform::Vec2;
 namespace {
 
 constexpr double kNoticeSeconds = 2.5;
-constexpr int kRowsPerPage = 10;
-constexpr float kCell = 64;  // a symbol of the recalled window, in pixels
+// The panel's layout at 720 lines: eight plays a page, each with room for a credit row under it.
+constexpr float kHistoryWidth = 1240;
+constexpr float kHistoryHeight = 690;
+constexpr int kRowsPerPage = 8;
+constexpr float kRowH = 34;
+constexpr float kCreditH = 22;
 
 std::string Amount(double v) {
     return FormatGrouped(v, 2);
@@ -45,18 +51,11 @@ std::string Figures(const char* since, const PlayTotals& t) {
     return text;
 }
 
-platform::GuiStyle Filled(const platform::Gui& gui, Color fill) {
-    platform::GuiStyle s = gui.skin->Style("label");
-    s.backgroundColor = fill;
-    return s;
-}
-
 }  // namespace
 
 void SlotMachine::Lobby() {
     if (LobbyBlocked()) {
-        notice_ = LobbyRefusal();
-        noticeUntil_ = engine().Time() + kNoticeSeconds;
+        Tell({LobbyRefusal(), ""}, kNoticeSeconds);
         return;
     }
     engine().LoadScene("Lobby");
@@ -91,105 +90,225 @@ void SlotMachine::DrawPlayOverlay() {
     platform::Gui& gui = engine().gui();
     const Vec2 screen = engine().ScreenSize();
     gui.color = platform::Color::White();
-    if (!showHistory && gui.Button({screen.x - 130, 10, 120, 36}, "History")) History();
-    if (!notice_.empty() && engine().Time() < noticeUntil_) {
-        platform::GuiStyle style = Filled(gui, {0, 0, 0, 0.8f});
-        style.alignment = platform::GuiAlign::MiddleCenter;
-        style.fontSize = 26;
-        gui.Label({screen.x / 2 - 260, 90, 520, 48}, notice_, style);
+    // Not over a pick game either: its chests take the presses there.
+    if (!showHistory && !OverlayOpen() && !aids.MenuOpen() && !PicksPending() &&
+        gui.Button(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)))) {
+        History();
+        // Drawn from the next frame: the press that opened it must not also land on its X.
+        return;
     }
+    // The coin offer says more than any message, in the same place.
+    if (!OfferingCoins() && !OverlayOpen() && !showHistory)
+        DrawMessage(gui, Told(), WindowOnScreen());
     DrawCoinOffer();
     if (showHistory) DrawHistoryPanel();
+}
+
+platform::Rect SlotMachine::HistoryButtonRect() const {
+    const Vec2 screen = engine().ScreenSize();
+    const float s = style::Scale(screen);
+    const Vec2 size{120 * s, 36 * s};
+    // Under the settings button where it stands in a top corner (beside it is the balance, and
+    // the shipped machines' top right is the free-spin counter's); else in the top-right corner.
+    platform::SceneView* view = MachineView();
+    for (const ButtonInfo& b : buttonInfo) {
+        const platform::SceneObject* o = b.sprite.get();
+        if (b.functionType != ButtonInfo::FunctionType::Settings || !o || !view) continue;
+        const auto* sprite = o->GetComponent<platform::SpriteView>();
+        const platform::Vec2 half = sprite ? sprite->BoundsExtents() : platform::Vec2{};
+        const platform::Vec3 corner =
+            view->WorldToScreenPoint(o->Position() + platform::Vec3{-half.x, -half.y, 0});
+        const float x = std::clamp(corner.x, 0.0f, screen.x - size.x);
+        const float y = std::clamp(screen.y - corner.y + 8 * s, 0.0f, screen.y - size.y);
+        if (y < screen.y / 4) return {x, y, size.x, size.y};
+    }
+    return {screen.x - size.x - 10 * s, 10 * s, size.x, size.y};
 }
 
 void SlotMachine::DrawHistoryPanel() {
     platform::Gui& gui = engine().gui();
     const Vec2 screen = engine().ScreenSize();
-    const float w = screen.x - 80, h = screen.y - 80;
-    gui.color = platform::Color::White();
-    gui.BeginGroup({40, 40, w, h}, "History", gui.skin->Style("Box"));
-    if (gui.Button({w - 40, 4, 32, 26}, "X")) showHistory = false;
+    // Laid out for 720 lines and scaled: never wider than the layout, so a wide view keeps the
+    // table together, and narrower where the view is (a 4:3 or a small one).
+    const float margin = 12 * style::Scale(screen);
+    const float k = std::min(style::Scale(screen), (screen.x - 2 * margin) / kHistoryWidth);
+    const float w = kHistoryWidth * k, h = std::min(kHistoryHeight * k, screen.y - 2 * margin);
+    auto px = [k](float v) { return static_cast<int>(std::lround(v * k)); };
+    auto at = [k](float x, float y, float cw, float ch) {
+        return platform::Rect{x * k, y * k, cw * k, ch * k};
+    };
+    const platform::GuiStyle text =
+        platform::TextStyle(px(18), style::kText, platform::GuiAlign::MiddleLeft);
+    const platform::GuiStyle number =
+        platform::TextStyle(px(18), style::kText, platform::GuiAlign::MiddleRight);
+    const platform::GuiStyle header =
+        platform::TextStyle(px(16), style::kSoftText, platform::GuiAlign::MiddleLeft);
+    const platform::GuiStyle headerNumber =
+        platform::TextStyle(px(16), style::kSoftText, platform::GuiAlign::MiddleRight);
+    const platform::GuiStyle press = style::Button(px(20));
 
-    // The list, newest first, a page at a time.
+    gui.color = Color::White();
+    gui.Label({0, 0, screen.x, screen.y}, "", platform::FillStyle(style::kScrim));
+    gui.BeginGroup({(screen.x - w) / 2, (screen.y - h) / 2, w, h}, "", style::Panel());
+    platform::DrawFrame(gui, {0, 0, w, h}, std::max(1.0f, 2 * k), style::kGold);
+    gui.Label(at(0, 8, kHistoryWidth, 40), "HISTORY", style::Title(px(30)));
+    if (gui.Button(at(kHistoryWidth - 56, 10, 40, 36), "X", press)) showHistory = false;
+
+    // The table, newest first, a page at a time: number, time, bet, win, balance after. Where the
+    // balance before a play differs from the one after the play below it, a row between them
+    // says what came in (the lobby's gift, a video's reward) or that progress was reset.
+    constexpr float kLeft = 20, kTableW = 660;
+    struct Column {
+        const char* title;
+        float x, w;
+        bool right;
+    };
+    constexpr Column kColumns[] = {{"Play", 0, 70, false},
+                                   {"Time (UTC)", 76, 200, false},
+                                   {"Bet", 280, 100, true},
+                                   {"Won", 386, 110, true},
+                                   {"Balance", 502, 150, true}};
+    float y = 56;
+    for (const Column& c : kColumns)
+        gui.Label(at(kLeft + c.x + 6, y, c.w - 6, 24), c.title, c.right ? headerNumber : header);
+    y += 26;
     const int count = static_cast<int>(historyText_.size());
     const int pages = std::max(1, (count + kRowsPerPage - 1) / kRowsPerPage);
     historyPage_ = std::clamp(historyPage_, 0, pages - 1);
-    if (count == 0) gui.Label({16, 40, 520, 30}, "No plays yet");
-    for (int i = historyPage_ * kRowsPerPage; i < count && i < (historyPage_ + 1) * kRowsPerPage;
-         ++i) {
-        const float y = 40 + static_cast<float>(i % kRowsPerPage) * 34;
+    if (count == 0) gui.Label(at(kLeft + 6, y, kTableW, kRowH), "No plays yet", text);
+    const int first = historyPage_ * kRowsPerPage;
+    for (int i = first; i < count && i < first + kRowsPerPage; ++i) {
         const PlayRecord* play = HistoryPlay(i);
+        const platform::Rect row = at(kLeft, y, kTableW, kRowH - 2);
         if (!play) {
-            gui.Label({16, y, 560, 30}, "(a play that cannot be read)");
+            gui.Label(at(kLeft + 6, y, kTableW - 6, kRowH), "(a play that cannot be read)", text);
+            y += kRowH;
             continue;
         }
         const PlayRecord& p = *play;
-        std::string row = "#" + std::to_string(p.id) + "  " + FormatUtc(p.time) + "  bet " +
-                          Amount(p.bet > 0 ? p.bet : ToHundredths(p.lineBet * p.lines)) + "  won " +
-                          Amount(p.won);
-        if (std::string f = Features(p); !f.empty()) row += "  (" + f + ")";
-        gui.color = i == historyChoice_ ? Color{1, 0.85f, 0.3f, 1} : Color::White();
-        if (gui.Button({16, y, 560, 30}, row)) historyChoice_ = i;
+        const bool chosen = i == historyChoice_;
+        gui.Label(row, "", platform::FillStyle(chosen ? style::kUnlit : style::kRow));
+        // The row is one button, named by its play number in the first column.
+        platform::GuiStyle rowStyle = text;
+        rowStyle.textColor = chosen ? style::kGold : style::kText;
+        const std::string id = "#" + std::to_string(p.id);
+        if (gui.Button(row, id, rowStyle)) historyChoice_ = i;
+        const Coins bet = p.bet > 0 ? p.bet : ToHundredths(p.lineBet * p.lines);
+        const std::string cells[] = {"", FormatUtc(p.time).substr(0, 16),
+                                     p.freeSpin ? std::string("free") : Amount(bet), Amount(p.won),
+                                     Amount(p.balanceAfter)};
+        for (size_t c = 1; c < std::size(kColumns); ++c) {
+            platform::GuiStyle st = kColumns[c].right ? number : rowStyle;
+            if (kColumns[c].right) st.textColor = rowStyle.textColor;
+            gui.Label(at(kLeft + kColumns[c].x + 6, y, kColumns[c].w - 6, kRowH - 2), cells[c], st);
+        }
+        y += kRowH;
+        const PlayRecord* older = i + 1 < count ? HistoryPlay(i + 1) : nullptr;
+        if (older) {
+            const double between = static_cast<double>(p.balanceBefore) - older->balanceAfter;
+            if (std::fabs(between) >= 0.005) {
+                const std::string said =
+                    between > 0
+                        ? "+" + Amount(between) + " between plays (gift or video)"
+                        : "Progress reset: the balance started again at " + Amount(p.balanceBefore);
+                gui.Label(
+                    at(kLeft + 76, y, kTableW - 76, kCreditH), said,
+                    platform::TextStyle(px(15), style::kGold, platform::GuiAlign::MiddleLeft));
+                y += kCreditH;
+            }
+        }
     }
-    gui.color = Color::White();
-    const float pagerY = 40 + kRowsPerPage * 34 + 6;
-    if (historyPage_ > 0 && gui.Button({16, pagerY, 60, 28}, "<")) --historyPage_;
-    if (historyPage_ + 1 < pages && gui.Button({516, pagerY, 60, 28}, ">")) ++historyPage_;
+    const float pagerY = 82 + kRowsPerPage * (kRowH + kCreditH) + 4;
+    if (historyPage_ > 0 && gui.Button(at(kLeft, pagerY, 60, 30), "<", press)) --historyPage_;
+    if (historyPage_ + 1 < pages &&
+        gui.Button(at(kLeft + kTableW - 60, pagerY, 60, 30), ">", press))
+        ++historyPage_;
     if (count > 0)
-        gui.Label({90, pagerY, 420, 28},
-                  "page " + std::to_string(historyPage_ + 1) + " of " + std::to_string(pages));
+        gui.Label(at(kLeft + 70, pagerY, kTableW - 140, 30),
+                  "page " + std::to_string(historyPage_ + 1) + " of " + std::to_string(pages),
+                  platform::TextStyle(px(16), style::kSoftText));
 
-    // The chosen play: its window, with its paying lines drawn over it in their colours.
+    // The chosen play: its window small in a frame, its paying lines drawn over it in their
+    // colours and listed beside it, and how the balance went.
     if (const PlayRecord* chosen = HistoryPlay(historyChoice_)) {
         const PlayRecord& p = *chosen;
         const PlayStep& step = p.steps.front();
-        const float x0 = 610, y0 = 80;
-        gui.Label({x0, 40, 5 * kCell + 40, 30},
-                  p.scene + ": " + std::to_string(p.lines) + " lines at " + Amount(p.lineBet));
+        constexpr float kX = kLeft + kTableW + 24, kCell = 56;
+        const float detailW = kHistoryWidth - kX - 20;
+        gui.Label(at(kX, 56, detailW, 26),
+                  "#" + std::to_string(p.id) + "  " + p.scene + ": " + std::to_string(p.lines) +
+                      " lines at " + Amount(p.lineBet),
+                  text);
+        const float x0 = kX + (detailW - 5 * kCell) / 2, y0 = 90;
+        gui.Label(at(x0 - 6, y0 - 6, 5 * kCell + 12, 3 * kCell + 12), "",
+                  platform::FillStyle(style::kGold));
+        gui.Label(at(x0 - 3, y0 - 3, 5 * kCell + 6, 3 * kCell + 6), "",
+                  platform::FillStyle({0.02f, 0, 0.05f, 1}));
         for (int cell = 0; cell < static_cast<int>(step.window.size()) && cell < 15; ++cell) {
             const int kind = step.window[cell];
-            const platform::Rect r{x0 + static_cast<float>(cell / 3) * kCell,
-                                   y0 + static_cast<float>(cell % 3) * kCell, kCell - 4, kCell - 4};
             if (kind >= 0 && static_cast<size_t>(kind) < iconInfo.size() && iconInfo[kind].sprite)
-                gui.DrawTexture(r, iconInfo[kind].sprite);
+                gui.DrawTexture(
+                    at(x0 + static_cast<float>(cell / 3) * kCell + 2,
+                       y0 + static_cast<float>(cell % 3) * kCell + 2, kCell - 4, kCell - 4),
+                    iconInfo[kind].sprite);
         }
         auto centre = [&](int cell) {
-            return Vec2{x0 + static_cast<float>(cell / 3) * kCell + kCell / 2 - 2,
-                        y0 + static_cast<float>(cell % 3) * kCell + kCell / 2 - 2};
+            return Vec2{(x0 + static_cast<float>(cell / 3) * kCell + kCell / 2) * k,
+                        (y0 + static_cast<float>(cell % 3) * kCell + kCell / 2) * k};
         };
-        float textY = y0 + 3 * kCell + 10;
+        float textY = y0 + 3 * kCell + 14;
+        int listed = 0;
         for (const PaidLine& line : step.lines) {
             const Color colour = static_cast<size_t>(line.line) < linesInfo.lineInfo.size()
                                      ? linesInfo.lineInfo[line.line].thisColor
                                      : Color::White();
-            const platform::GuiStyle dot = Filled(gui, {colour.r, colour.g, colour.b, 1});
+            const platform::GuiStyle dot = platform::FillStyle({colour.r, colour.g, colour.b, 1});
             // The line through the centres of its five cells, as dots a few pixels apart.
-            for (int k = 0; k + 1 < 5; ++k) {
-                const Vec2 a = centre(line.cells[k]), b = centre(line.cells[k + 1]);
-                for (int d = 0; d < 12; ++d) {
-                    const float t = static_cast<float>(d) / 12;
-                    gui.Label({a.x + (b.x - a.x) * t - 3, a.y + (b.y - a.y) * t - 3, 6, 6}, "",
-                              dot);
+            const float d = std::max(2.0f, 5 * k);
+            for (int c = 0; c + 1 < 5; ++c) {
+                const Vec2 a = centre(line.cells[c]), b = centre(line.cells[c + 1]);
+                for (int n = 0; n < 12; ++n) {
+                    const float t = static_cast<float>(n) / 12;
+                    gui.Label({a.x + (b.x - a.x) * t - d / 2, a.y + (b.y - a.y) * t - d / 2, d, d},
+                              "", dot);
                 }
             }
-            platform::GuiStyle text = gui.skin->Style("label");
-            text.textColor = {colour.r, colour.g, colour.b, 1};
-            gui.Label({x0, textY, 5 * kCell + 60, 24},
-                      "line " + std::to_string(line.line + 1) +
-                          (line.bonus ? ": pick game" : ": " + Amount(line.credit)),
-                      text);
+            // Two columns of paid lines below the window; the rest are counted.
+            if (listed < 8) {
+                platform::GuiStyle st = text;
+                st.textColor = {colour.r, colour.g, colour.b, 1};
+                gui.Label(at(kX + static_cast<float>(listed % 2) * detailW / 2,
+                             textY + static_cast<float>(listed / 2) * 24, detailW / 2, 24),
+                          "line " + std::to_string(line.line + 1) +
+                              (line.bonus ? ": pick game" : ": " + Amount(line.credit)),
+                          st);
+            }
+            ++listed;
+        }
+        textY += static_cast<float>((std::min(listed, 8) + 1) / 2) * 24;
+        if (listed > 8) {
+            gui.Label(at(kX, textY, detailW, 24),
+                      "and " + std::to_string(listed - 8) + " more lines", header);
             textY += 24;
         }
-        gui.Label({x0, textY, 5 * kCell + 60, 24},
-                  "balance " + Amount(p.balanceBefore) + " -> " + Amount(p.balanceAfter));
+        if (std::string f = Features(p); !f.empty()) {
+            gui.Label(at(kX, textY, detailW, 24), f, text);
+            textY += 24;
+        }
+        gui.Label(at(kX, textY, detailW, 24),
+                  "Balance " + Amount(p.balanceBefore) + " to " + Amount(p.balanceAfter), text);
     }
 
     // What this session and the whole profile have played.
     PlayTotals session;
-    if (PlayTotals* s = SessionTotals()) session = *s;
-    gui.Label({16, h - 64, w - 32, 26}, Figures("This session", session));
-    gui.Label({16, h - 36, w - 32, 26},
-              Figures("Since the profile began", ReadTotals(engine().store())));
+    if (PlayTotals* t = SessionTotals()) session = *t;
+    const float figuresY = h / k - 64;
+    const platform::GuiStyle figures =
+        platform::TextStyle(px(16), style::kSoftText, platform::GuiAlign::MiddleLeft);
+    gui.Label(at(kLeft, figuresY, kHistoryWidth - 2 * kLeft, 26), Figures("This session", session),
+              figures);
+    gui.Label(at(kLeft, figuresY + 28, kHistoryWidth - 2 * kLeft, 26),
+              Figures("Since the profile began", ReadTotals(engine().store())), figures);
     gui.EndGroup();
 }
 

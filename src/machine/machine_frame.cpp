@@ -4,6 +4,7 @@
 #include "platform/input.h"
 #include "profile/stored_keys.h"
 #include "profile/user_data.h"
+#include "rules/text_format.h"
 
 namespace common {
 
@@ -11,6 +12,7 @@ namespace {
 
 // The store is read once in this many frames, not every frame.
 constexpr int kAdPollFrames = 50;
+constexpr double kRewardMessageSeconds = 3;
 
 }  // namespace
 
@@ -27,7 +29,10 @@ void SlotMachine::PollRewardedVideo() {
     profile->CreditWith(kAdRewardCoins, true, currentBet, [](platform::SettingsStore& store) {
         Store(store, keys::AdRewaardCredited, 0);
     });
-    totalPayout += kAdRewardCoins;
+    // Said in its own words: the WIN display keeps the spin's win (the reward was not won there).
+    creditNotWon_ += kAdRewardCoins;
+    Tell({"+" + FormatGrouped(kAdRewardCoins, 0) + " coins", "Your reward for the video"},
+         kRewardMessageSeconds);
 }
 
 void SlotMachine::RouteInput() {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "machine/slot_machine.h"
+#include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -13,11 +14,6 @@ using platform::Vec3;
 
 namespace {
 
-// The lead-in strip leaves the box half a unit toward the reels; the tail runs 5 units past the
-// last reel. Both sit half a unit in front of the symbols (z − 0.5), mirrored for reversed lines.
-constexpr Vec3 kLeadOffset{0.5f, 0, -0.5f};
-constexpr Vec3 kTailOffset{5, 0, -0.5f};
-
 platform::LineStrip* StripOf(platform::SceneObject* o) {
     return o ? o->GetComponent<platform::LineStrip>() : nullptr;
 }
@@ -27,6 +23,12 @@ void PlaceStrip(platform::LineStrip& strip, Vec3 from, Vec3 to, float width) {
     strip.SetPosition(1, to);
     strip.startWidth = width;
     strip.endWidth = width;
+}
+
+// Half a reel's width, the run from the first or last cell's centre to the window's edge: a line
+// starts and ends there, inside the window, and leaves the line numbers beside it clear.
+Vec3 ToWindowEdge(Vec3 first, Vec3 last) {
+    return {(last.x - first.x) / 8, 0, 0};
 }
 
 }  // namespace
@@ -62,13 +64,14 @@ void SlotMachine::LineVisuals(int ID) {
     auto anchor = [&](int n) { return linePositions.at(line.lineNumbers[n]); };
     const float width = linesInfo.lineWidth;
 
-    PlaceStrip(*lead, line.lineBoxPosition + kLeadOffset, anchor(0), width);
+    const Vec3 edge = ToWindowEdge(anchor(0), anchor(4));
+    PlaceStrip(*lead, anchor(0) - edge, anchor(0), width);
     platform::MaterialRef material = lead->material;
     for (int s = 0; s < 5; ++s) {
         platform::LineStrip* strip = StripOf(parent->Child(s));
         if (!strip) continue;
         strip->material = material;
-        const Vec3 end = s < 4 ? anchor(s + 1) : anchor(4) + kTailOffset;
+        const Vec3 end = s < 4 ? anchor(s + 1) : anchor(4) + edge;
         PlaceStrip(*strip, anchor(s), end, width);
         material = strip->material;
     }
@@ -83,13 +86,14 @@ void SlotMachine::ReverseLineVisuals(int ID) {
     auto anchor = [&](int n) { return linePositions.at(line.lineNumbers[n]); };
     const float width = linesInfo.lineWidth;
 
-    PlaceStrip(*lead, line.lineBoxPosition - kLeadOffset, anchor(4), width);
+    const Vec3 edge = ToWindowEdge(anchor(0), anchor(4));
+    PlaceStrip(*lead, anchor(4) + edge, anchor(4), width);
     platform::MaterialRef material = lead->material;
     for (int s = 4; s >= 0; --s) {
         platform::LineStrip* strip = StripOf(parent->Child(s));
         if (!strip) continue;
         strip->material = material;
-        const Vec3 end = s > 0 ? anchor(s - 1) : anchor(0) - kTailOffset;
+        const Vec3 end = s > 0 ? anchor(s - 1) : anchor(0) - edge;
         PlaceStrip(*strip, anchor(s), end, width);
         material = strip->material;
     }
@@ -124,7 +128,9 @@ void SlotMachine::DrawLineBoxes() {
     platform::Gui& gui = engine().gui();
     const platform::Color previous = gui.color;
     const float screenHeight = engine().ScreenSize().y;
-    const Vec2 boxSize = linesInfo.lineBoxSize;
+    // The scene gives the boxes' size at 720 lines; they scale with the view as the reels do.
+    const float s = style::Scale(engine().ScreenSize());
+    const Vec2 boxSize = linesInfo.lineBoxSize * s;
     // A copy: the numbers' size and centring must not leak into other labels of the skin.
     platform::GuiStyle numberStyle = gui.skin->Style("label");
     numberStyle.alignment = platform::GuiAlign::MiddleCenter;
@@ -139,11 +145,10 @@ void SlotMachine::DrawLineBoxes() {
         gui.DrawTexture(box, linesInfo.lineBlock);
 
         gui.color = platform::Color::Black();
-        numberStyle.fontSize = static_cast<int>(linesInfo.lineNumberSize);
+        numberStyle.fontSize = std::max(1, static_cast<int>(linesInfo.lineNumberSize * s));
         const std::string number = std::to_string(i + 1);
         if (Kind() == MachineKind::Reel) {
-            gui.Label({gx - 25, gy - 25, 50, 50}, number, numberStyle);
-            numberStyle.fontSize = 0;
+            gui.Label({gx - 25 * s, gy - 25 * s, 50 * s, 50 * s}, number, numberStyle);
         } else {
             gui.Label(box, number, numberStyle);
         }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "machine/slot_machine.h"
+#include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/scene_view.h"
 #include "profile/user_data.h"
@@ -30,6 +31,8 @@ constexpr float kRestAfterWin = 1.0f;
 constexpr float kRestAfterLoss = 0.4f;
 // An autoplayed pick game takes one pick this long after the items can be picked.
 constexpr float kAutoPickSeconds = 2.0f;
+// How long the reason autoplay stopped stays up.
+constexpr double kStopMessageSeconds = 4;
 
 // The amounts the autoplay menu steps through for its two limits (0: no limit).
 constexpr std::array<float, 12> kLimitSteps = {0,    50,   100,   250,   500,   1000,
@@ -46,25 +49,8 @@ float StepLimit(float current, int direction) {
     return 0;
 }
 
-GuiStyle Plain(int size, Color text, platform::GuiAlign align = platform::GuiAlign::MiddleCenter) {
-    GuiStyle s;
-    s.name = "aids";
-    s.fontSize = size;
-    s.textColor = text;
-    s.alignment = align;
-    return s;
-}
-
-GuiStyle Fill(int size, Color text, Color fill) {
-    GuiStyle s = Plain(size, text);
-    s.backgroundColor = fill;
-    return s;
-}
-
-const Color kGold{1, 0.84f, 0.2f, 1};
-const Color kDark{0.08f, 0.05f, 0.16f, 0.92f};
-const Color kLit{0.95f, 0.68f, 0.1f, 1};
-const Color kUnlit{0.22f, 0.16f, 0.38f, 0.95f};
+using platform::FillStyle;
+using platform::TextStyle;
 
 std::string LimitText(float v) {
     return v > 0 ? FormatGrouped(v, 0) : std::string("Off");
@@ -126,26 +112,27 @@ void Celebration::Skip() {
 Coins Celebration::Shown() const {
     if (!Showing() || elapsed_ >= duration_ || duration_ <= 0) return amount_;
     // Fast at first and slowing toward the end, like a counter running out of breath.
+    // Whole coins while counting, as the WIN display counts.
     const float x = elapsed_ / duration_;
-    return std::min(amount_, amount_ * static_cast<double>(1 - (1 - x) * (1 - x)));
+    return std::min(amount_, std::floor(amount_ * static_cast<double>(1 - (1 - x) * (1 - x))));
 }
 
 void Celebration::Draw(platform::Gui& gui, Vec2 screen) const {
     if (!Showing()) return;
-    const float s = screen.y / 720;
+    const float s = style::Scale(screen);
     const Color before = gui.color;
     gui.color = Color::White();
-    gui.Label({0, 0, screen.x, screen.y}, "", Fill(0, Color::White(), {0.02f, 0, 0.06f, 0.78f}));
+    gui.Label({0, 0, screen.x, screen.y}, "", FillStyle(style::kScrim));
     const int title = Px((tier_ == WinTier::Epic ? 120 : 104) * s);
     const Rect titleRect{0, screen.y * 0.22f, screen.x, 150 * s};
     gui.Label({titleRect.x + 4 * s, titleRect.y + 5 * s, titleRect.w, titleRect.h},
-              TierTitle(tier_), Plain(title, {0.35f, 0.12f, 0, 0.9f}));
-    gui.Label(titleRect, TierTitle(tier_), Plain(title, kGold));
-    gui.Label({0, screen.y * 0.45f, screen.x, 110 * s}, FormatGrouped(Shown(), 2),
-              Plain(Px(84 * s), Color::White()));
+              TierTitle(tier_), TextStyle(title, style::kGoldShadow));
+    gui.Label(titleRect, TierTitle(tier_), style::Title(title));
+    gui.Label({0, screen.y * 0.45f, screen.x, 110 * s}, FormatCoins(Shown()),
+              TextStyle(Px(84 * s)));
     gui.Label({0, screen.y * 0.72f, screen.x, 40 * s},
               Counting() ? "Tap to skip" : "Tap to continue",
-              Plain(Px(28 * s), {0.85f, 0.8f, 1, 0.9f}));
+              TextStyle(Px(28 * s), style::kSoftText));
     gui.color = before;
 }
 
@@ -225,6 +212,29 @@ void PlayerAids::StopAutoplay(AutoplayEnd why) {
     if (!autoplayOn_) return;
     autoplayOn_ = false;
     lastEnd_ = why;
+    // A stop the player did not ask for is said, or autoplay would seem to have stalled.
+    std::string reason;
+    switch (why) {
+        case AutoplayEnd::Done:
+            reason = "All " + FormatInteger(running_.spins) + " spins played";
+            break;
+        case AutoplayEnd::Feature:
+            reason = "A feature started";
+            break;
+        case AutoplayEnd::BigWin:
+            reason = "A win above " + FormatGrouped(running_.stopWinAbove, 0);
+            break;
+        case AutoplayEnd::LowBalance:
+            reason = "The balance fell below " + FormatGrouped(running_.stopBalanceBelow, 0);
+            break;
+        case AutoplayEnd::CannotPay:
+            reason = "Not enough coins for the bet";
+            break;
+        case AutoplayEnd::Pressed:
+        case AutoplayEnd::None:
+            return;
+    }
+    m_.Tell({"Autoplay stopped", reason}, kStopMessageSeconds);
 }
 
 void PlayerAids::RunAutoplay(float dt) {
@@ -310,7 +320,7 @@ void PlayerAids::OpenMenu() {
 // --- the GUI step -------------------------------------------------------------------------------
 
 void PlayerAids::PlaceButtons(Vec2 screen) {
-    const float s = screen.y / 720;
+    const float s = style::Scale(screen);
     const Vec2 size{84 * s, 58 * s};
     // Between the spin button and the lobby button where the deck has both; else bottom right.
     platform::SceneView* view = m_.MachineView();
@@ -334,12 +344,14 @@ void PlayerAids::PlaceButtons(Vec2 screen) {
 void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
     const float s = turboRect_.h / 58;
     const int font = Px(19 * s);
-    const bool live = !m_.showPayTable && !celebration_.Showing() && !menuOpen_ && !pressUsed_;
-    const GuiStyle turbo = Fill(font, Color::White(), Prefs().turbo ? kLit : kUnlit);
+    // Under a panel they are not drawn at all: the panel covers the deck they stand on.
+    if (m_.OverlayOpen() || m_.showHistory) return;
+    const bool live = !celebration_.Showing() && !menuOpen_ && !pressUsed_;
+    const GuiStyle turbo = style::Button(font, Prefs().turbo);
     const std::string autoText =
         autoplayOn_ ? (left_ >= 0 ? "STOP " + FormatInteger(left_) : std::string("STOP"))
                     : std::string("AUTO");
-    const GuiStyle autoStyle = Fill(font, Color::White(), autoplayOn_ ? kLit : kUnlit);
+    const GuiStyle autoStyle = style::Button(font, autoplayOn_);
     if (!live) {
         gui.Label(turboRect_, "TURBO", turbo);
         gui.Label(autoRect_, autoText, autoStyle);
@@ -359,36 +371,38 @@ void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
 }
 
 void PlayerAids::DrawMenu(platform::Gui& gui, Vec2 screen) {
-    const float s = screen.y / 720;
-    const float w = 660 * s, h = 380 * s;
+    const float s = style::Scale(screen);
+    const float w = 720 * s, h = 380 * s;
     menuRect_ = {(screen.x - w) / 2, (screen.y - h) / 2, w, h};
+    // Modal: the machine dims behind it.
+    gui.Label({0, 0, screen.x, screen.y}, "", FillStyle(style::kScrim));
     const int font = Px(22 * s);
-    GuiStyle box = Fill(Px(30 * s), kGold, kDark);
-    box.alignment = platform::GuiAlign::UpperCenter;
+    GuiStyle box = style::Panel();
+    box.fontSize = Px(30 * s);
     gui.BeginGroup(menuRect_, "AUTOPLAY", box);
-    const GuiStyle text = Plain(font, Color::White(), platform::GuiAlign::MiddleLeft);
-    auto choice = [&](bool on) { return Fill(font, Color::White(), on ? kLit : kUnlit); };
+    const GuiStyle text = TextStyle(font, Color::White(), platform::GuiAlign::MiddleLeft);
+    auto choice = [&](bool on) { return style::Button(font, on); };
     const float left = 24 * s, row = 58 * s, bh = 44 * s;
 
     float y = 64 * s;
     gui.Label({left, y, 120 * s, bh}, "Spins", text);
     for (size_t i = 0; i < kAutoplayCounts.size(); ++i) {
         const int n = kAutoplayCounts[i];
-        const Rect r{150 * s + static_cast<float>(i) * 96 * s, y, 90 * s, bh};
+        const Rect r{140 * s + static_cast<float>(i) * 114 * s, y, 108 * s, bh};
         if (gui.Button(r, n > 0 ? FormatInteger(n) : "No limit", choice(menuChoice_.spins == n)))
             menuChoice_.spins = n;
     }
     y += row;
-    gui.Label({left, y, 400 * s, bh}, "Stop on any feature", text);
-    if (gui.Button({440 * s, y, 180 * s, bh}, menuChoice_.stopOnFeature ? "ON" : "OFF",
+    gui.Label({left, y, 460 * s, bh}, "Stop on any feature", text);
+    if (gui.Button({500 * s, y, 196 * s, bh}, menuChoice_.stopOnFeature ? "ON" : "OFF",
                    choice(menuChoice_.stopOnFeature)))
         menuChoice_.stopOnFeature = !menuChoice_.stopOnFeature;
     auto stepper = [&](const char* title, float& value) {
         y += row;
-        gui.Label({left, y, 400 * s, bh}, title, text);
-        if (gui.Button({440 * s, y, 44 * s, bh}, "-", choice(false))) value = StepLimit(value, -1);
-        gui.Label({484 * s, y, 92 * s, bh}, LimitText(value), Plain(font, Color::White()));
-        if (gui.Button({576 * s, y, 44 * s, bh}, "+", choice(false))) value = StepLimit(value, 1);
+        gui.Label({left, y, 460 * s, bh}, title, text);
+        if (gui.Button({500 * s, y, 44 * s, bh}, "-", choice(false))) value = StepLimit(value, -1);
+        gui.Label({544 * s, y, 108 * s, bh}, LimitText(value), TextStyle(font));
+        if (gui.Button({652 * s, y, 44 * s, bh}, "+", choice(false))) value = StepLimit(value, 1);
     };
     stepper("Stop when one win exceeds", menuChoice_.stopWinAbove);
     stepper("Stop when the balance falls below", menuChoice_.stopBalanceBelow);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine/slot_machine.h"
+#include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "profile/user_data.h"
@@ -46,13 +47,6 @@ constexpr ToggleRow kToggleRows[] = {
 };
 constexpr int kRows = static_cast<int>(std::size(kVolumeRows) + std::size(kToggleRows)) + 1;
 
-platform::GuiStyle Sized(const platform::GuiStyle& base, int size, platform::GuiAlign align) {
-    platform::GuiStyle s = base;
-    s.fontSize = size;
-    s.alignment = align;
-    return s;
-}
-
 std::string Percent(float v) {
     return FormatInteger(static_cast<int64_t>(std::lround(v * 100))) + "%";
 }
@@ -78,70 +72,81 @@ void SlotMachine::CloseOverlays() {
 void SlotMachine::DrawSettings() {
     if (!showSettings) return;
     platform::Gui& gui = engine().gui();
-    const platform::GuiStyle& button = gui.skin->Style("button");
-    const platform::GuiStyle& label = gui.skin->Style("label");
-    const platform::GuiStyle title = Sized(label, 30, platform::GuiAlign::MiddleCenter);
-    const platform::GuiStyle name = Sized(label, 22, platform::GuiAlign::MiddleLeft);
-    const platform::GuiStyle value = Sized(label, 22, platform::GuiAlign::MiddleCenter);
-    const platform::GuiStyle press = Sized(button, 22, platform::GuiAlign::MiddleCenter);
-
     const platform::Vec2 screen = engine().ScreenSize();
     const float panelH = kTop + kRows * (kRowH + kRowGap) + 20;
-    // Fits a small window too: the panel shrinks to the screen, keeping its margins.
-    const platform::Rect panel{std::max(0.0f, (screen.x - kPanelW) / 2),
-                               std::max(0.0f, (screen.y - panelH) / 2), std::min(kPanelW, screen.x),
-                               std::min(panelH, screen.y)};
-    // Opaque: the symbols behind must not show through the text.
-    platform::GuiStyle box = gui.skin->Style("Box");
-    box.background = {};
-    box.backgroundColor = platform::Color{0.09f, 0.03f, 0.16f, 0.97f};
-    gui.color = platform::Color::White();
-    gui.BeginGroup(panel, "", box);
-    gui.Label({0, 12, kPanelW, 44}, "SETTINGS", title);
-    if (gui.Button({kPanelW - 56, 12, 40, 40}, "X", press)) CloseOverlays();
+    // Laid out at 720 lines and scaled to stand between the top of the view and the deck, so
+    // that neither the deck nor a display is covered (smaller still where the view is narrow).
+    const float margin = 8 * style::Scale(screen);
+    // Between the balance at the top and the deck at the bottom.
+    const float hud = HudBottom();
+    const float room = std::max(DeckTop() - hud - 2 * margin, screen.y / 2);
+    const float k =
+        std::min({style::Scale(screen), room / panelH, (screen.x - 2 * margin) / kPanelW});
+    auto px = [k](float v) { return static_cast<int>(std::lround(v * k)); };
+    const platform::GuiStyle title = style::Title(px(30));
+    const platform::GuiStyle name =
+        platform::TextStyle(px(22), style::kText, platform::GuiAlign::MiddleLeft);
+    const platform::GuiStyle value = platform::TextStyle(px(22));
+    const platform::GuiStyle press = style::Button(px(22));
 
-    const float left = 30, controls = 340, controlsW = kPanelW - controls - 30;
-    float y = kTop;
+    const float w = kPanelW * k, h = panelH * k;
+    const float top =
+        std::clamp(hud + (DeckTop() - hud - h) / 2, 0.0f, std::max(0.0f, screen.y - h));
+    const platform::Rect panel{(screen.x - w) / 2, top, w, h};
+    gui.color = platform::Color::White();
+    gui.BeginGroup(panel, "", style::Panel());
+    platform::DrawFrame(gui, {0, 0, w, h}, std::max(1.0f, 2 * k), style::kGold);
+    gui.Label({0, 12 * k, w, 44 * k}, "SETTINGS", title);
+    if (gui.Button({w - 56 * k, 12 * k, 40 * k, 40 * k}, "X", press)) CloseOverlays();
+
+    const float left = 30 * k, controls = 340 * k, controlsW = w - controls - 30 * k;
+    const float rowH = kRowH * k, step = (kRowH + kRowGap) * k, small = 56 * k;
+    float y = kTop * k;
     // The rows change a copy; the aids store it and make it the machine's, as the deck's switches
     // do.
     Preferences next = settings;
     for (const VolumeRow& row : kVolumeRows) {
         float& v = next.*row.value;
-        gui.Label({left, y, controls - left, kRowH}, row.label, name);
-        if (gui.Button({controls, y, 56, kRowH}, "-", press)) {
+        gui.Label({left, y, controls - left, rowH}, row.label, name);
+        if (gui.Button({controls, y, small, rowH}, "-", press)) {
             v = std::max(0.0f, std::round((v - kVolumeStep) * 10) / 10);
         }
-        gui.Label({controls + 60, y, controlsW - 120, kRowH}, Percent(v), value);
-        if (gui.Button({controls + controlsW - 56, y, 56, kRowH}, "+", press)) {
+        gui.Label({controls + small, y, controlsW - 2 * small, rowH}, Percent(v), value);
+        if (gui.Button({controls + controlsW - small, y, small, rowH}, "+", press)) {
             v = std::min(1.0f, std::round((v + kVolumeStep) * 10) / 10);
         }
-        y += kRowH + kRowGap;
+        y += step;
     }
     for (const ToggleRow& row : kToggleRows) {
         bool& on = next.*row.value;
-        gui.Label({left, y, controls - left, kRowH}, row.label, name);
-        if (gui.Button({controls, y, controlsW, kRowH}, on ? "ON" : "OFF", press)) {
+        gui.Label({left, y, controls - left, rowH}, row.label, name);
+        if (gui.Button({controls, y, controlsW, rowH}, on ? "ON" : "OFF",
+                       style::Button(px(22), on))) {
             on = !on;
         }
-        y += kRowH + kRowGap;
+        y += step;
     }
 
     // Reset asks first; while a spin or a feature would be lost it waits, dimmed.
     const bool canReset = !LobbyBlocked();
     if (!confirmReset_) {
         if (!canReset) gui.color = platform::Color{1, 1, 1, 0.5f};
-        if (gui.Button({left, y, kPanelW - 2 * left, kRowH}, "RESET PROGRESS", press) && canReset)
+        if (gui.Button({left, y, w - 2 * left, rowH}, "RESET PROGRESS", press) && canReset)
             confirmReset_ = true;
         gui.color = platform::Color::White();
     } else {
-        gui.Label({left, y, kPanelW - 2 * left - 260, kRowH}, "Start again at 1,000 coins?", name);
-        if (gui.Button({kPanelW - left - 250, y, 120, kRowH}, "RESET", press) && canReset) {
+        // The question in the room left of the two answers (a longer one ran under RESET).
+        const float answerW = 120 * k, gap = 10 * k;
+        const float answers = w - left - 2 * answerW - gap;
+        gui.Label({left, y, answers - left - gap, rowH}, "Reset to 1,000 coins?", name);
+        if (gui.Button({answers, y, answerW, rowH}, "RESET", press) && canReset) {
             confirmReset_ = false;
             showSettings = false;
             if (UserData* profile = userData.get()) profile->ResetProgress();
             engine().LoadScene("Lobby");
         }
-        if (gui.Button({kPanelW - left - 120, y, 120, kRowH}, "KEEP", press)) confirmReset_ = false;
+        if (gui.Button({answers + answerW + gap, y, answerW, rowH}, "KEEP", press))
+            confirmReset_ = false;
     }
     gui.EndGroup();
     aids.SetPrefs(next);

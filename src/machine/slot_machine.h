@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/player_aids.h"
+#include "overlays/message_panel.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/object.h"
@@ -248,8 +249,25 @@ class SlotMachine : public platform::Component {
     bool showHistory = false;
     /// Opens (reading the stored plays) or closes the recall panel.
     virtual void History();
-    /// The History button, the panel and the refusal notice; the end of each GUI pass.
+    /// The History button, the panel and the message panel; the end of each GUI pass.
     void DrawPlayOverlay();
+
+    // --- messages (messages.cpp) ---------------------------------------------------------------
+    /// Shows `m` in the message panel over the reel window for `seconds` of game time, in place
+    /// of the one shown (the refused lobby, a large bet to confirm, why autoplay stopped).
+    void Tell(Message m, double seconds);
+    /// The message up now; empty when none is.
+    Message Told() const;
+    /// The reel window on the screen (GUI coordinates), from the cells' centres; the middle of
+    /// the view while the machine has no view or no cells.
+    platform::Rect WindowOnScreen() const;
+    /// The top of the deck on the screen (GUI y of its highest button or display): panels stand
+    /// above it. The view's height when the machine has no view or no deck.
+    float DeckTop() const;
+    /// The bottom of the player's balance and level at the top of the view (GUI y); 0 without.
+    float HudBottom() const;
+    /// Where the History button stands (GUI coordinates).
+    platform::Rect HistoryButtonRect() const;
 
     const platform::OperationTable& Operations() const override;
 
@@ -291,8 +309,10 @@ class SlotMachine : public platform::Component {
     const PlayRecord* HistoryPlay(int i);
     int historyChoice_ = -1;
     int historyPage_ = 0;
-    std::string notice_;
+    Message notice_;
     double noticeUntil_ = 0;
+    /// Credited but not won (the video's reward): the WIN display does not count it.
+    double creditNotWon_ = 0;
     int storedFreeSpins_ = -1;  ///< what the store holds, -1 unknown
     platform::ParticleEmitter::Emission* Emission();
     uint64_t spinsTaken_ = 0;

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "overlays/style.h"
 #include "platform/engine.h"
+#include "platform/scene_view.h"
 #include "profile/preferences.h"
 #include "profile/stored_keys.h"
 #include "profile/user_data.h"
@@ -56,29 +58,25 @@ void LevelUpBanner::GuiPass() {
     if (left_ <= 0 || lines_.empty()) return;
     platform::Gui& gui = engine().gui();
     const platform::Vec2 screen = engine().ScreenSize();
-    const float s = screen.y / 720;
+    const float s = style::Scale(screen);
     const float w = 560 * s;
     const float h = (80 + 44 * static_cast<float>(lines_.size() - 1)) * s;
     // Fades out over its last half second.
     const float a = std::min(1.0f, left_ / 0.5f);
     const platform::Color before = gui.color;
     gui.color = platform::Color{1, 1, 1, a};
-    platform::GuiStyle box;
-    box.name = "banner";
-    box.backgroundColor = {0.1f, 0.04f, 0.22f, 0.94f};
-    const platform::Rect r{(screen.x - w) / 2, 96 * s, w, h};
-    gui.Label(r, "", box);
-    platform::GuiStyle title = box;
-    title.backgroundColor = {0, 0, 0, 0};
-    title.alignment = platform::GuiAlign::MiddleCenter;
-    title.fontSize = static_cast<int>(std::lround(52 * s));
-    title.textColor = {1, 0.84f, 0.2f, 1};
-    gui.Label({r.x, r.y + 8 * s, w, 64 * s}, lines_[0], title);
-    platform::GuiStyle line = title;
-    line.fontSize = static_cast<int>(std::lround(30 * s));
-    line.textColor = platform::Color::White();
+    // Under the balance where it stands at the top of the view.
+    float top = 96 * s;
+    const platform::SceneView* view = engine().MainView();
+    if (const UserData* user = object().GetComponent<UserData>(); user && view)
+        top = std::max(top, user->HudBottom(*view, screen.y) + 8 * s);
+    const platform::Rect r{(screen.x - w) / 2, top, w, h};
+    gui.BeginGroup(r, "", style::Banner(0));
+    gui.Label({0, 8 * s, w, 64 * s}, lines_[0], style::Title(style::Px(52, screen)));
+    const platform::GuiStyle line = platform::TextStyle(style::Px(30, screen));
     for (size_t i = 1; i < lines_.size(); ++i)
-        gui.Label({r.x, r.y + (30 + 44 * static_cast<float>(i)) * s, w, 40 * s}, lines_[i], line);
+        gui.Label({0, (30 + 44 * static_cast<float>(i)) * s, w, 40 * s}, lines_[i], line);
+    gui.EndGroup();
     gui.color = before;
 }
 

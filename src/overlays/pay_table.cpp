@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "overlays/style.h"
 #include "rules/payout.h"
 #include "rules/text_format.h"
 
@@ -25,13 +26,13 @@ constexpr float kGridTop = 96;
 constexpr float kSpecialRow = 78;
 constexpr int kColumns = 4;
 
-constexpr Color kGold{1, 0.86f, 0.3f, 1};
+using style::kGold;
 constexpr Color kFrame{0.85f, 0.62f, 0.15f, 1};
-constexpr Color kBack{0.09f, 0.03f, 0.16f, 1};
+constexpr Color kBack{style::kPanel.r, style::kPanel.g, style::kPanel.b, 1};
 constexpr Color kCell{1, 1, 1, 0.07f};
-constexpr Color kText{1, 1, 1, 1};
-constexpr Color kSoft{0.85f, 0.8f, 0.95f, 1};
-constexpr Color kDim{0.6f, 0.55f, 0.7f, 1};
+using style::kText;
+constexpr Color kSoft = style::kSoftText;
+constexpr Color kDim = style::kDimText;
 
 // Whole pixels: text and pictures land crisply, and touching rows stay apart exactly.
 Rect Snap(Rect r) {

@@ -323,7 +323,7 @@ void Engine::RunFrame(const FrameInput& in) {
     bool skip = false;
     if (const std::optional<AdCard> card = services_.ads ? services_.ads->Card() : std::nullopt) {
         gui_.SetPress(cardUp ? press : std::nullopt);
-        skip = DrawAdCard(gui_, *card);
+        skip = DrawAdCard(gui_, *card, adCardLook_);
     }
     gui_.EndFrame();
     if (skip) services_.ads->Skip();

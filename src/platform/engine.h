@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ad_card.h"
 #include "platform/ads.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -199,6 +200,8 @@ class Engine {
     void SetStore(std::unique_ptr<SettingsStore> s) { services_.store = std::move(s); }
     void SetAds(std::unique_ptr<AdNetwork> a) { services_.ads = std::move(a); }
     void SetClock(std::unique_ptr<LocalClock> c) { services_.clock = std::move(c); }
+    /// The colours the ad network's card is drawn in (the platform's plain ones until set).
+    void SetAdCardLook(const AdCardLook& look) { adCardLook_ = look; }
 
     /// The scene view that draws the scene (lowest depth), or nullptr.
     SceneView* MainView() const;
@@ -219,6 +222,7 @@ class Engine {
     void FreeGarbage();
 
     EngineServices services_;
+    AdCardLook adCardLook_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Scheduler> scheduler_;

@@ -17,6 +17,30 @@ GuiSkin::GuiSkin() {
     styles["label"] = label;
 }
 
+GuiStyle TextStyle(int size, Color color, GuiAlign align) {
+    GuiStyle s;
+    s.name = "text";
+    s.fontSize = size;
+    s.alignment = align;
+    s.textColor = color;
+    return s;
+}
+
+GuiStyle FillStyle(Color fill, int size, Color color, GuiAlign align) {
+    GuiStyle s = TextStyle(size, color, align);
+    s.name = "fill";
+    s.backgroundColor = fill;
+    return s;
+}
+
+void DrawFrame(Gui& gui, Rect r, float width, Color color) {
+    const GuiStyle s = FillStyle(color);
+    gui.Label({r.x, r.y, r.w, width}, "", s);
+    gui.Label({r.x, r.y + r.h - width, r.w, width}, "", s);
+    gui.Label({r.x, r.y, width, r.h}, "", s);
+    gui.Label({r.x + r.w - width, r.y, width, r.h}, "", s);
+}
+
 GuiStyle& GuiSkin::Style(const std::string& n) {
     auto it = styles.find(n);
     return it != styles.end() ? it->second : styles["label"];

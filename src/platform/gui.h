@@ -37,6 +37,12 @@ struct GuiStyle {
     Color backgroundColor{0, 0, 0, 0};  ///< plain fill when there is no background picture
 };
 
+/// Text of `size` pixels (0: the skin's default size) in `color`, placed by `align`, over nothing.
+GuiStyle TextStyle(int size, Color color = Color::White(), GuiAlign align = GuiAlign::MiddleCenter);
+/// The same text over a plain fill of `fill` (a fill alone with the defaults).
+GuiStyle FillStyle(Color fill, int size = 0, Color color = Color::White(),
+                   GuiAlign align = GuiAlign::MiddleCenter);
+
 /// A named set of styles (the menu's, the pay table's) and the default font.
 struct GuiSkin {
     std::string name = "default";
@@ -137,5 +143,9 @@ class Gui {
     std::optional<Vec2> press_;
     bool inPass_ = false;
 };
+
+/// A frame `width` pixels wide just inside `r` (relative to the open group), in `color`; in the
+/// GUI pass.
+void DrawFrame(Gui& gui, Rect r, float width, Color color);
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #include "profile/user_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene_view.h"
 #include "platform/store.h"
 #include "profile/stored_keys.h"
 #include "rules/math_util.h"
@@ -236,6 +238,27 @@ void UserData::CreditWith(double amount, bool increment, int32_t speed,
         UpdateUserInfo();
         throw;
     }
+}
+
+float UserData::HudBottom(const platform::SceneView& view, float height) const {
+    float bottom = 0;
+    for (const platform::TextLabel* label : {coinText.get(), levelText.get(), expText.get()}) {
+        if (!label || !label->object().ActiveInHierarchy()) continue;
+        const platform::Vec3 at = label->object().Position();
+        if (height - view.WorldToScreenPoint(at).y > height / 2) continue;  // at the top only
+        const platform::Vec3 low =
+            view.WorldToScreenPoint(at - platform::Vec3{0, label->fontSize, 0});
+        bottom = std::max(bottom, height - low.y);
+    }
+    return std::min(bottom, height);
+}
+
+double UserData::ExperienceFor(int32_t target) const {
+    if (target <= level) return experience;
+    double threshold = experienceToLevel;
+    for (int32_t l = level + 1; l < target && std::isfinite(threshold); ++l)
+        threshold *= 2;
+    return threshold;
 }
 
 UserData::Progress UserData::CurrentProgress() const {

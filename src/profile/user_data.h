@@ -15,6 +15,7 @@
 
 namespace platform {
 class Engine;
+class SceneView;
 class SettingsStore;
 }  // namespace platform
 
@@ -86,6 +87,12 @@ class UserData : public platform::Component {
 
     /// Progress within the current level, 0 (empty) to 1 (full).
     double LevelProgress() const;
+    /// The experience at which `target` is reached (thresholds double from the next one); the
+    /// current experience for a level already reached.
+    double ExperienceFor(int32_t target) const;
+    /// How far down the balance, level and experience labels reach when they stand at the top
+    /// of a view `height` pixels high that `view` draws (GUI y); 0 when they do not.
+    float HudBottom(const platform::SceneView& view, float height) const;
 
     const platform::OperationTable& Operations() const override;
 

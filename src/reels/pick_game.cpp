@@ -1,6 +1,7 @@
 // The pick game: opened by reel 4's stop when a line carried three or more Bonus symbols. The
 // player picks as many hidden prizes as there were Bonus symbols; the prizes are the shuffled
 // multipliers times the bet per line, credited with the usual count-up when the game closes.
+#include "overlays/style.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/scene_view.h"
@@ -262,13 +263,13 @@ void VegasSlots::DrawPrizeLabels() {
     platform::Gui& gui = engine().gui();
     const float screenHeight = camera->ScreenSize().y;
     const float dt = engine().DeltaTime();
-    const float s = screenHeight / 720;
+    const float s = common::style::Scale(camera->ScreenSize());
     // A picked prize large and gold on its item; the rest, shown at the reveal, smaller and
     // paler, so that what was won stands apart from what was not.
     platform::GuiStyle won = gui.skin->Style("label");
     won.alignment = platform::GuiAlign::MiddleCenter;
     won.fontSize = static_cast<int>(44 * s);
-    won.textColor = {1, 0.86f, 0.25f, 1};
+    won.textColor = common::style::kGold;
     won.backgroundColor = {0.1f, 0.03f, 0.0f, 0.5f};
     platform::GuiStyle missed = won;
     missed.fontSize = static_cast<int>(28 * s);
@@ -295,14 +296,9 @@ void VegasSlots::DrawPickGameText() {
     if (!inBonusGame && !showWon_) return;
     platform::Gui& gui = engine().gui();
     const platform::Vec2 screen = engine().ScreenSize();
-    const float s = screen.y / 720;
-    platform::GuiStyle big;
-    big.name = "pick game";
-    big.alignment = platform::GuiAlign::MiddleCenter;
-    big.fontSize = static_cast<int>(40 * s);
-    big.textColor = {1, 0.9f, 0.35f, 1};
-    platform::GuiStyle shadow = big;
-    shadow.textColor = {0.2f, 0.05f, 0, 0.9f};
+    const float s = common::style::Scale(screen);
+    const platform::GuiStyle big = common::style::Title(static_cast<int>(40 * s));
+    const platform::GuiStyle shadow = platform::TextStyle(0, common::style::kGoldShadow);
     auto shadowed = [&](platform::Rect r, const std::string& text, const platform::GuiStyle& st) {
         platform::GuiStyle sh = shadow;
         sh.fontSize = st.fontSize;

@@ -72,4 +72,23 @@ TEST(RewardInMachine, ARewardEarnedWithNoMachineRunningIsPaidWithin50FramesOfOne
     EXPECT_FLOAT_EQ(rig.Coins(), before + 2000);
 }
 
+// The reward is not a win: the WIN display keeps the last spin's win while the balance counts the
+// reward up, and the machine says what came in, in its own words.
+TEST(RewardInMachine, TheRewardIsSaidInItsOwnWordsAndNotShownAsAWin) {
+    RewardRig rig(ShowResult::Finished);
+    common::SlotMachine& m = *rig.machine.machine;
+    m.totalPayout = 400;  // the last spin's, counted up long ago
+    const float before = rig.Coins();
+    rig.scriptObject->SendMessage("ShowRewardBasedAd");
+    bool told = false;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        rig.machine.h.Step(1);
+        ASSERT_EQ(m.ShownWin(), 400) << "frame " << frame << ", balance " << rig.Coins();
+        const common::Message said = m.Told();
+        told = told || (said.title == "+2,000 coins" && !said.line.empty());
+    }
+    EXPECT_FLOAT_EQ(rig.Coins(), before + 2000);
+    EXPECT_TRUE(told);
+}
+
 }  // namespace

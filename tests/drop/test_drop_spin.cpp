@@ -246,12 +246,12 @@ TEST_F(DropSpin, PayTableButtonShowsTheOverlayUntilItIsClosed) {
     f.h.Step();
     f.h.Step();
     EXPECT_TRUE(m.showPayTable);
-    EXPECT_FALSE(f.h.GuiWithText("PayTable").empty());
+    EXPECT_FALSE(f.h.GuiWithText("X").empty());
     ASSERT_TRUE(f.h.PressGuiButton("X"));
     f.h.Step();
     EXPECT_FALSE(m.showPayTable);
     f.h.Step();
-    EXPECT_TRUE(f.h.GuiWithText("PayTable").empty());
+    EXPECT_TRUE(f.h.GuiWithText("X").empty());
     // The line boxes are drawn for every configured line, numbered from 1.
     for (int i = 1; i <= 9; ++i)
         EXPECT_FALSE(f.h.GuiWithText(std::to_string(i)).empty()) << i;

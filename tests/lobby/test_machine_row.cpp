@@ -2,7 +2,10 @@
 // the clipping group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lobby_fixture.h"
+#include "overlays/style.h"
 
 namespace lobby_test {
 namespace {
@@ -70,12 +73,17 @@ TEST_F(MachineRowTest, OneLevelBelowShowsTheLockAndUnderThePointerTheNeededLevel
     EXPECT_EQ(Hints("Level 4"), 0u);
 }
 
-TEST_F(MachineRowTest, PlaceholderNeverLocksAndNeverLoads) {
+TEST_F(MachineRowTest, PlaceholderSaysWhatItIsNeverLocksAndNeverLoads) {
     Open();
     for (int level : {0, 98, 99, 1000}) {
         SetLevel(level);
         h.Step();
-        const GuiCommand button = ButtonOf(soon);
+        // A picture, not a button: nothing to press, and its caption says why.
+        EXPECT_TRUE(Drawn(GuiCommand::Button, soon).empty()) << "level " << level;
+        const auto pictures = Drawn(GuiCommand::Label, soon);
+        ASSERT_EQ(pictures.size(), 1u);
+        const GuiCommand button = pictures[0];
+        EXPECT_EQ(Hints("Coming soon"), 1u);
         for (const auto& lock : Drawn(GuiCommand::Label, lockTexture))
             EXPECT_NE(lock.rect.x, button.rect.x + 30) << "level " << level;
         TapOn(button);
@@ -98,7 +106,8 @@ TEST_F(MachineRowTest, GroupIsEightButtonsWideAndClipsTheEighthBy34Pixels) {
     auto group = std::find_if(gui.begin(), gui.end(),
                               [](const GuiCommand& c) { return c.kind == GuiCommand::BeginGroup; });
     ASSERT_NE(group, gui.end());
-    EXPECT_EQ(group->rect, (platform::Rect{640 - gw / 2, 190, gw, 90}));
+    EXPECT_EQ(group->rect,
+              (platform::Rect{640 - gw / 2, 190, gw, 90 + lobby::Lobby::kCaptionHeight}));
     EXPECT_EQ(group->style.name, "Box");
 
     // Entry 1 has no icon: nothing drawn, but entry 2 keeps its place.
@@ -135,6 +144,36 @@ TEST_F(MachineRowTest, LevelReachedInAMachineOpensTheButtonOnTheNextVisit) {
     EXPECT_EQ(h->FindAllWithTag("Player").size(), 1u);
     TapOn(ButtonOf(drop));
     EXPECT_EQ(machineLoads, 2);
+}
+
+TEST_F(MachineRowTest, EachTileIsNamedAndALockedOneSaysItsLevelAndTheWayThere) {
+    entries = {{vegas, "VegasReels", 1, false}, {drop, "GemDrop", 3, false}};
+    Open();
+    auto* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->level, 1);
+    EXPECT_EQ(Hints("Vegas Reels"), 1u);
+    EXPECT_EQ(Hints("Gem Drop"), 1u);
+    EXPECT_EQ(Hints("Opens at level 3"), 1u);
+    EXPECT_EQ(Hints("Opens at level 1"), 0u) << "an open machine needs no level";
+
+    // The bar under the locked tile fills as the experience nears level 3's.
+    auto barWidth = [&] {
+        const GuiCommand tile = ButtonOf(drop);
+        float widest = 0;
+        for (const GuiCommand& c : h->LastDrawList().gui)
+            if (c.kind == GuiCommand::Label && c.text.empty() && !c.texture &&
+                c.rect.y > tile.rect.y + tile.rect.h + 30 && c.rect.x >= tile.rect.x &&
+                c.style.backgroundColor == common::style::kLit)
+                widest = std::max(widest, c.rect.w);
+        return widest;
+    };
+    const float empty = barWidth();
+    profile->AddExperience(profile->ExperienceFor(3) / 2 - profile->experience);
+    h.Step();
+    const float half = barWidth();
+    EXPECT_GT(half, empty);
+    EXPECT_NEAR(half, (ButtonOf(drop).rect.w - 8) / 2, 1.5f);
 }
 
 TEST_F(MachineRowTest, StoredLevelIsReadOnEveryPass) {

@@ -1,6 +1,8 @@
 // The big-win celebration: its tiers, its count-up, and the taps that skip and close it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "machine/player_aids.h"
 #include "support/reel_fixture.h"
 
@@ -120,13 +122,13 @@ TEST(BigWin, ATapSkipsTheCountAndNeverReachesTheMachine) {
     m.windows.push_back(AllOf(support::kLemon));
     SpinAndSettle(f);
     ASSERT_TRUE(m.aids.celebration().Counting());
-    EXPECT_TRUE(f.h.GuiWithText("90.00").empty()) << "still counting";
+    EXPECT_TRUE(f.h.GuiWithText("90").empty()) << "still counting";
     // A tap on the spin button under the celebration: skips, spins nothing.
     f.TapButton(common::ButtonInfo::FunctionType::Spin);
     f.h.Step();
     EXPECT_EQ(m.acceptedSpins, 1);
     EXPECT_FALSE(m.aids.celebration().Counting());
-    EXPECT_EQ(f.h.GuiWithText("90.00").size(), 1u);
+    EXPECT_EQ(f.h.GuiWithText("90").size(), 1u);
     EXPECT_EQ(f.h.GuiWithText("Tap to continue").size(), 1u);
     f.TapButton(common::ButtonInfo::FunctionType::Spin);
     f.h.Step();
@@ -135,6 +137,31 @@ TEST(BigWin, ATapSkipsTheCountAndNeverReachesTheMachine) {
     f.TapButton(common::ButtonInfo::FunctionType::Spin);
     f.h.Step();
     EXPECT_EQ(m.acceptedSpins, 2) << "once it is gone, spin spins again";
+}
+
+// The celebration and the WIN display count one amount the same way: in every frame of the count
+// both show the same figure, in the same words.
+TEST(BigWin, TheCelebrationAndTheWinDisplayShowOneFigure) {
+    ReelFixture f;
+    auto& m = f.machine();
+    EnableBigWins(f, true);
+    m.windows.push_back(AllOf(support::kBell));
+    m.Spin(m.TotalBet());
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.aids.celebration().Showing(); }, 30));
+    int frames = 0;
+    while (m.aids.celebration().Counting() && frames < 60 * 30) {
+        f.h.Step();
+        ++frames;
+        const std::string win = f.display(common::DisplayInfo::FunctionType::TotalWin)->text;
+        ASSERT_FALSE(win.empty()) << "frame " << frames;
+        // The celebration's figure is its largest text (a line number may read the same).
+        const auto same = f.h.GuiWithText(win);
+        ASSERT_TRUE(std::any_of(same.begin(), same.end(),
+                                [](const platform::GuiCommand& c) { return c.fontSize >= 60; }))
+            << "frame " << frames << ": the WIN display says " << win;
+    }
+    EXPECT_GT(frames, 10) << "the count took some frames";
+    EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::TotalWin)->text, "225");
 }
 
 TEST(BigWin, ARewardedVideoIsNoPartOfTheWin) {
@@ -146,7 +173,8 @@ TEST(BigWin, ARewardedVideoIsNoPartOfTheWin) {
     f.h->store().SetInt("AdRewaardCredited", 10000);
     ASSERT_TRUE(f.StepUntilIdle());
     f.h.Step(60);
-    EXPECT_EQ(m.totalPayout, 2000) << "the reward was credited during the spin";
+    EXPECT_EQ(m.totalPayout, 0) << "the reward, credited during the spin, is no win";
+    EXPECT_EQ(m.Told().title, "+2,000 coins");
     EXPECT_FALSE(m.aids.celebration().Showing());
 }
 

@@ -225,27 +225,37 @@ TEST_F(Controls, ThePayTableOpensAtAnyTimeAndTheXClosesItWithoutTheButtonBehindF
         ADD_FAILURE() << "no command of kind " << k;
         return GuiCommand{};
     };
+    // One untitled panel that is the picture, inside the view; its X inside the picture; no deck
+    // control drawn over it (TURBO, AUTO, History).
     const GuiCommand group = find(GuiCommand::BeginGroup);
-    EXPECT_EQ(group.rect, (platform::Rect{50, 50, 1180, 620}));
-    EXPECT_EQ(group.text, "PayTable");
-    EXPECT_EQ(group.style.name, "Box");
+    EXPECT_EQ(group.text, "");
     EXPECT_EQ(group.color, Color::White());
+    EXPECT_GE(group.rect.x, 0);
+    EXPECT_GE(group.rect.y, 0);
+    EXPECT_LE(group.rect.x + group.rect.w, 1280);
+    EXPECT_LE(group.rect.y + group.rect.h, 720);
     bool picture = false;
     for (const GuiCommand& c : gui) {
         if (c.kind == GuiCommand::Texture && c.texture == m.payTableImage) {
             picture = true;
-            EXPECT_EQ(c.rect, (platform::Rect{55, 75, 1170, 590}));
+            EXPECT_EQ(c.rect, group.rect);
+            EXPECT_NEAR(c.rect.w / c.rect.h,
+                        static_cast<float>(m.payTableImage->width) / m.payTableImage->height, 0.01f)
+                << "the picture keeps its shape";
         }
     }
     EXPECT_TRUE(picture);
     const auto close = rig.h.GuiWithText("X");
     ASSERT_EQ(close.size(), 1u);
-    EXPECT_EQ(close[0].rect, (platform::Rect{1200, 52.5f, 25, 20}));
+    EXPECT_EQ(close[0].clip, close[0].rect) << "the X lies wholly inside the picture";
     EXPECT_EQ(find(GuiCommand::EndGroup).kind, GuiCommand::EndGroup);
+    for (const char* text : {"TURBO", "AUTO", "History"})
+        EXPECT_TRUE(rig.h.GuiWithText(text).empty()) << text << " drawn over the pay table";
 
     // A machine button right under the close button: the press closes the table and nothing
     // else, since the player cannot see the button.
-    const platform::Vec2 xCentre{1212.5f, 720 - 62.5f};
+    const platform::Vec2 xCentre{close[0].rect.x + close[0].rect.w / 2,
+                                 720 - (close[0].rect.y + close[0].rect.h / 2)};
     const Vec3 behind = rig.machineObject->GetComponent<platform::SceneView>()->ScreenToWorldPoint(
         {xCentre.x, xCentre.y, 0});
     rig.AddButton(FunctionType::IncreaseBet, {behind.x, behind.y, 0});

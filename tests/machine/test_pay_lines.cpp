@@ -66,6 +66,8 @@ TEST(PayLines, SetUpHidesEveryLineAndTakesTheAnchorsOnce) {
     EXPECT_EQ(rig.LinesShown(), std::vector<bool>(9, false));
 }
 
+// A line runs inside the reel window only: from the window's edge (half a reel beyond the first
+// cell's centre) through its cells to the other edge, clear of the line numbers beside it.
 TEST(PayLines, ABoxAtZeroDrawsFromTheLeftAndJustRightOfItFromTheRight) {
     RigOptions options;
     options.lines = {Rows(0, 1, 2, 1, 0), Rows(0, 1, 2, 1, 0)};
@@ -77,28 +79,24 @@ TEST(PayLines, ABoxAtZeroDrawsFromTheLeftAndJustRightOfItFromTheRight) {
     const LineInfo& reversed = rig.Line(1);
     const Vec3 a[5] = {anchors[0], anchors[4], anchors[8], anchors[10], anchors[12]};
 
-    const Vec3 fbox = forward.lineBoxPosition;
-    ExpectNear(Lead(forward).GetPosition(0), fbox + Vec3{0.5f, 0, -0.5f}, "forward lead from");
+    const Vec3 edge{(a[4].x - a[0].x) / 8, 0, 0};
+    ExpectNear(Lead(forward).GetPosition(0), a[0] - edge, "forward lead from the left edge");
     ExpectNear(Lead(forward).GetPosition(1), a[0], "forward lead to reel 1");
     for (int s = 0; s < 4; ++s) {
         ExpectNear(Segment(forward, s).GetPosition(0), a[s], "forward segment from");
         ExpectNear(Segment(forward, s).GetPosition(1), a[s + 1], "forward segment to");
     }
     ExpectNear(Segment(forward, 4).GetPosition(0), a[4], "forward tail from");
-    ExpectNear(Segment(forward, 4).GetPosition(1), {a[4].x + 5, a[4].y, a[4].z - 0.5f},
-               "forward tail: 5 right, 0.5 lower in z");
+    ExpectNear(Segment(forward, 4).GetPosition(1), a[4] + edge, "forward tail to the right edge");
 
-    const Vec3 rbox = reversed.lineBoxPosition;
-    ExpectNear(Lead(reversed).GetPosition(0), {rbox.x - 0.5f, rbox.y, rbox.z + 0.5f},
-               "reversed lead from");
+    ExpectNear(Lead(reversed).GetPosition(0), a[4] + edge, "reversed lead from the right edge");
     ExpectNear(Lead(reversed).GetPosition(1), a[4], "reversed lead to reel 5");
     for (int s = 4; s > 0; --s) {
         ExpectNear(Segment(reversed, s).GetPosition(0), a[s], "reversed segment from");
         ExpectNear(Segment(reversed, s).GetPosition(1), a[s - 1], "reversed segment to");
     }
     ExpectNear(Segment(reversed, 0).GetPosition(0), a[0], "reversed tail from");
-    ExpectNear(Segment(reversed, 0).GetPosition(1), {a[0].x - 5, a[0].y, a[0].z + 0.5f},
-               "reversed tail: 5 left, 0.5 higher in z");
+    ExpectNear(Segment(reversed, 0).GetPosition(1), a[0] - edge, "reversed tail to the left edge");
 }
 
 TEST(PayLines, AllSixStripsOfALineShareItsOwnMaterialAndWidth) {

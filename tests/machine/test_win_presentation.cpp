@@ -45,15 +45,16 @@ TEST(Crediting, ARewardedVideoCreditArrivesOnTheFiftiethFrame) {
     rig.h.Step(49);
     EXPECT_EQ(m.totalPayout, 0.0f) << "the store is read once in 50 frames";
     rig.h.Step(1);
-    EXPECT_EQ(m.totalPayout, 2000.0f);
     EXPECT_EQ(m.userData->coins, 3000.0f);
     EXPECT_LT(m.userData->fluxCoins, 3000.0f) << "counts up";
     EXPECT_EQ(rig.h->store().GetInt("AdRewaardCredited"), 0);
     EXPECT_FALSE(m.adRewardEarned);
     rig.h.Step(100);
-    EXPECT_EQ(m.totalPayout, 2000.0f) << "credited once";
+    EXPECT_EQ(m.userData->coins, 3000.0f) << "credited once";
+    // Not won: the WIN display stays as it was, and the reward is said on its own.
+    EXPECT_EQ(m.totalPayout, 0.0f);
     m.UpdateText();
-    EXPECT_EQ(rig.displays.at(common::DisplayInfo::FunctionType::TotalWin)->text, "2000");
+    EXPECT_EQ(rig.displays.at(common::DisplayInfo::FunctionType::TotalWin)->text, "");
 }
 
 TEST(CoinShower, RunsWhileTheBalanceCountsUpAndStopsInTheFrameItArrives) {

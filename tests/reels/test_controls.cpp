@@ -113,7 +113,10 @@ TEST(Controls, GuiPassDrawsBoxesThenPrizesThenThePayTable) {
     };
     const int box1 = indexOf("1"), box9 = indexOf("9");
     const int prize = indexOf(common::FormatGeneral(f.itemValue(0)->Value));
-    const int table = indexOf("PayTable");
+    int table = -1;
+    for (size_t i = 0; i < gui.size(); ++i)
+        if (gui[i].kind == platform::GuiCommand::Texture && gui[i].texture == m.payTableImage)
+            table = static_cast<int>(i);
     ASSERT_GE(box1, 0);
     ASSERT_GE(box9, 0);
     ASSERT_GE(prize, 0);

@@ -42,7 +42,8 @@ TEST(ConfirmLargeBets, MaxBetAsksOnceAboveHalfTheBalanceAndASecondTapWithin3sCon
         if (!c.spinsAtFirst) {
             EXPECT_FLOAT_EQ(f.user()->coins, c.balance) << "nothing staked yet";
             EXPECT_EQ(m.currentBet, bet) << "nor the bet changed";
-            EXPECT_EQ(f.h.GuiWithText("Bet 900? Tap MAX BET again").size(), 1u);
+            EXPECT_EQ(f.h.GuiWithText("Bet 900?").size(), 1u);
+            EXPECT_EQ(f.h.GuiWithText("Tap MAX BET again to confirm").size(), 1u);
         }
         if (c.secondTapAfter < 0) continue;
         f.h.StepSeconds(c.secondTapAfter);

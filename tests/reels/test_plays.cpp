@@ -15,6 +15,7 @@
 #include "platform/store.h"
 #include "profile/play_record.h"
 #include "profile/stored_keys.h"
+#include "rules/text_format.h"
 #include "support/reel_fixture.h"
 #include "support/saved_play.h"
 #include "support/support.h"
@@ -372,6 +373,7 @@ TEST(Plays, TheHistoryPanelListsTheLastPlaysNewestFirstAndShowsTheChosenOne) {
     ASSERT_TRUE(f.h.PressGuiButton("History"));
     f.h.Step();
     ASSERT_TRUE(m.showHistory);
+    f.h.Step();  // drawn from the frame after the press
     std::vector<std::string> rows;
     for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
         if (c.kind == platform::GuiCommand::Button && c.text.rfind("#", 0) == 0)
@@ -379,10 +381,7 @@ TEST(Plays, TheHistoryPanelListsTheLastPlaysNewestFirstAndShowsTheChosenOne) {
     EXPECT_EQ(rows, (std::vector<std::string>{"#3", "#2", "#1"}));
 
     // The newest is chosen first; choosing the second shows its window and its two lines.
-    std::string second;
-    for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
-        if (c.text.rfind("#2 ", 0) == 0) second = c.text;
-    ASSERT_TRUE(f.h.PressGuiButton(second));
+    ASSERT_TRUE(f.h.PressGuiButton("#2"));
     f.h.Step();
     size_t lemons = 0;
     for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
@@ -404,6 +403,27 @@ TEST(Plays, TheHistoryPanelListsTheLastPlaysNewestFirstAndShowsTheChosenOne) {
     ASSERT_TRUE(f.h.PressGuiButton("X"));
     f.h.Step();
     EXPECT_FALSE(m.showHistory);
+}
+
+// The balance never jumps without a reason in the table: coins that came between two plays (the
+// lobby's gift, a video's reward) stand between their rows, and amounts are grouped by thousands.
+TEST(Plays, TheHistoryPanelListsCoinsCreditedBetweenPlays) {
+    support::ReelOptions o;
+    o.coins = 5000;
+    ReelFixture f(o);
+    auto& m = f.machine();
+    m.windows.push_back(support::NoWinWindow());
+    m.windows.push_back(support::NoWinWindow());
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(m.TotalBet()) && f.StepUntilIdle());
+    f.user()->AddCoins(2000, false, 0);
+    ASSERT_TRUE(f.SpinAndStop(m.TotalBet()) && f.StepUntilIdle());
+    m.History();
+    f.h.Step();
+    EXPECT_EQ(f.h.GuiWithText("+2,000.00 between plays (gift or video)").size(), 1u);
+    const std::string after = common::FormatGrouped(f.user()->coins, 2);
+    EXPECT_NE(after.find(','), std::string::npos) << "a balance above 1,000 is grouped";
+    EXPECT_FALSE(f.h.GuiWithText(after).empty()) << "the newest play's balance " << after;
 }
 
 }  // namespace

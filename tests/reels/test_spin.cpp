@@ -424,7 +424,7 @@ TEST(Spin, RewardedVideoCreditArrivesWithinFiftyFrames) {
     }
     EXPECT_LE(frames, 50);
     EXPECT_EQ(f.user()->coins, coins + 2000);
-    EXPECT_EQ(m.totalPayout, 2000);
+    EXPECT_EQ(m.totalPayout, 0) << "a reward is no win";
     EXPECT_EQ(f.h->store().GetInt("AdRewaardCredited", -1), 0);
     EXPECT_LT(f.user()->fluxCoins, f.user()->coins) << "counted up, not shown at once";
     f.h.Step(100);

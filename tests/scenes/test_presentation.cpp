@@ -243,9 +243,11 @@ TEST(ShippedPresentation, LobbyRowFitsTheScreenWithEveryEntryVisible) {
     Rect lock;
     for (const platform::GuiCommand& c : g.h->LastDrawList().gui) {
         if (!c.texture) continue;
-        if (c.kind == platform::GuiCommand::Button) entries[c.texture->name] = c.rect;
+        // The placeholder is a picture, not a button: it opens nothing.
+        if (c.kind == platform::GuiCommand::Button || c.texture->name == "ComingSoon Logo")
+            entries[c.texture->name] = c.rect;
         if (c.texture == lobby->lockTexture) lock = c.rect;
-        if (c.kind == platform::GuiCommand::Button || c.texture == lobby->lockTexture) {
+        if (entries.count(c.texture->name) || c.texture == lobby->lockTexture) {
             EXPECT_EQ(c.clip, c.rect) << c.texture->name << " is clipped";
         }
     }
