@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -233,6 +234,25 @@ int RunLive(PlaySession& s, FrameStats& stats, const std::function<bool()>& goOn
 
 #endif  // SLOTS_HAVE_SDL
 
+#if defined(SLOTS_HAVE_SDL)
+namespace {
+// The error line as a sentence for a message box: without the command's name, capitalised.
+void TellPlayer(const PlayOptions& o, const std::string& error) {
+    std::string text = error;
+    const std::string command = "slots play: ";
+    if (text.rfind(command, 0) == 0) text.erase(0, command.size());
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (!text.empty() && text.back() != '.') text += '.';
+    const std::string title = platform::DesktopOptions{}.title;
+    if (o.tellPlayer)
+        o.tellPlayer(title, text);
+    else
+        platform::Desktop::ShowError(title, text);
+}
+}  // namespace
+#endif
+
 int RunPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 #if defined(SLOTS_HAVE_SDL)
     std::vector<ScriptStep> steps;
@@ -254,6 +274,8 @@ int RunPlay(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     auto session = PlaySession::Open(o, error, code);
     if (!session) {
         err << error << "\n";
+        // Code 2: no display, so no box either.
+        if (o.frames == 0 && o.script.empty() && code != 2) TellPlayer(o, error);
         return code;
     }
     FrameStats stats;

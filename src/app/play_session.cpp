@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "machine/slot_machine.h"
+#include "overlays/style.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/local_ads.h"
@@ -182,6 +183,7 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
         o.seed ? *o.seed
                : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     s->engine_ = std::make_unique<platform::Engine>(std::move(services));
+    s->engine_->SetAdCardLook(common::style::AdCard());
     platform::Engine& engine = *s->engine_;
     engine.SetScreenSize(s->desktop_->LogicalSize());
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ struct PlayOptions {
     /// fixed frames as fast as they go.
     bool vsync = true;
     std::filesystem::path assetsRoot = platform::DefaultAssetsRoot();
+    /// How a player's session (no frames, no script) says why it cannot start, besides the
+    /// error line: by default a message box under the game's name, since a game started from
+    /// the desktop's menu has no terminal to read. Scripted runs only write the line.
+    std::function<void(const std::string& title, const std::string& text)> tellPlayer;
 };
 
 /// The scene a session opens: the machine of an unsettled play the engine's store holds (with a

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/play_command.h"
 #include "platform/instance_lock.h"
 #include "platform/store.h"
 #include "reliability/child_process.h"
@@ -84,6 +85,35 @@ TEST(OneGame, TheDesktopGameRefusesAFolderInUse) {
     if (f.code == 2) GTEST_SKIP() << "no desktop window here: " << f.output;
     ExpectAlreadyRunning(f, scratch.path(), false);
     EXPECT_FALSE(fs::exists(scratch.path() / "settings.db")) << "the store was opened anyway";
+}
+
+TEST(OneGame, APlayerStartingASecondCopyIsToldInAMessageBox) {
+    // From the desktop's menu there is no terminal to read the line: the player's session (no
+    // frames, no script) also says it in a box under the game's name.
+    reliability::ScratchDir scratch("one_game_box");
+    std::string why;
+    auto held = platform::InstanceLock::Acquire(scratch.path() / "settings.db", why);
+    ASSERT_TRUE(held) << why;
+    std::vector<std::pair<std::string, std::string>> told;
+    app::PlayOptions o;
+    o.dataDir = scratch.path();
+    o.tellPlayer = [&](const std::string& title, const std::string& text) {
+        told.emplace_back(title, text);
+    };
+    std::ostringstream out, err;
+    const int code = app::RunPlay(o, out, err);
+    if (code == 2) GTEST_SKIP() << "no desktop window here: " << err.str();
+    EXPECT_EQ(code, 1) << err.str();
+    ASSERT_EQ(told.size(), 1u) << err.str();
+    EXPECT_EQ(told[0].first, "Golden Reels Casino");
+    EXPECT_EQ(told[0].second.rfind("The game is already running", 0), 0u) << told[0].second;
+    EXPECT_EQ(told[0].second.find("slots play"), std::string::npos) << told[0].second;
+
+    // A scripted run (tests, screenshots) never blocks on a box.
+    told.clear();
+    o.frames = 1;
+    EXPECT_EQ(app::RunPlay(o, out, err), 1);
+    EXPECT_TRUE(told.empty());
 }
 
 }  // namespace

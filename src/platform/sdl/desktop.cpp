@@ -405,6 +405,11 @@ int Desktop::RefreshRate() const {
     return 60;
 }
 
+void Desktop::ShowError(const std::string& title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
+        log::Warning("cannot show the message \"" + text + "\": " + SDL_GetError());
+}
+
 void Desktop::ToggleFullscreen() {
     SDL_SetWindowFullscreen(impl_->window, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -75,6 +75,10 @@ class Desktop {
     /// Refresh rate of the window's display in Hz (60 when the display does not say).
     int RefreshRate() const;
     void ToggleFullscreen();
+    /// Tells the player something that stops the game, in a message box titled `title` (no
+    /// window needs to be open); returns when the player closes it. A box that cannot be shown
+    /// is logged as a warning.
+    static void ShowError(const std::string& title, const std::string& text);
     bool Fullscreen() const;
     Vec2 LogicalSize() const;
     /// Asks for a window of this many screen points (as the player dragging its border does);
