@@ -45,7 +45,7 @@ class LiveLoopTest : public ::testing::Test {
         ASSERT_FALSE(session->engine().DrawListChanged()) << "the machine at rest stays still";
     }
 
-    apptest::TempDir dir;
+    support::ScratchDir dir{"app"};
     std::unique_ptr<app::PlaySession> session;
 };
 
