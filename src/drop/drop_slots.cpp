@@ -168,14 +168,16 @@ void DropSlots::DisableAllVisuals() {
 
 void DropSlots::MaxBet() {
     if (inert_ || IsBusy()) return;
-    const common::Coins stake =
-        common::ToHundredths(betAmounts[maxBet] * static_cast<double>(linesInfo.lineInfo.size()));
-    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing chosen or staked yet
+    // The top bet on every line, with no affordability test: the spin itself refuses what the
+    // balance cannot pay. The deck says what is staked before it is, refused or not.
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     currentBet = maxBet;
-    // No affordability test: the spin itself refuses what the balance cannot pay.
-    const bool refused = ShortOfCoins();  // the spin refuses it; the bet and lines stay chosen
-    (void)Spin(TotalBet());
+    UpdateText();
+    SetVisuals();
+    const common::Coins stake = TotalBet();
+    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing staked yet
+    const bool refused = ShortOfCoins();
+    (void)Spin(stake);
     if (refused) OfferCoins();
 }
 

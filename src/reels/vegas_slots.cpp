@@ -332,8 +332,10 @@ void VegasSlots::ResumePlay() {
 int VegasSlots::GetLargestBet() {
     common::UserData* user = userData.get();
     if (!user) return 1000;
+    const double lines = static_cast<double>(linesInfo.lineInfo.size());
     for (int i = static_cast<int>(betAmounts.size()) - 1; i >= 0; --i)
-        if (user->CanStake(common::ToHundredths(betAmounts[i] * lineCount))) return i;
+        if (user->CanStake(common::ToHundredths(common::ToHundredths(betAmounts[i]) * lines)))
+            return i;
     return 1000;
 }
 
@@ -344,12 +346,15 @@ void VegasSlots::MaxBet() {
         OfferCoins();  // not even the smallest bet is covered
         return;
     }
-    // May pick an index above maxBet; the bet stepping brings it back inside the table.
-    const int lines = static_cast<int>(linesInfo.lineInfo.size());
-    const common::Coins stake = common::ToHundredths(betAmounts[b] * lines);
-    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing chosen or staked yet
+    // Every line at that bet (an index above maxBet is kept; the bet stepping brings it back
+    // inside the table). The deck says what is staked before it is, and the stake is what it
+    // says.
     currentBet = b;
-    lineCount = lines;
+    lineCount = static_cast<int>(linesInfo.lineInfo.size());
+    UpdateText();
+    SetVisuals();
+    const common::Coins stake = TotalBet();
+    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing staked yet
     Spin(stake);
 }
 

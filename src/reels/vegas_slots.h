@@ -54,8 +54,8 @@ class VegasSlots : public common::SlotMachine {
     // --- controls -----------------------------------------------------------------------------
     virtual void EarnCredits() {}
     void MaxBet() override;
-    /// Highest bet index whose total bet the balance covers at the current line count; 1000 when
-    /// none does (or there is no profile).
+    /// Highest bet index whose total bet on every line the balance covers; 1000 when none does
+    /// (or there is no profile).
     virtual int GetLargestBet();
     /// Asks the next frame update to build one empty line object.
     virtual void CreateLine() { generatingLine = true; }

@@ -35,13 +35,12 @@ TEST(ConfirmLargeBets, MaxBetAsksOnceAboveHalfTheBalanceAndASecondTapWithin3sCon
         f.h.Step();
         EXPECT_FALSE(m.settings.confirmLargeBets) << "off by default";
         m.settings.confirmLargeBets = c.confirm;  // as the settings panel sets it
-        const int bet = m.currentBet;
         f.TapButton(ButtonInfo::FunctionType::MaxBet);
         f.h.Step();
         EXPECT_EQ(m.spinning, c.spinsAtFirst);
         if (!c.spinsAtFirst) {
             EXPECT_FLOAT_EQ(f.user()->coins, c.balance) << "nothing staked yet";
-            EXPECT_EQ(m.currentBet, bet) << "nor the bet changed";
+            EXPECT_EQ(m.TotalBet(), 900) << "the deck shows what it asks about";
             EXPECT_EQ(f.h.GuiWithText("Bet 900?").size(), 1u);
             EXPECT_EQ(f.h.GuiWithText("Tap MAX BET again to confirm").size(), 1u);
         }
@@ -53,6 +52,40 @@ TEST(ConfirmLargeBets, MaxBetAsksOnceAboveHalfTheBalanceAndASecondTapWithin3sCon
         if (c.spinsAtSecond) {
             EXPECT_FLOAT_EQ(f.user()->coins, c.balance - 900);
         }
+    }
+}
+
+TEST(ConfirmLargeBets, MaxBetOnFewerLinesShowsAsksAndStakesOneAmount) {
+    // The largest bet the balance covers on all nine lines, whatever the deck showed before.
+    struct Case {
+        int lines;
+        double balance;
+        const char *lineBet, *total;
+        double stake;
+    };
+    for (const Case& c : {Case{6, 1594, "150", "1350", 1350}, Case{3, 1000, "100", "900", 900}}) {
+        SCOPED_TRACE(c.total);
+        ReelOptions o;
+        o.coins = c.balance;
+        ReelFixture f(o);
+        auto& m = f.machine();
+        m.lineCount = c.lines;
+        f.h.Step();
+        m.settings.confirmLargeBets = true;
+        f.TapButton(ButtonInfo::FunctionType::MaxBet);
+        f.h.Step();
+        ASSERT_FALSE(m.spinning) << "asks first";
+        EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::LineCount)->text, "9");
+        EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::BetAmount)->text, c.lineBet);
+        EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::TotalBet)->text, c.total);
+        EXPECT_EQ(f.h.GuiWithText(std::string("Bet ") + c.total + "? Tap MAX BET again").size(),
+                  1u);
+        f.TapButton(ButtonInfo::FunctionType::MaxBet);
+        f.h.Step();
+        ASSERT_TRUE(m.spinning);
+        EXPECT_EQ(m.requests.back(), c.stake);
+        EXPECT_EQ(f.user()->coins, c.balance - c.stake);
+        EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::TotalBet)->text, c.total);
     }
 }
 

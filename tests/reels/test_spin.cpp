@@ -438,8 +438,7 @@ TEST(MaxBet, PicksTheLargestAffordableBetAndSpins) {
         int expectedBet;  // -1: unchanged
         bool spins;
     };
-    for (const Case& c :
-         {Case{100, 9, 6, true}, Case{100, 1, 11, false}, Case{0.5f, 9, -1, false}}) {
+    for (const Case& c : {Case{100, 9, 6, true}, Case{100, 1, 6, true}, Case{0.5f, 9, -1, false}}) {
         SCOPED_TRACE(testing::Message() << c.balance << " on " << c.activeLines << " lines");
         ReelOptions o;
         o.coins = c.balance;
@@ -452,9 +451,6 @@ TEST(MaxBet, PicksTheLargestAffordableBetAndSpins) {
         EXPECT_EQ(m.spinning, c.spins);
         if (c.spins) {
             EXPECT_EQ(m.requests, std::vector<double>{90});
-        }
-        if (c.expectedBet == 11) {
-            EXPECT_EQ(m.requests, std::vector<double>{900});
         }
         EXPECT_EQ(f.user()->coins, c.spins ? c.balance - 90 : c.balance);
     }
