@@ -26,7 +26,10 @@ platform::Routine DropSlots::Spin(common::Coins Deduction) {
     // with the bet. The old bodies keep their pictures until they have fallen out.
     PopulateFaceIcons(true);
     CalculatePayout();
-    CommitSpin(*user, Deduction);
+    if (!CommitSpin(*user, Deduction)) {
+        dropping = false;
+        co_return;
+    }
     UpdateText();
     DarkenButtons();
     generatingSymbols = true;

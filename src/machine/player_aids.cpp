@@ -271,7 +271,7 @@ void PlayerAids::RunAutoplay(float dt) {
         return;
     }
     const uint64_t before = m_.SpinsTaken();
-    if (user->coins >= m_.TotalBet()) m_.object().SendMessage("Spin", std::any(m_.TotalBet()));
+    if (user->CanStake(m_.TotalBet())) m_.object().SendMessage("Spin", std::any(m_.TotalBet()));
     if (m_.SpinsTaken() == before) {
         // Refused (the balance cannot pay, or the machine would not take it): asking again every
         // frame would only keep the loop busy.

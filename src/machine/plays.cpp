@@ -66,12 +66,12 @@ PlayStep SlotMachine::CurrentStep() const {
     return step;
 }
 
-void SlotMachine::CommitSpin(UserData& user, Coins deduction) {
+bool SlotMachine::CommitSpin(UserData& user, Coins deduction) {
     platform::SettingsStore& store = engine().store();
     platform::SettingsStore::Transaction t(store);
     PlayRecord p;
     p.balanceBefore = user.coins;
-    TakeBet(user, deduction);
+    if (!TakeBet(user, deduction)) return false;  // the transaction ends unwritten
     PlayTotals totals = ReadTotals(store);
     p.id = ++totals.plays;
     WriteTotals(store, totals);
@@ -94,13 +94,17 @@ void SlotMachine::CommitSpin(UserData& user, Coins deduction) {
     Store(store, keys::PlayOpenBet, ToHundredths(deduction));
     StoreFreeSpins();
     t.Commit();
+    return true;
 }
 
 void SlotMachine::CreditPlay(Coins amount) {
     amount = ToHundredths(amount);
     if (amount <= 0) return;
+    // The record keeps what the balance took (a credit stops at its cap), so that its balances
+    // always add up.
+    const Coins before = totalPayout;
     AddCoins(amount, true);
-    if (play) play->won = ToHundredths(play->won + amount);
+    if (play) play->won = ToHundredths(play->won + (totalPayout - before));
 }
 
 void SlotMachine::StorePlay() {
@@ -140,7 +144,8 @@ void SlotMachine::StoreFreeSpins() {
     if (scattersLeft == storedFreeSpins_ || (storedFreeSpins_ < 0 && scattersLeft == 0)) return;
     platform::SettingsStore& store = engine().store();
     if (scattersLeft > 0) {
-        FreeSpinsState s{engine().CurrentScene(), scattersLeft, currentBet, lineCount};
+        FreeSpinsState s{engine().CurrentScene(), scattersLeft, currentBet, lineCount,
+                         std::max(freeSpinRun_, freeSpinsPlayed_ + scattersLeft)};
         Store(store, keys::FreeSpinsOpen, ToJson(s).dump());
     } else {
         store.DeleteKey(keys::FreeSpinsOpen.name);
@@ -202,6 +207,9 @@ void SlotMachine::ResumeStoredPlay() {
                 scattersLeft = s.left;
                 currentBet = s.betIndex;
                 lineCount = s.lines;
+                // The count goes on where the player saw it: "FREE SPIN 2 OF 3", not "1 OF 2".
+                freeSpinRun_ = s.run;
+                freeSpinsPlayed_ = s.run - s.left;
                 scatterTimer = 2;
                 storedFreeSpins_ = s.left;
                 platform::log::Info("resuming " + std::to_string(s.left) + " free spins in \"" +
@@ -224,7 +232,11 @@ void SlotMachine::ResumeStoredPlay() {
     try {
         stored = ParsePlay(text);
         if (stored->scene != scene) return;  // another machine's play: the game opens there
-        problem = stored->settled ? "it is marked settled" : CheckPlay(*stored);
+        if (stored->id <= NewestSettledPlay(store) || stored->settled) {
+            ClearSettledPlay(*stored);
+            return;
+        }
+        problem = CheckPlay(*stored);
     } catch (const PlayRecordError& e) {
         problem = e.what();
     }
@@ -236,12 +248,53 @@ void SlotMachine::ResumeStoredPlay() {
     play = std::move(stored);
     currentBet = play->betIndex;
     lineCount = play->lines;
+    PayPassedWindows();
     platform::log::Info("resuming " + PlayName(*play) + " (bet " + FormatCoins(play->bet) + ", " +
                         std::to_string(play->paidSteps) + " of " +
                         std::to_string(play->steps.size()) + " windows paid)");
     UpdateText();
     SetVisuals();
     ResumePlay();
+}
+
+void SlotMachine::ClearSettledPlay(const PlayRecord& p) {
+    // Everything a settled play moved is in the balance already: paying its win or its bet
+    // again would pay it twice.
+    platform::SettingsStore& store = engine().store();
+    const bool logged = p.id <= NewestSettledPlay(store);
+    platform::SettingsStore::Transaction t(store);
+    if (!logged) {
+        PlayRecord settled = p;
+        settled.settled = true;
+        settled.random.clear();
+        store.AppendRecord(kPlayLog, ToJson(settled).dump(), kPlaysKept);
+    }
+    store.DeleteKey(keys::PlayOpen.name);
+    store.DeleteKey(keys::PlayOpenBet.name);
+    t.Commit();
+    platform::log::Warning(
+        PlayName(p) + " is stored as unfinished but " +
+        (logged ? "is already in the recall log" : "is marked settled; it joins the recall log") +
+        ": it was paid, and nothing is paid again");
+}
+
+void SlotMachine::PayPassedWindows() {
+    // Each window's credit is paid before the next is evaluated, so only the last can be owed.
+    // Windows stored as unpaid before it are paid now (CheckPlay has checked their credits).
+    const int last = static_cast<int>(play->steps.size()) - 1;
+    if (play->paidSteps >= last) return;
+    Coins owed = 0;
+    for (int i = play->paidSteps; i < last; ++i)
+        owed = ToHundredths(owed + play->steps[i].credit);
+    const int unpaid = last - play->paidSteps;
+    platform::SettingsStore::Transaction t(engine().store());
+    CreditPlay(owed);
+    play->paidSteps = last;
+    StorePlay();
+    t.Commit();
+    platform::log::Warning(PlayName(*play) + " was stored with " + std::to_string(unpaid) +
+                           " windows before its last unpaid; their " + FormatCoins(owed) +
+                           " is credited now");
 }
 
 namespace {
@@ -267,8 +320,10 @@ std::string RefundBet(platform::SettingsStore& store, UserData* user) {
             if (user)
                 user->AddCoins(refund, false, 0);
             else
-                Store(store, keys::Coins,
-                      ToHundredths(store.GetNumber(keys::Coins.name).value_or(0) + refund));
+                Store(
+                    store, keys::Coins,
+                    std::min(kMaxExactCoins,
+                             ToHundredths(store.GetNumber(keys::Coins.name).value_or(0) + refund)));
         }
         told = "its bet of " + FormatGrouped(refund, 2) + " is refunded";
     }

@@ -56,14 +56,14 @@ platform::SoundOutput* SlotMachine::OwnSound() const {
     return object().GetComponent<platform::SoundOutput>();
 }
 
-void SlotMachine::TakeBet(UserData& user, Coins deduction) {
-    // The profile takes the bet with its experience in one commit; the spin's own books start
-    // here.
+bool SlotMachine::TakeBet(UserData& user, Coins deduction) {
+    // The profile takes the bet with its experience in one commit (the total bet of the current
+    // settings, free spins too); the spin's own books start only once it has.
+    if (!user.Stake(deduction, TotalBet())) return false;
     ++spinsTaken_;
     spinBet_ = TotalBet();
     spinWin_ = 0;
-    (void)user.Stake(deduction,
-                     TotalBet());  // the total bet of the current settings, free spins too
+    return true;
 }
 
 platform::ParticleEmitter::Emission* SlotMachine::Emission() {

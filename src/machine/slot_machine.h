@@ -236,11 +236,13 @@ class SlotMachine : public platform::Component {
     platform::SoundOutput* OwnSound() const;
 
     /// A spin's bet: UserData::Stake (the bet with the total bet as experience, in one commit),
-    /// and the start of the spin's own books.
-    void TakeBet(UserData& user, Coins deduction);
+    /// and the start of the spin's own books. False, changing nothing, when the balance cannot
+    /// pay it (UserData::CanStake).
+    [[nodiscard]] bool TakeBet(UserData& user, Coins deduction);
     /// The spin's one commit, once its window is evaluated: the bet and its experience (TakeBet),
-    /// the decided play and, for a free spin, the free spins still to come.
-    void CommitSpin(UserData& user, Coins deduction);
+    /// the decided play and, for a free spin, the free spins still to come. False, storing
+    /// nothing, when the balance cannot pay the bet: the spin must not go on.
+    [[nodiscard]] bool CommitSpin(UserData& user, Coins deduction);
 
     // --- plays (plays.cpp, history_panel.cpp) --------------------------------------------------
     /// The play from its bet to its settlement; empty between plays.
@@ -289,6 +291,12 @@ class SlotMachine : public platform::Component {
     /// scene. A play that cannot be resumed is refunded with a warning; the machine then starts
     /// as usual. Calls ResumePlay with a play that can be.
     void ResumeStoredPlay();
+    /// A stored unfinished play that was settled (its number is in the recall log, or it says
+    /// so): cleared with a warning, into the recall log when it is not there, nothing paid.
+    void ClearSettledPlay(const PlayRecord& p);
+    /// Credits the windows of the resumed play before its last that are stored as unpaid (in
+    /// one commit, with a warning): a cascade owes at most its last window.
+    void PayPassedWindows();
     /// Why this machine cannot finish `p` (its configuration changed); empty when it can.
     virtual std::string CheckPlay(const PlayRecord& p);
     /// Finishes a stored play from where it stood (play is set, the bet and lines restored).

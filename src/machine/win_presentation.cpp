@@ -19,9 +19,15 @@ void SlotMachine::AddCoins(Coins amount, bool increment) {
     // Turbo counts up four times as fast: the count-up speed grows by 1000 coins a second per
     // step of the speed argument.
     const int speed = aids.Turbo() ? (currentBet + 1) * kTurboCountUp - 1 : currentBet;
-    if (UserData* profile = userData.get()) profile->AddCoins(amount, increment, speed);
-    totalPayout = ToHundredths(totalPayout + amount);
-    spinWin_ = ToHundredths(spinWin_ + amount);
+    // What the balance took: a credit stops at the balance's cap.
+    Coins credited = ToHundredths(amount);
+    if (UserData* profile = userData.get()) {
+        const Coins before = profile->coins;
+        profile->AddCoins(amount, increment, speed);
+        credited = ToHundredths(profile->coins - before);
+    }
+    totalPayout = ToHundredths(totalPayout + credited);
+    spinWin_ = ToHundredths(spinWin_ + credited);
 }
 
 void SlotMachine::AddExperience(double amount) {

@@ -1,5 +1,6 @@
 #include "profile/play_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -181,7 +182,7 @@ json ToJson(const PlayRecord& p) {
 PlayRecord PlayFromJson(const json& j) {
     PlayRecord p;
     const std::string root;
-    p.id = Int(j, root, "id", 1, INT64_MAX);
+    p.id = Int(j, root, "id", 1, kMaxPlayCount);
     // Before 1970 is a time too: a machine whose clock battery died stamps its plays so.
     p.time = Int(j, root, "time", INT64_MIN, INT64_MAX);
     p.scene = Text(j, root, "scene");  // empty: a machine built without a scene file (tests)
@@ -248,7 +249,11 @@ PlayRecord ParsePlay(const std::string& text) {
 }
 
 json ToJson(const FreeSpinsState& s) {
-    return {{"scene", s.scene}, {"left", s.left}, {"betIndex", s.betIndex}, {"lines", s.lines}};
+    return {{"scene", s.scene},
+            {"left", s.left},
+            {"betIndex", s.betIndex},
+            {"lines", s.lines},
+            {"run", std::max(s.run, s.left)}};
 }
 
 FreeSpinsState ParseFreeSpins(const std::string& text) {
@@ -259,26 +264,34 @@ FreeSpinsState ParseFreeSpins(const std::string& text) {
     s.left = static_cast<int>(Int(j, "", "left", 0, 100000));
     s.betIndex = static_cast<int>(Int(j, "", "betIndex", 0, 1000));
     s.lines = static_cast<int>(Int(j, "", "lines", 1, 1000));
+    s.run = j.contains("run") ? static_cast<int>(Int(j, "", "run", s.left, 100000)) : s.left;
     return s;
 }
 
 PlayTotals ReadTotals(platform::SettingsStore& store) {
     PlayTotals t;
-    if (!store.HasKey(keys::PlayTotals.name)) return t;
+    if (!store.HasKey(keys::PlayTotals.name)) {
+        // A store of a version before the totals, or one whose totals were lost.
+        t.plays = t.settled = NewestSettledPlay(store);
+        return t;
+    }
     const std::string text = store.GetString(keys::PlayTotals.name);
     json j = json::parse(text, nullptr, false);
     try {
         if (j.is_discarded()) throw PlayRecordError("not JSON");
-        t.plays = Int(j, "", "plays", 0, INT64_MAX);
-        t.settled = Int(j, "", "settled", 0, INT64_MAX);
+        t.plays = Int(j, "", "plays", 0, kMaxPlayCount);
+        t.settled = Int(j, "", "settled", 0, kMaxPlayCount);
         t.bet = Amount(j, "", "bet");
         t.won = Amount(j, "", "won");
         t.biggest = Amount(j, "", "biggest");
     } catch (const PlayRecordError& e) {
+        PlayTotals fresh;
+        fresh.plays = fresh.settled = NewestSettledPlay(store);
         platform::log::Warning(std::string("settings store holds ") + keys::PlayTotals.name +
                                " \"" + text.substr(0, 80) + "\": " + e.what() +
-                               "; the play totals start again from 0");
-        return PlayTotals{};
+                               "; the play totals start again from 0, the play numbers from #" +
+                               std::to_string(fresh.plays + 1));
+        return fresh;
     }
     return t;
 }
@@ -304,6 +317,13 @@ std::vector<PlayRecord> ReadHistory(platform::SettingsStore& store, int count) {
         }
     }
     return out;
+}
+
+int64_t NewestSettledPlay(platform::SettingsStore& store) {
+    int64_t newest = 0;
+    for (const PlayRecord& p : ReadHistory(store))
+        newest = std::max(newest, p.id);
+    return newest;
 }
 
 std::optional<std::string> PendingPlayScene(platform::SettingsStore& store) {

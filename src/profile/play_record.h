@@ -26,6 +26,10 @@ namespace common {
 inline constexpr const char* kPlayLog = "plays";
 inline constexpr int kPlaysKept = 100;
 
+/// More plays than any profile plays (a thousand a second for 30,000 years): a play number or a
+/// count beyond it is no count of plays, and adding to it could not overflow.
+inline constexpr int64_t kMaxPlayCount = 1'000'000'000'000'000;
+
 /// A stored play or free-spin state that cannot be used: the message names the field.
 class PlayRecordError : public std::runtime_error {
   public:
@@ -89,12 +93,14 @@ PlayRecord PlayFromJson(const nlohmann::json& j);
 /// Parses and checks a stored text; the error says what is wrong with it.
 PlayRecord ParsePlay(const std::string& text);
 
-/// Free spins still to come: their number and the bet they are played at.
+/// Free spins still to come: their number, the bet they are played at, and how many the run
+/// awarded in all (what "FREE SPIN 2 OF 3" counts to).
 struct FreeSpinsState {
     std::string scene;
     int left = 0;
     int betIndex = 0;
     int lines = 0;
+    int run = 0;  ///< at least `left`; stores of earlier versions lack it and read it as `left`
 };
 nlohmann::json ToJson(const FreeSpinsState& s);
 FreeSpinsState ParseFreeSpins(const std::string& text);
@@ -106,13 +112,16 @@ struct PlayTotals {
     Coins bet = 0, won = 0, biggest = 0;
 };
 /// Reads the totals; a missing or unreadable value reads as zeros (with a warning when it was
-/// there but unreadable): they are statistics, not money.
+/// there but unreadable): they are statistics, not money. The count of plays, which numbers the
+/// next play, never reads below the newest play of the recall log, so no number is given twice.
 PlayTotals ReadTotals(platform::SettingsStore& store);
 void WriteTotals(platform::SettingsStore& store, const PlayTotals& totals);
 
 /// The settled plays kept for recall, newest first, at most `count`; records that do not parse
 /// are left out with a warning naming them.
 std::vector<PlayRecord> ReadHistory(platform::SettingsStore& store, int count = kPlaysKept);
+/// The number of the newest play of the recall log that parses; 0 for none.
+int64_t NewestSettledPlay(platform::SettingsStore& store);
 
 /// The machine scene of an unsettled play or of free spins still to come, if the store holds
 /// one that can be read; the game opens there instead of the scene asked for.

@@ -125,7 +125,14 @@ void UserData::LoadStoredProfile(platform::SettingsStore& store) {
     bool repairCoins = false, repairLevel = false;
 
     const std::optional<double> storedCoins = store.GetNumber(keys::Coins.name);
-    if (storedCoins && *storedCoins >= 0 && std::isfinite(*storedCoins)) {
+    if (storedCoins && *storedCoins > kMaxExactCoins && std::isfinite(*storedCoins)) {
+        // Past the cap a double drops hundredths: credits and bets would vanish into it.
+        warn(keys::Coins, "more than the " + FormatGrouped(kMaxExactCoins, 0) +
+                              " coins a balance holds; it reads as " +
+                              FormatGrouped(kMaxExactCoins, 0));
+        coins = kMaxExactCoins;
+        repairCoins = true;
+    } else if (storedCoins && *storedCoins >= 0 && std::isfinite(*storedCoins)) {
         coins = ToHundredths(*storedCoins);
     } else {
         warn(keys::Coins, "not a balance; it reads as 0");
@@ -213,7 +220,13 @@ void UserData::FrameUpdate() {
 }
 
 void UserData::AddCoins(double amount, bool increment, int32_t speed) {
-    const double newCoins = ToHundredths(coins + ToHundredths(amount));
+    double newCoins = ToHundredths(coins + ToHundredths(amount));
+    if (newCoins > kMaxExactCoins) {
+        platform::log::Warning("a credit of " + FormatGrouped(ToHundredths(amount), 2) +
+                               " would take the balance past " + FormatGrouped(kMaxExactCoins, 0) +
+                               " coins, the most it holds; the balance stops there");
+        newCoins = std::max(coins, kMaxExactCoins);
+    }
     Store(engine().store(), keys::Coins, newCoins);
     incrementMuliplier = speed * 1000 + 1000;
     coins = newCoins;

@@ -58,7 +58,8 @@ class UserData : public platform::Component {
     /// Frees the engine's profile place for a new one.
     void OnRemove() override { live_ = false; }
 
-    /// Adds `amount` (rounded to the hundredth) to the balance and stores it; counts the display
+    /// Adds `amount` (rounded to the hundredth) to the balance and stores it, with a warning and
+    /// no further than kMaxExactCoins when it would pass that cap; counts the display
     /// up at (speed + 1) * 1000 coins per second when `increment`, else shows the new balance at
     /// once. A StoreError from the write leaves the profile as it was.
     virtual void AddCoins(double amount, bool increment, int32_t speed);

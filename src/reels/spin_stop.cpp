@@ -34,7 +34,10 @@ void VegasSlots::Spin(common::Coins Deduction) {
     // The outcome is decided before the reels move and leaves the store with the bet.
     GenerateNewReels();
     CalculatePayout();
-    CommitSpin(*user, Deduction);
+    if (!CommitSpin(*user, Deduction)) {
+        LightenButtons();
+        return;
+    }
 
     spinning = true;
     const float stopVolume = audioInfo.size() > 1 ? audioInfo[1].audioVolume : 1.0f;

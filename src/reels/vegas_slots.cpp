@@ -11,6 +11,7 @@
 #include "profile/user_data.h"
 #include "rules/machine_check.h"
 #include "rules/math_util.h"
+#include "rules/text_format.h"
 
 namespace reels {
 
@@ -284,6 +285,28 @@ std::string VegasSlots::CheckPlay(const common::PlayRecord& p) {
     if (p.pickGame && p.pickGame->arrangement.size() != bonusInfo.winningAmounts.size())
         return "its pick game has " + std::to_string(p.pickGame->arrangement.size()) +
                " prizes, the machine " + std::to_string(bonusInfo.winningAmounts.size());
+    if (p.pickGame) {
+        // The prizes are the machine's, shuffled; the picks fit the items, each picked once;
+        // what it owes is what its picks won.
+        const common::PickGame& game = *p.pickGame;
+        std::vector<float> stored = game.arrangement, machine = bonusInfo.winningAmounts;
+        std::sort(stored.begin(), stored.end());
+        std::sort(machine.begin(), machine.end());
+        if (stored != machine) return "its pick game's prizes are not the machine's";
+        if (game.picks > static_cast<int>(game.arrangement.size()))
+            return "its pick game has " + std::to_string(game.picks) + " picks for " +
+                   std::to_string(game.arrangement.size()) + " items";
+        std::vector<int> picked = game.picked;
+        std::sort(picked.begin(), picked.end());
+        if (std::adjacent_find(picked.begin(), picked.end()) != picked.end())
+            return "its pick game picked an item twice";
+        common::Coins won = 0;
+        for (int i : game.picked)
+            won = common::ToHundredths(won + common::TimesBet(game.arrangement[i], p.lineBet));
+        if (won != game.owed)
+            return "its pick game owes " + common::FormatCoins(game.owed) + ", its picks won " +
+                   common::FormatCoins(won);
+    }
     if (p.paidSteps == 1 && !p.pickGame) return "it was paid but not settled, with no pick game";
     return {};
 }

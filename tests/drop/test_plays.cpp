@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
+#include "platform/log.h"
 #include "platform/store.h"
 #include "profile/play_record.h"
 #include "profile/stored_keys.h"
+#include "rules/money.h"
 #include "support/drop_fixture.h"
 #include "support/saved_play.h"
 
@@ -32,7 +35,7 @@ DropOptions Restart(const Saved& saved) {
         s.SetFloat("Experience", 0);
         s.SetFloat("LastLevelExperience", 0);
         s.SetFloat("ExperienceToLevel", 1000);
-        s.SetFloat("Coins", saved.coins);
+        s.SetDouble("Coins", saved.coins);
         support::RestorePlay(s, saved);
     };
     return o;
@@ -41,7 +44,7 @@ DropOptions Restart(const Saved& saved) {
 // One spin on a fresh machine of seed 5, its first window scripted; the cascade after it is
 // drawn.
 struct CascadeRun {
-    float coins = 0;
+    double coins = 0;
     std::vector<std::vector<int>> windows;  ///< the cascade's windows, from the recall log
 };
 
@@ -121,6 +124,41 @@ TEST(DropPlays, AResumedCascadeEndsWhereTheUninterruptedOneEnds) {
             windows.push_back(step.window);
         EXPECT_EQ(windows, whole.windows);
     }
+}
+
+TEST(DropPlays, WindowsStoredAsUnpaidBeforeTheLastArePaidOnceAtTheRestart) {
+    const CascadeRun whole = Uninterrupted();
+    ASSERT_GE(whole.windows.size(), 2u) << "the scripted window must cascade";
+    Saved saved;
+    {
+        DropOptions o;
+        o.seed = 5;
+        DropFixture f(o);
+        auto& m = f.machine();
+        ASSERT_TRUE(f.StepUntilIdle());
+        m.scriptedWindows.push_back(kMiddleFive);
+        (void)m.Spin(m.TotalBet());
+        ASSERT_TRUE(f.h.StepUntil(
+            [&] { return m.play && m.play->paidSteps == 1 && m.play->steps.size() == 2; }, 20));
+        saved = SavePlay(f.h->store());
+    }
+    // The store says neither window is paid, and the balance agrees.
+    nlohmann::json open = nlohmann::json::parse(saved.strings[common::keys::PlayOpen.name]);
+    const double first = open["steps"][0]["credit"].get<double>();
+    ASSERT_GT(first, 0);
+    open["paidSteps"] = 0;
+    saved.strings[common::keys::PlayOpen.name] = open.dump();
+    saved.coins = common::ToHundredths(saved.coins - first);
+
+    platform::LogCapture log;
+    DropFixture f(Restart(saved));
+    ASSERT_TRUE(f.StepUntilIdle());
+    EXPECT_EQ(f.user()->coins, whole.coins) << "every window paid once";
+    const auto history = common::ReadHistory(f.h->store());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].won,
+              common::ToHundredths(whole.coins - history[0].balanceBefore + history[0].bet));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "windows before its last unpaid"));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/store.h"
 #include "profile/play_record.h"
 #include "profile/stored_keys.h"
+#include "rules/money.h"
 #include "support/reel_fixture.h"
 
 namespace {
@@ -182,6 +184,82 @@ TEST(Money, PlaysStoredThroughFloatsReadAsTheirHundredthsAndPlayOn) {
     for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
         if (c.text.rfind("#1 ", 0) == 0) oldest = c.text;
     EXPECT_NE(oldest.find("bet 0.90  won 526.80"), std::string::npos) << oldest;
+}
+
+TEST(Money, WhatTheBalanceCanPayIsDecidedByOneRule) {
+    // Autoplay asks the profile as the spin does: 0.30 pays 3 lines of 0.1.
+    {
+        ReelOptions o;
+        o.coins = 0.3;
+        ReelFixture f(o);
+        auto& m = f.machine();
+        m.currentBet = 0;
+        m.lineCount = 3;
+        m.windows.push_back(support::NoWinWindow());
+        f.h.Step();
+        ASSERT_TRUE(f.user()->CanStake(m.TotalBet()));
+        common::AutoplayChoice choice;
+        choice.spins = 1;
+        m.aids.StartAutoplay(choice);
+        ASSERT_TRUE(f.h.StepUntil([&] { return !m.aids.AutoplayRunning(); }, 30));
+        EXPECT_EQ(m.aids.LastAutoplayEnd(), common::AutoplayEnd::Done);
+        EXPECT_EQ(m.SpinsTaken(), 1u);
+        EXPECT_EQ(f.user()->coins, 0);
+    }
+    // A bet the profile refuses is no spin: nothing of it is booked or stored.
+    {
+        ReelFixture f;
+        auto& m = f.machine();
+        f.h.Step();
+        platform::SettingsStore& store = f.h->store();
+        EXPECT_FALSE(m.CommitSpin(*f.user(), 5000));
+        EXPECT_EQ(m.SpinsTaken(), 0u);
+        EXPECT_FALSE(m.play);
+        EXPECT_FALSE(store.HasKey(common::keys::PlayOpen.name));
+        EXPECT_FALSE(store.HasKey(common::keys::PlayOpenBet.name));
+        EXPECT_EQ(common::ReadTotals(store).plays, 0);
+        EXPECT_EQ(f.user()->coins, 1000);
+        // The spin itself stops there: the reels do not turn on an unpaid bet.
+        m.currentBet = 3;
+        m.Spin(5000);
+        EXPECT_FALSE(m.spinning);
+        EXPECT_EQ(m.SpinsTaken(), 0u);
+    }
+}
+
+TEST(Money, TheBalanceStopsAtItsCap) {
+    // A win that would pass the cap fills it, says so, and its record still adds up.
+    {
+        ReelOptions o;
+        o.coins = common::kMaxExactCoins - 1;
+        ReelFixture f(o);
+        auto& m = f.machine();
+        m.currentBet = 3;
+        m.windows.push_back(TwoPayingLines());
+        f.h.Step();
+        platform::LogCapture log;
+        ASSERT_TRUE(f.SpinAndStop(m.TotalBet()) && f.StepUntilIdle());
+        EXPECT_EQ(f.user()->coins, common::kMaxExactCoins);
+        EXPECT_EQ(f.h->store().GetNumber(common::keys::Coins.name), common::kMaxExactCoins);
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "the balance stops there"));
+        const auto history = common::ReadHistory(f.h->store());
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].won, 10) << "what the balance took of the 15";
+        EXPECT_EQ(m.SpinWin(), 10);
+        ExpectBooksBalance(history);
+    }
+    // A stored balance above it is repaired, with a warning, in the store too.
+    for (const double stored : {1e16, common::kMaxExactCoins + 0.01}) {
+        SCOPED_TRACE(stored);
+        ReelOptions o;
+        o.coins = stored;
+        platform::LogCapture log;
+        ReelFixture f(o);
+        f.h.Step();
+        EXPECT_EQ(f.user()->coins, common::kMaxExactCoins);
+        EXPECT_EQ(f.h->store().GetNumber(common::keys::Coins.name), common::kMaxExactCoins);
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "more than the 10,000,000,000,000"));
+    }
 }
 
 }  // namespace

@@ -274,6 +274,8 @@ TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
     EXPECT_EQ(m.scattersLeft, 2);
     EXPECT_EQ(m.currentBet, 4);
     EXPECT_EQ(m.lineCount, 5);
+    // The count goes on from the award of three the player saw.
+    EXPECT_EQ(m.FreeSpinBanner(), "FREE SPIN 1 OF 3");
     // Leaving is refused, with the reason on the machine.
     m.Lobby();
     f.h.Step();
@@ -281,6 +283,8 @@ TEST(Plays, FreeSpinsLeftAreStoredAndResumedWithTheirBet) {
     EXPECT_EQ(f.h.GuiWithText("Finish your free spins first").size(), 1u);
     for (int i = 0; i < 2; ++i)
         m.windows.push_back(support::NoWinWindow());
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.scattersLeft == 1 && m.spinning; }, 10));
+    EXPECT_EQ(m.FreeSpinBanner(), "FREE SPIN 2 OF 3");
     ASSERT_TRUE(f.StepUntilIdle(60));
     EXPECT_FALSE(f.h->store().HasKey(common::keys::FreeSpinsOpen.name));
     // The interrupted free spin and the two after it, each once.
