@@ -147,6 +147,7 @@ TEST(DropPlays, WindowsStoredAsUnpaidBeforeTheLastArePaidOnceAtTheRestart) {
     const double first = open["steps"][0]["credit"].get<double>();
     ASSERT_GT(first, 0);
     open["paidSteps"] = 0;
+    open["won"] = common::ToHundredths(open["won"].get<double>() - first);
     saved.strings[common::keys::PlayOpen.name] = open.dump();
     saved.coins = common::ToHundredths(saved.coins - first);
 
