@@ -4,6 +4,8 @@
 // hundredths they stood for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,7 +114,7 @@ TEST(Money, TheRecallLogBalancesAtATrillionCoins) {
     // The panel shows the newest play's balances as they are.
     m.History();
     f.h.Step();
-    EXPECT_EQ(f.h.GuiWithText("balance 999,999,999,996.11 -> 999,999,999,995.21").size(), 1u);
+    EXPECT_EQ(f.h.GuiWithText("Balance 999,999,999,996.11 to 999,999,999,995.21").size(), 1u);
     const common::PlayTotals totals = common::ReadTotals(f.h->store());
     EXPECT_EQ(totals.bet, 10.8);
     EXPECT_EQ(totals.won, 6.0);
@@ -180,10 +182,16 @@ TEST(Money, PlaysStoredThroughFloatsReadAsTheirHundredthsAndPlayOn) {
                               "return 83.3%")
                   .size(),
               1u);
-    std::string oldest;
+    // The oldest play's row: its bet and its win in their columns.
+    const auto oldest = f.h.GuiWithText("#1");
+    ASSERT_EQ(oldest.size(), 1u);
+    std::vector<std::string> row;
     for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
-        if (c.text.rfind("#1 ", 0) == 0) oldest = c.text;
-    EXPECT_NE(oldest.find("bet 0.90  won 526.80"), std::string::npos) << oldest;
+        if (c.kind == platform::GuiCommand::Label && c.rect.y >= oldest[0].rect.y &&
+            c.rect.y + c.rect.h <= oldest[0].rect.y + oldest[0].rect.h + 1)
+            row.push_back(c.text);
+    EXPECT_NE(std::find(row.begin(), row.end(), "0.90"), row.end());
+    EXPECT_NE(std::find(row.begin(), row.end(), "526.80"), row.end());
 }
 
 TEST(Money, WhatTheBalanceCanPayIsDecidedByOneRule) {
