@@ -9,7 +9,6 @@
 #include "app/play_command.h"
 #include "app/report_command.h"
 #include "app/session_command.h"
-#include "app/settings_command.h"
 #include "app/validate_command.h"
 
 namespace app {
@@ -24,7 +23,6 @@ int Main(int argc, char** argv) {
     AddSessionCommand(cli);
     AddBotCommand(cli);
     AddHistoryCommand(cli);
-    AddSettingsCommand(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

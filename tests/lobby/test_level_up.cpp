@@ -77,8 +77,7 @@ TEST_F(LevelUp, TheLobbyHighlightsTheOpenedMachineOnce) {
     EXPECT_FALSE(Highlighted()) << "but only once";
 }
 
-TEST_F(LevelUp, NothingShownOnceSwitchedOff) {
-    BannerOn(false);
+TEST_F(LevelUp, OffByDefault) {
     Open();
     Profile()->AddExperience(2000);
     h.Step();
