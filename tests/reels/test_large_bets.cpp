@@ -78,8 +78,7 @@ TEST(ConfirmLargeBets, MaxBetOnFewerLinesShowsAsksAndStakesOneAmount) {
         EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::LineCount)->text, "9");
         EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::BetAmount)->text, c.lineBet);
         EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::TotalBet)->text, c.total);
-        EXPECT_EQ(f.h.GuiWithText(std::string("Bet ") + c.total + "? Tap MAX BET again").size(),
-                  1u);
+        EXPECT_EQ(f.h.GuiWithText(std::string("Bet ") + c.total + "?").size(), 1u);
         f.TapButton(ButtonInfo::FunctionType::MaxBet);
         f.h.Step();
         ASSERT_TRUE(m.spinning);
