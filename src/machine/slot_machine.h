@@ -26,7 +26,7 @@ class SettingsStore;
 namespace common {
 
 /// Coins a rewarded video credits in a machine (the tools' sessions pay the same).
-inline constexpr float kAdRewardCoins = 2000;
+inline constexpr Coins kAdRewardCoins = 2000;
 
 class UserData;
 
