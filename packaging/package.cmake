@@ -26,10 +26,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # (the oldest versions the game was built against), and the font it draws its text in. Written out
 # rather than found by dpkg-shlibdeps, which would name this machine's packages and versions; the
 # package's test checks that every library the game needs is covered. spdlog is compiled in
-# (its library's soname differs between the two), fmt is libfmt9 on both.
+# (its library's soname differs between the two), fmt is libfmt9 on both. The report command's
+# spreadsheet writer comes as libxlsxwriter4, which has no static library to compile in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, \
 libsdl2-2.0-0 (>= 2.0.12), libsdl2-image-2.0-0 (>= 2.0.5), libsdl2-ttf-2.0-0 (>= 2.0.15), \
 libsdl2-mixer-2.0-0 (>= 2.0.4), libbox2d2 (>= 2.4.1), libsqlite3-0 (>= 3.7.15), \
-libfmt9 (>= 9.1.0), fonts-dejavu-core")
+libfmt9 (>= 9.1.0), libxlsxwriter4 (>= 1.1.4), fonts-dejavu-core")
 include(CPack)
