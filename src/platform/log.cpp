@@ -1,12 +1,17 @@
-// The diagnostic log: one spdlog logger writing to stderr, plus a sink that hands every line to
-// the captures alive at the time (tests read what the game logged through them).
+// The diagnostic log: on the desktop one spdlog logger writing to stderr; in the browser plain
+// lines on stderr, which the page hands to its console (that keeps its own times and levels, and
+// spdlog with fmt would be a tenth of the download). Every line also goes to the captures alive at
+// the time (tests read what the game logged through them).
 #include "platform/log.h"
 
-#include <spdlog/sinks/base_sink.h>
+#ifndef __EMSCRIPTEN__
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -31,32 +36,28 @@ CaptureRegistry& Registry() {
     return *registry;
 }
 
-LogLevel FromSpdlog(spdlog::level::level_enum level) {
-    switch (level) {
-        case spdlog::level::warn:
-            return LogLevel::Warning;
-        case spdlog::level::err:
-        case spdlog::level::critical:
-            return LogLevel::Error;
-        default:
-            return LogLevel::Info;
-    }
+void Capture(LogLevel level, std::string_view text) {
+    CaptureRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    for (std::vector<LogLine>* lines : registry.captures)
+        lines->push_back({level, std::string(text)});
 }
 
-class CaptureSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
-  protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        CaptureRegistry& registry = Registry();
-        std::lock_guard lock(registry.mutex);
-        if (registry.captures.empty()) return;
-        const LogLine line{FromSpdlog(msg.level),
-                           std::string(msg.payload.data(), msg.payload.size())};
-        for (std::vector<LogLine>* lines : registry.captures)
-            lines->push_back(line);
-    }
-    void flush_() override {}
-};
+#ifdef __EMSCRIPTEN__
+std::atomic<bool> quietConsole{false};
 
+void Console(LogLevel level, std::string_view text) {
+    if (quietConsole) return;
+    const char* tag = level == LogLevel::Error     ? "error"
+                      : level == LogLevel::Warning ? "warning"
+                                                   : "info";
+    std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
+}
+
+void SetConsoleQuiet(bool quiet) {
+    quietConsole = quiet;
+}
+#else
 struct Logger {
     std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console =
         std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -64,11 +65,8 @@ struct Logger {
 
     Logger() {
         console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-        auto capture = std::make_shared<CaptureSink>();
         // Not registered with spdlog by name, so nobody else's logger can collide with it.
-        logger = std::make_shared<spdlog::logger>(
-            "slots", spdlog::sinks_init_list{
-                         console, std::static_pointer_cast<spdlog::sinks::sink>(capture)});
+        logger = std::make_shared<spdlog::logger>("slots", console);
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::warn);
     }
@@ -79,30 +77,42 @@ Logger& TheLogger() {
     return *logger;
 }
 
-void Write(spdlog::level::level_enum level, std::string_view text) {
+void Console(LogLevel level, std::string_view text) {
+    const spdlog::level::level_enum to = level == LogLevel::Error     ? spdlog::level::err
+                                         : level == LogLevel::Warning ? spdlog::level::warn
+                                                                      : spdlog::level::info;
     // The text is passed as it is, never as a format string: "{}" in a message stays "{}".
-    TheLogger().logger->log(level, spdlog::string_view_t(text.data(), text.size()));
+    TheLogger().logger->log(to, spdlog::string_view_t(text.data(), text.size()));
+}
+
+void SetConsoleQuiet(bool quiet) {
+    TheLogger().console->set_level(quiet ? spdlog::level::off : spdlog::level::trace);
+}
+#endif
+
+void Write(LogLevel level, std::string_view text) {
+    Console(level, text);
+    Capture(level, text);
 }
 
 }  // namespace
 
 namespace log {
 void Info(std::string_view text) {
-    Write(spdlog::level::info, text);
+    Write(LogLevel::Info, text);
 }
 void Warning(std::string_view text) {
-    Write(spdlog::level::warn, text);
+    Write(LogLevel::Warning, text);
 }
 void Error(std::string_view text) {
-    Write(spdlog::level::err, text);
+    Write(LogLevel::Error, text);
 }
 void SetQuiet(bool quiet) {
-    TheLogger().console->set_level(quiet ? spdlog::level::off : spdlog::level::trace);
+    SetConsoleQuiet(quiet);
 }
 }  // namespace log
 
 LogCapture::LogCapture() : impl_(new Impl) {
-    TheLogger();  // the capture sink must exist before the first line it should see
     CaptureRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     registry.captures.push_back(&impl_->lines);

@@ -1,5 +1,5 @@
 #pragma once
-// Diagnostic log with three levels, on spdlog. Tests capture what was logged.
+// Diagnostic log with three levels (on spdlog on the desktop). Tests capture what was logged.
 #include <string>
 #include <string_view>
 #include <vector>
