@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "platform/safe_file.h"
 
 extern char** environ;
 
@@ -288,8 +291,7 @@ std::string SimText(const SimReport& s) {
 }
 
 void WriteHistogramCsv(const SimReport& s, const std::filesystem::path& file) {
-    std::ofstream out(file);
-    if (!out) throw AnalysisError("cannot write the histogram file " + file.string());
+    std::ostringstream out;
     const double n = static_cast<double>(s.Spins());
     out << "lower,upper,count,fraction\n";
     for (int b = 0; b < kBuckets; ++b) {
@@ -300,7 +302,11 @@ void WriteHistogramCsv(const SimReport& s, const std::filesystem::path& file) {
         out << Format("%g", lo) << "," << hi << "," << s.tally.buckets[b] << ","
             << Format("%.9g", n > 0 ? s.tally.buckets[b] / n : 0) << "\n";
     }
-    if (!out.flush()) throw AnalysisError("cannot write the histogram file " + file.string());
+    try {
+        platform::WriteNewFile(file, out.str());
+    } catch (const platform::FileWriteError& e) {
+        throw AnalysisError(std::string("the histogram: ") + e.what());
+    }
 }
 
 namespace {
@@ -318,8 +324,9 @@ bool FindOnPath(const std::string& program) {
     return false;
 }
 
-// Runs gnuplot with its arguments, its output silenced; returns its exit status.
-int RunGnuplot(std::vector<std::string> args) {
+// Runs gnuplot with its arguments, its messages silenced and its standard output to `output`
+// (silenced too when it is -1); returns its exit status.
+int RunGnuplot(std::vector<std::string> args, int output = -1) {
     std::vector<char*> argv;
     args.insert(args.begin(), "gnuplot");
     for (std::string& a : args)
@@ -327,7 +334,10 @@ int RunGnuplot(std::vector<std::string> args) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ);
@@ -347,13 +357,14 @@ void PlotHistogram(const SimReport& s, const std::filesystem::path& png) {
             "gnuplot-nox); --histogram writes the same figures as CSV");
     const bool cairo = RunGnuplot({"-e", "set terminal pngcairo"}) == 0;
     const double n = static_cast<double>(s.Spins());
-    // The script is the program's own text only. The output file and the title (which holds the
-    // scene's name) reach gnuplot as the arguments of `gnuplot -c`, read as the string variables
-    // ARG1 and ARG2, so nothing a user or a scene file names is ever read as a command.
+    // The script is the program's own text only. The title (which holds the scene's name)
+    // reaches gnuplot as the argument of `gnuplot -c`, read as the string variable ARG1, and the
+    // output file is never named to gnuplot at all: it draws to its standard output, which is a
+    // file this program created (gnuplot would take an output name starting with '|' for a
+    // command to run). So nothing a user or a scene file names is ever read as a command.
     std::ostringstream script;
     script << "set terminal " << (cairo ? "pngcairo" : "png") << " size 960,540\n";
-    script << "set output ARG1\n";
-    script << "set title ARG2 noenhanced\n";
+    script << "set title ARG1 noenhanced\n";
     script << "set xlabel 'win of a paid spin, in total bets'\n"
               "set ylabel 'share of paid spins'\n"
               "set logscale y\nset style fill solid 0.8\nset boxwidth 0.8\n"
@@ -364,6 +375,12 @@ void PlotHistogram(const SimReport& s, const std::filesystem::path& png) {
                << Format("%.9g", n > 0 ? s.tally.buckets[b] / n : 0) << "\n";
     script << "EOD\nplot $data using 0:($2 > 0 ? $2 : 1/0):xtic(1) with boxes\n";
 
+    std::optional<platform::NewFile> picture;
+    try {
+        picture.emplace(png);
+    } catch (const platform::FileWriteError& e) {
+        throw AnalysisError(std::string("the plot: ") + e.what());
+    }
     char name[] = "/tmp/slots-plot-XXXXXX";
     const int fd = ::mkstemp(name);
     if (fd < 0) throw AnalysisError("cannot make a temporary file for gnuplot's script");
@@ -372,15 +389,17 @@ void PlotHistogram(const SimReport& s, const std::filesystem::path& png) {
     ::close(fd);
     const std::string title =
         "win multiples of " + s.name + " (" + std::to_string(s.Spins()) + " paid spins)";
-    const int rc = written ? RunGnuplot({"-c", name, png.string(), title}) : -1;
+    const int rc = written ? RunGnuplot({"-c", name, title}, picture->Descriptor()) : -1;
     ::unlink(name);
-    std::string shown = png.string();
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';  // the message stays one line
     if (rc != 0)
-        throw AnalysisError("gnuplot could not render " + shown +
+        throw AnalysisError("gnuplot could not render " + platform::QuotedPath(png) +
                             (rc < 0 ? std::string(" (it did not run)")
                                     : " (exit status " + std::to_string(rc) + ")"));
+    try {
+        picture->Commit();
+    } catch (const platform::FileWriteError& e) {
+        throw AnalysisError(std::string("the plot: ") + e.what());
+    }
 }
 
 }  // namespace analysis

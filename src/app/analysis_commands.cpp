@@ -26,6 +26,7 @@
 #include "analysis/tune.h"
 #include "app/number_options.h"
 #include "platform/log.h"
+#include "platform/safe_file.h"
 
 namespace app {
 
@@ -319,34 +320,35 @@ void RunTune(const TuneArgs& args) {
              out.string() + " already exists; tune writes a new file and never replaces one");
     try {
         const analysis::TuneResult r = analysis::Tune(args.scene, o);
-        const std::filesystem::path part = out.string() + ".part";
-        {
-            std::ofstream file(part);
-            file << r.scene.dump(1) << "\n";
-            if (!file.flush()) {
-                std::filesystem::remove(part, ec);
-                Fail("tune", "cannot write " + out.string());
-            }
-        }
-        std::filesystem::rename(part, out, ec);
-        if (ec) {
-            std::filesystem::remove(part, ec);
-            Fail("tune", "cannot write " + out.string());
-        }
-        // The return of the file as written, worked out from it as any scene would be.
-        const analysis::MachineModel tuned = analysis::LoadModel(out);
+        // The scene is written beside OUT under a name of its own, read back and worked out as
+        // any scene would be, and moved to OUT only when all of that went through: a machine the
+        // loader refuses, or a failed write, leaves no file behind.
+        platform::NewFile file(out);
+        file.Write(r.scene.dump(1) + "\n");
         double after = 0, se = 0;
-        if (tuned.IsReel()) {
-            after = analysis::ComputePar(tuned).rtp;
-        } else {
-            analysis::SimOptions sim;
-            sim.spins = o.dropSpins;
-            sim.seed = o.seed;
-            sim.threads = o.threads;
-            const analysis::SimReport report = analysis::Simulate(tuned, sim);
-            after = report.Rtp();
-            se = report.StandardError();
+        try {
+            const analysis::MachineModel tuned = analysis::LoadModel(file.Path());
+            if (tuned.IsReel()) {
+                after = analysis::ComputePar(tuned).rtp;
+            } else {
+                analysis::SimOptions sim;
+                sim.spins = o.dropSpins;
+                sim.seed = o.seed;
+                sim.threads = o.threads;
+                const analysis::SimReport report = analysis::Simulate(tuned, sim);
+                after = report.Rtp();
+                se = report.StandardError();
+            }
+        } catch (const analysis::AnalysisError& e) {
+            std::string why = e.what();
+            const std::string temp = file.Path().string();
+            for (size_t at = 0; (at = why.find(temp, at)) != std::string::npos;
+                 at += out.string().size())
+                why.replace(at, temp.size(), out.string());
+            Fail("tune",
+                 "the tuned machine is refused, so " + out.string() + " was not written: " + why);
         }
+        file.Commit(platform::Replace::Never);
         if (args.json) {
             nlohmann::json j{{"machine", r.name},
                              {"machine_kind", r.drop ? "drop" : "reel"},
@@ -388,6 +390,8 @@ void RunTune(const TuneArgs& args) {
                                      : ", not rounded");
         std::cout << line;
     } catch (const analysis::AnalysisError& e) {
+        Fail("tune", e.what());
+    } catch (const platform::FileWriteError& e) {
         Fail("tune", e.what());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -21,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/physics.h"
+#include "platform/safe_file.h"
 #include "platform/scene_view.h"
 #include "platform/store.h"
 #include "profile/stored_keys.h"
@@ -45,10 +47,22 @@ class Journal {
   public:
     explicit Journal(const fs::path& file) {
         if (file.empty()) return;
-        fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // Appended to across runs, so it cannot be written aside and renamed; it is at least
+        // never reached through a symlink, nor anything but a plain file.
+        fd_ = ::open(file.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+            errno = EINVAL;
+        }
         if (fd_ < 0)
-            throw std::runtime_error("cannot open the journal " + file.string() + ": " +
-                                     std::strerror(errno));
+            throw std::runtime_error("cannot open the journal " + platform::QuotedPath(file) +
+                                     ": " +
+                                     (errno == ELOOP    ? std::string("it is a symbolic link")
+                                      : errno == EINVAL ? std::string("it is not a regular file")
+                                                        : std::strerror(errno)));
     }
     ~Journal() {
         if (fd_ >= 0) ::close(fd_);

@@ -408,6 +408,52 @@ TEST(Commands, TuneOfADropMachineWithWholePaysSearchesTheFactorsNearIt) {
     EXPECT_FALSE(fs::exists(missed));
 }
 
+// A tuned machine the loader refuses is reported, and neither the file nor a part of it is left.
+TEST(Commands, TuneLeavesNothingWhenItsOwnResultIsRefused) {
+    support::ScratchDir dir("analysis");
+    const fs::path out = dir / "tuned.json";
+    const Result r = RunSlots({"tune", "VegasReels", "--rtp", "100", "-o", out.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(LastLine(r.err).find("was not written"), std::string::npos) << r.err;
+    EXPECT_NE(LastLine(r.err).find(out.string()), std::string::npos) << r.err;
+    EXPECT_EQ(LastLine(r.err).find(".part"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir / "")) << "a file was left behind";
+}
+
+// What the tools write lands at its name as a new file: a symlink planted there (or at the
+// name a careless writer would use on the way) never leads the write into another file, and an
+// output name is only ever a name, never a command.
+TEST(Commands, OutputsAreNeverWrittenThroughALinkNorRunAsACommand) {
+    support::ScratchDir dir("analysis");
+    const fs::path victim = dir / "victim.txt";
+    { std::ofstream(victim) << "precious"; }
+    for (const char* name : {"tuned.json.part", "wins.csv", "wins.png"})
+        fs::create_symlink(victim, dir / name);
+    const Result tune =
+        RunSlots({"tune", "VegasReels", "--rtp", "0.9", "-o", (dir / "tuned.json").string()});
+    EXPECT_EQ(tune.status, 0) << tune.err;
+    const Result sim =
+        RunSlots({"sim", Scene("GemDrop.json"), "--spins", "200", "--histogram",
+                  (dir / "wins.csv").string(), "--plot", (dir / "wins.png").string()});
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    std::ifstream in(victim);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "precious");
+    for (const char* name : {"tuned.json", "wins.csv", "wins.png"})
+        EXPECT_TRUE(fs::is_regular_file(dir / name) && !fs::is_symlink(dir / name)) << name;
+
+    // gnuplot reads an output name beginning with '|' as a command to run.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir / "");
+    const Result pipe =
+        RunSlots({"sim", Scene("GemDrop.json"), "--spins", "200", "--plot", "|touch pwned"});
+    fs::current_path(before);
+    EXPECT_EQ(pipe.status, 0) << pipe.err;
+    EXPECT_FALSE(fs::exists(dir / "pwned")) << "the name was run";
+    EXPECT_TRUE(fs::is_regular_file(dir / "|touch pwned")) << "the plot is a file of that name";
+}
+
 TEST(Commands, RefusalsAreOneClearLine) {
     support::ScratchDir dir("analysis");
     { std::ofstream(dir / "broken.json") << "{\"objects\": [ {\"name\": 3} "; }

@@ -532,6 +532,27 @@ TEST_F(MixerAudioTest, AMissingSoundIsReportedOnce) {
     EXPECT_EQ(reports, 1u);
 }
 
+// A screenshot lands at its name as a new file: a symlink planted there is replaced, and the
+// file it led to is left alone. No window is needed to encode one.
+TEST(Png, AScreenshotReplacesALinkAtItsNameAndReadsBack) {
+    support::ScratchDir dir{"app"};
+    const std::filesystem::path victim = dir.path() / "victim.txt", shot = dir.path() / "s.png";
+    std::ofstream(victim) << "precious";
+    std::filesystem::create_symlink(victim, shot);
+    platform::Image image{3, 2, {0xff0000ffu, 0x00ff00ffu, 0x0000ffffu, 1, 2, 3}};
+    std::string error;
+    ASSERT_TRUE(platform::SavePng(image, shot, &error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(shot));
+    std::ifstream in(victim);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "precious");
+    const platform::Image back = platform::LoadPng(shot);
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.pixels, image.pixels);
+}
+
 }  // namespace
 
 #endif  // SLOTS_HAVE_SDL

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/safe_file.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/painter.h"
 
@@ -511,6 +512,49 @@ void Desktop::PushMinimised(bool minimised) {
 
 // --- PNG files -------------------------------------------------------------------------------
 
+namespace {
+
+// SDL_image encodes into memory through this stream; the bytes then go to the file the way every
+// file of the program is written (platform/safe_file.h), never through a path SDL opens itself.
+SDL_RWops* BytesStream(std::string* bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = bytes;
+    rw->hidden.unknown.data2 = nullptr;  // the position, as an offset
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        auto* b = static_cast<std::string*>(self->hidden.unknown.data1);
+        const Sint64 at = reinterpret_cast<intptr_t>(self->hidden.unknown.data2);
+        const Sint64 to = whence == RW_SEEK_SET   ? offset
+                          : whence == RW_SEEK_CUR ? at + offset
+                                                  : static_cast<Sint64>(b->size()) + offset;
+        if (to < 0) return -1;
+        self->hidden.unknown.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(to));
+        return to;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* b = static_cast<std::string*>(self->hidden.unknown.data1);
+        const size_t at =
+            static_cast<size_t>(reinterpret_cast<intptr_t>(self->hidden.unknown.data2));
+        const size_t n = size * count;
+        if (b->size() < at + n) b->resize(at + n);
+        std::memcpy(b->data() + at, data, n);
+        self->hidden.unknown.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(at + n));
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
 bool SavePng(const Image& image, const std::filesystem::path& file, std::string* error) {
     if (image.Empty()) {
         if (error) *error = "nothing was drawn to save";
@@ -523,12 +567,20 @@ bool SavePng(const Image& image, const std::filesystem::path& file, std::string*
         if (error) *error = SDL_GetError();
         return false;
     }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    int rc = IMG_SavePNG(s, file.c_str());
+    std::string bytes;
+    SDL_RWops* stream = BytesStream(&bytes);
+    const int rc = stream ? IMG_SavePNG_RW(s, stream, 1) : -1;
     SDL_FreeSurface(s);
     if (rc != 0) {
-        if (error) *error = "cannot write " + file.string() + ": " + IMG_GetError();
+        if (error) *error = "cannot encode " + QuotedPath(file) + ": " + IMG_GetError();
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    try {
+        WriteNewFile(file, bytes);
+    } catch (const FileWriteError& e) {
+        if (error) *error = e.what();
         return false;
     }
     return true;
