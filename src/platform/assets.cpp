@@ -31,13 +31,20 @@ fs::path Assets::Resolve(const std::string& rel) const {
     for (const auto& part : p)
         if (part == "..") throw AssetError("asset path \"" + rel + "\" leaves the assets folder");
     fs::path full = (root_ / p).lexically_normal();
-    // A symbolic link could still point outside; compare the resolved paths.
-    std::error_code ec;
-    fs::path canonRoot = fs::weakly_canonical(root_, ec);
-    fs::path canonFull = fs::weakly_canonical(full, ec);
-    auto r = canonRoot.native(), f = canonFull.native();
-    if (!ec && (f.size() < r.size() || f.compare(0, r.size(), r) != 0))
-        throw AssetError("asset path \"" + rel + "\" leaves the assets folder");
+    // A symbolic link could still point outside; compare the resolved paths, a whole folder
+    // name at a time: as text, "assets-secret/x" would start with "assets".
+    std::error_code rootError, fullError;
+    const fs::path canonRoot = fs::weakly_canonical(root_, rootError);
+    const fs::path canonFull = fs::weakly_canonical(full, fullError);
+    if (rootError || fullError)
+        throw AssetError("asset path \"" + rel +
+                         "\" cannot be resolved: " + (rootError ? rootError : fullError).message());
+    auto f = canonFull.begin();
+    for (auto r = canonRoot.begin(); r != canonRoot.end(); ++r, ++f) {
+        if (r->empty()) continue;  // the empty last part of a root given with a trailing '/'
+        if (f == canonFull.end() || *f != *r)
+            throw AssetError("asset path \"" + rel + "\" leaves the assets folder");
+    }
     return full;
 }
 

@@ -135,4 +135,29 @@ int OpenLockFile(const fs::path& file, std::string& error) {
     return fd;
 }
 
+int OpenRegularFile(const fs::path& file, std::string& error) {
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        error = err == ENOENT ? "no such file" : Reason(err);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = Reason(errno);
+    } else if (S_ISREG(st.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    } else {
+        error = S_ISDIR(st.st_mode)    ? "it is a folder, not a file"
+                : S_ISFIFO(st.st_mode) ? "it is a FIFO (a named pipe), not a file"
+                : S_ISSOCK(st.st_mode) ? "it is a socket, not a file"
+                                       : "it is a device, not a file";
+    }
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace platform

@@ -69,6 +69,12 @@ void WriteNewFile(const std::filesystem::path& target, std::string_view bytes,
 /// the file.
 int OpenLockFile(const std::filesystem::path& file, std::string& error);
 
+/// Opens an existing file for reading, only when it is a regular file: a folder, a FIFO, a device
+/// or a socket is refused at once, never waited on. Returns the descriptor (read-only,
+/// close-on-exec; the caller closes it), or -1 with `error` set to what the path is, without the
+/// path itself: "it is a folder", "it is a FIFO (a named pipe)", "no such file", ...
+int OpenRegularFile(const std::filesystem::path& file, std::string& error);
+
 /// A path in single quotes with every control character (a newline, a tab) shown as '?', so a
 /// message that names it stays one line.
 std::string QuotedPath(const std::filesystem::path& file);

@@ -1,12 +1,17 @@
 #include "scenes/scene_loader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
 #include "lobby/lobby.h"
 #include "platform/engine.h"
+#include "platform/safe_file.h"
 #include "rules/config_bounds.h"
 #include "scenes/reader_registry.h"
 
@@ -143,18 +148,30 @@ class PathParser {
 }  // namespace
 
 static Json ParseFile(const fs::path& file, const std::string& shown) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneError(shown + ": cannot read the file");
-    // Read in pieces up to the bound, so that a larger file (or an endless one) stops the read.
+    std::string why;
+    const int fd = platform::OpenRegularFile(file, why);
+    if (fd < 0) throw SceneError(shown + ": cannot read it: " + why);
+    // Read in pieces up to the bound, so that a larger file (or one still growing) stops the read.
     std::string text;
     char piece[1 << 16];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        text.append(piece, static_cast<size_t>(in.gcount()));
-        if (text.size() > common::bounds::kMaxFileBytes)
+    for (;;) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw SceneError(shown + ": cannot read it: " + std::strerror(err));
+        }
+        if (n == 0) break;
+        text.append(piece, static_cast<size_t>(n));
+        if (text.size() > common::bounds::kMaxFileBytes) {
+            ::close(fd);
             throw SceneError(shown + ": larger than " +
                              std::to_string(common::bounds::kMaxFileBytes) +
                              " bytes; a scene or template file must be smaller");
+        }
     }
+    ::close(fd);
     Json json;
     PathParser parser(json, shown);
     Json::sax_parse(text, &parser);

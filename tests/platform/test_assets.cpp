@@ -172,4 +172,50 @@ TEST_F(AssetHeaders, ASoundLastsItsDataOverItsByteRate) {
     EXPECT_DOUBLE_EQ(clip->length, 0.5);
 }
 
+// The folder's own names are compared whole: a link into a sibling whose name starts with the
+// assets folder's ("assets-secret" beside "assets") leads outside as much as one into /etc does.
+TEST(AssetPaths, ALinkOutOfTheFolderIsRefusedWhateverItsTarget) {
+    const fs::path top =
+        fs::temp_directory_path() / ("slots_asset_paths_" + std::to_string(::getpid()));
+    const fs::path root = top / "assets";
+    fs::create_directories(root / "pictures");
+    fs::create_directories(top / "assets-secret");
+    std::ofstream(top / "assets-secret" / "key.svg") << "<svg width=\"4\" height=\"4\">";
+    std::ofstream(root / "pictures" / "own.svg") << "<svg width=\"4\" height=\"4\">";
+    fs::create_directory_symlink(top / "assets-secret", root / "sibling");
+    fs::create_directory_symlink(root / "pictures", root / "inside");
+    fs::create_symlink(top / "assets-secret" / "key.svg", root / "pictures" / "key.svg");
+
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"pictures/own.svg", true},
+        {"inside/own.svg", true},  // a link that stays in the folder is
+                                   // fine
+        {"sibling/key.svg", false},
+        {"pictures/key.svg", false},
+        {"sibling/missing.svg", false},
+    };
+    for (const fs::path& given : {root, fs::path(root.string() + "/")}) {
+        platform::Assets assets(given);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + " from " + given.string());
+            if (c.inside) {
+                EXPECT_NO_THROW(assets.Resolve(c.path));
+                continue;
+            }
+            try {
+                assets.Resolve(c.path);
+                ADD_FAILURE() << "resolved";
+            } catch (const platform::AssetError& e) {
+                EXPECT_NE(std::string(e.what()).find("leaves the assets folder"), std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+    fs::remove_all(top);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // deep, files past the size bound. Every command that reads a scene refuses them with the same
 // one line (file, JSON path, what was expected) and exit status 1, and the game names the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -182,6 +183,28 @@ TEST(HostileFiles, ABadValueIsQuotedShortWithoutRecursion) {
     const std::string text = scenes::Shown(std::string(500, 'y'));
     EXPECT_EQ(text.rfind("\"yyyy", 0), 0u) << text;
     EXPECT_LE(text.size(), 60u);
+}
+
+// A path that is no file is named for what it is, at once: a FIFO is never read (it would wait
+// for a writer forever) and a folder is not a "parse error".
+TEST(HostileFiles, APathThatIsNoFileSaysWhatItIs) {
+    const support::ScratchDir scratch("not_a_file");
+    const std::filesystem::path dir = scratch.path();
+    std::filesystem::create_directories(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {dir / "folder.json", "it is a folder"},
+        {dir / "pipe.json", "it is a FIFO"},
+        {dir / "missing.json", "no such file"},
+    };
+    for (const auto& [path, says] : cases) {
+        SCOPED_TRACE(path.string());
+        const CommandRun r = RunSlots({"validate", path.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(path.string() + ": cannot read it: " + says), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("parse"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace
