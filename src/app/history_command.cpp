@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/number_options.h"
+#include "platform/safe_file.h"
 #include "platform/store.h"
 #include "profile/play_record.h"
 
@@ -43,7 +45,7 @@ int RunHistory(const HistoryOptions& o, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         // Opening would create a store: a support tool must not make one where there was none.
-        err << "slots history: no settings store at " << file.string()
+        err << "slots history: no settings store at " << platform::QuotedPath(file)
             << "; name the data folder of a game that has been played\n";
         return 1;
     }
@@ -71,12 +73,22 @@ int RunHistory(const HistoryOptions& o, std::ostream& out, std::ostream& err) {
 void AddHistoryCommand(CLI::App& cli) {
     auto* cmd = cli.add_subcommand("history", "The last settled plays of a data folder");
     auto o = std::make_shared<HistoryOptions>();
+    // Read as text and checked like every other number of the command line (app/number_options),
+    // for the same one-line message and exit status.
+    auto last = std::make_shared<std::string>(std::to_string(o->last));
     cmd->add_option("--data-dir", o->dataDir, "Folder of the saved progress")->required();
     cmd->add_flag("--json", o->json, "Print the plays as a JSON array");
-    cmd->add_option("--last", o->last, "How many of the newest plays (1 to 100)")
-        ->check(CLI::Range(1, common::kPlaysKept))
+    cmd->add_option(
+           "--last", *last,
+           "How many of the newest plays (1 to " + std::to_string(common::kPlaysKept) + ")")
         ->capture_default_str();
-    cmd->callback([o] {
+    cmd->callback([o, last] {
+        try {
+            o->last = static_cast<int>(ParseWhole("--last", *last, 1, common::kPlaysKept));
+        } catch (const OptionError& e) {
+            std::cerr << "slots history: " << e.what() << "\n";
+            throw CLI::RuntimeError(1);
+        }
         const int code = RunHistory(*o, std::cout, std::cerr);
         if (code != 0) throw CLI::RuntimeError(code);
     });

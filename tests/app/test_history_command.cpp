@@ -9,6 +9,7 @@
 #include "app/history_command.h"
 #include "platform/store.h"
 #include "profile/play_record.h"
+#include "support/slots_command.h"
 #include "support/support.h"
 
 namespace {
@@ -140,6 +141,19 @@ TEST_F(HistoryCommand, AMissingStoreIsNamedAndNotCreated) {
     EXPECT_EQ(Run({}, out, err), 1);
     EXPECT_NE(err.find((dir_ / "settings.db").string()), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "settings.db"));
+}
+
+// --last is checked as every number of the command line is: one line, exit status 1, and only
+// plain decimal digits.
+TEST(HistoryOptions, ABadCountIsOneLineAndExitStatusOne) {
+    for (const char* given : {"0", "101", "-1", "0x10", "1e1", "", "ten"}) {
+        SCOPED_TRACE(given);
+        const support::SlotsRun r =
+            support::RunSlots({"history", "--data-dir", "nowhere", "--last", given});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "slots history: --last must be a whole number from 1 to 100, got \"" +
+                             std::string(given) + "\"\n");
+    }
 }
 
 }  // namespace
