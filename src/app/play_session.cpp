@@ -1,5 +1,8 @@
 #include "app/play_session.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -77,10 +80,19 @@ std::string OpeningScene(platform::Engine& engine, const fs::path& assetsRoot,
 }
 
 fs::path DefaultDataDir() {
+    // A relative XDG_DATA_HOME is to be ignored, as the base-directory rules say: it would put
+    // the progress wherever the game happens to be started.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "golden-reels";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "golden-reels";
+    fs::path home;
+    if (const char* env = std::getenv("HOME"); env && fs::path(env).is_absolute()) home = env;
+    // Without HOME (a service, `env -i`), the password database still knows the home folder.
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+            home = pw->pw_dir;
+        if (!home.is_absolute()) return {};
+    }
+    return home / ".local" / "share" / "golden-reels";
 }
 
 // --- desktop keys ------------------------------------------------------------------------------
@@ -154,6 +166,12 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
     }
     exitCode = 1;
     fs::path dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    if (dir.empty()) {
+        error =
+            "slots play: no home folder to keep the progress in (HOME is unset and the "
+            "password database has none); set HOME or give --data-dir";
+        return nullptr;
+    }
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {

@@ -61,7 +61,9 @@ std::string OpeningScene(platform::Engine& engine, const std::filesystem::path& 
 std::string MachineLock(platform::Engine& engine, const std::filesystem::path& assetsRoot,
                         const std::string& scene);
 
-/// $XDG_DATA_HOME/golden-reels, else ~/.local/share/golden-reels.
+/// $XDG_DATA_HOME/golden-reels when XDG_DATA_HOME is an absolute path, else
+/// ~/.local/share/golden-reels, the home being $HOME when it is absolute, else the user's home in
+/// the password database. Empty when there is no home at all.
 std::filesystem::path DefaultDataDir();
 
 /// The machine of the current scene (the active component deriving from SlotMachine), or nullptr

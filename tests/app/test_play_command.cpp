@@ -2,10 +2,13 @@
 // scripted run that saves a picture, and the statistics it prints.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -200,5 +203,45 @@ TEST(PlayCommand, AMachineAboveTheProfilesLevelOpensTheLobbyWithALineSayingWhy) 
 }
 
 #endif  // SLOTS_HAVE_SDL
+
+// The progress folder never depends on where the game was started: a relative XDG_DATA_HOME
+// is ignored, and without HOME the password database names the home.
+TEST(PlayCommand, TheDataFolderIsAbsoluteWhateverTheEnvironment) {
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const std::filesystem::path fromPasswd =
+        std::filesystem::path(pw->pw_dir) / ".local" / "share" / "golden-reels";
+    struct Case {
+        const char* what;
+        const char* xdg;   // nullptr: unset
+        const char* home;  // nullptr: unset
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {
+        {"both set", "/data/xdg", "/home/someone", "/data/xdg/golden-reels"},
+        {"a relative XDG_DATA_HOME", "rel/xdg", "/home/someone",
+         "/home/someone/.local/share/golden-reels"},
+        {"no XDG_DATA_HOME", nullptr, "/home/someone", "/home/someone/.local/share/golden-reels"},
+        {"no HOME", nullptr, nullptr, fromPasswd},
+        {"an empty HOME", "", "", fromPasswd},
+        {"a relative HOME", "rel", "rel", fromPasswd},
+    };
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdgBefore = savedXdg ? savedXdg : "", homeBefore = savedHome ? savedHome : "";
+    auto put = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", c.home);
+        EXPECT_EQ(app::DefaultDataDir(), c.folder) << c.what;
+    }
+    put("XDG_DATA_HOME", savedXdg ? xdgBefore.c_str() : nullptr);
+    put("HOME", savedHome ? homeBefore.c_str() : nullptr);
+}
 
 }  // namespace
