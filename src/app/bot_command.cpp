@@ -415,9 +415,9 @@ int Play(const BotOptions& o, std::ostream& out, Journal& journal) {
     if (!lock) throw BotFailure(why);
 
     platform::EngineServices services;
-    services.store =
-        std::make_unique<JournallingStore>(platform::SettingsStore::OpenFile(dir / "settings.db"),
-                                           journal, o.killAfterKey, o.killAfterCount);
+    services.store = std::make_unique<JournallingStore>(
+        platform::SettingsStore::OpenFile(dir / "settings.db", std::move(lock)), journal,
+        o.killAfterKey, o.killAfterCount);
     services.audio = std::make_unique<SilentAudio>();
     services.assetsRoot = o.assetsRoot;
     services.seed =

@@ -147,8 +147,7 @@ constexpr const char* kPlayerTemplate = "templates/Player.json";
 }  // namespace
 
 PlaySession::~PlaySession() {
-    engine_.reset();  // its sound sink and scene go before the window
-    lock_.reset();
+    engine_.reset();  // its sound sink and scene go before the window (the store, and its lock)
     desktop_.reset();
 }
 
@@ -178,14 +177,15 @@ std::unique_ptr<PlaySession> PlaySession::Open(const PlayOptions& o, std::string
         error = "slots play: cannot create the data folder " + dir.string() + ": " + ec.message();
         return nullptr;
     }
-    s->lock_ = platform::InstanceLock::Acquire(dir / "settings.db", why);
-    if (!s->lock_) {
+    std::unique_ptr<platform::InstanceLock> lock =
+        platform::InstanceLock::Acquire(dir / "settings.db", why);
+    if (!lock) {
         error = "slots play: " + why;
         return nullptr;
     }
     platform::EngineServices services;
     try {
-        services.store = platform::SettingsStore::OpenFile(dir / "settings.db");
+        services.store = platform::SettingsStore::OpenFile(dir / "settings.db", std::move(lock));
     } catch (const platform::StoreError& e) {
         error = std::string("slots play: ") + e.what();
         return nullptr;

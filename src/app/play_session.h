@@ -154,7 +154,6 @@ class PlaySession {
     PlaySession() = default;
     // Declared first, destroyed last: the engine's sound sink and textures need SDL.
     std::unique_ptr<platform::Desktop> desktop_;
-    std::unique_ptr<platform::InstanceLock> lock_;
     std::unique_ptr<platform::Engine> engine_;
     platform::LocalAdNetwork* ads_ = nullptr;
     bool muted_ = false;

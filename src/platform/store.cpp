@@ -12,7 +12,9 @@
 #include "platform/store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,6 +28,7 @@
 
 #include "platform/charconv.h"
 #include "platform/log.h"
+#include "platform/safe_file.h"
 
 namespace platform {
 namespace {
@@ -198,14 +201,22 @@ void PrepareLocation(const fs::path& file) {
 
 class SqliteStore final : public SettingsStore {
   public:
-    SqliteStore(std::unique_ptr<SQLite::Database> db, fs::path file)
-        : db_(std::move(db)),
+    SqliteStore(std::unique_ptr<InstanceLock> lock, std::unique_ptr<SQLite::Database> db,
+                fs::path file)
+        : lock_(std::move(lock)),
+          db_(std::move(db)),
           file_(std::move(file)),
           get_(*db_, "SELECT value FROM settings WHERE key = ?1"),
           set_(*db_,
                "INSERT INTO settings (key, value) VALUES (?1, ?2) "
                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
-          delete_(*db_, "DELETE FROM settings WHERE key = ?1") {}
+          delete_(*db_, "DELETE FROM settings WHERE key = ?1") {
+        struct stat st {};
+        if (fileBacked_ && ::stat(file_.c_str(), &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        }
+    }
 
     int GetInt(const std::string& key, int fallback) override {
         int result = fallback;
@@ -392,6 +403,10 @@ class SqliteStore final : public SettingsStore {
     }
 
     void CommitTransaction() override {
+        if (depth_ == 1 && !AtItsPath()) {
+            RollbackTransaction();
+            Orphaned();
+        }
         try {
             db_->exec("RELEASE batch");
             --depth_;
@@ -475,8 +490,72 @@ class SqliteStore final : public SettingsStore {
         }
     }
 
+    // Whether the file at the path is still the one the store opened (an in-memory store always
+    // is). One stat per commit.
+    bool AtItsPath() const {
+        if (!fileBacked_) return true;
+        if (!orphaned_.empty()) return false;
+        struct stat st {};
+        return ::stat(file_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    }
+
+    // The file was deleted or replaced under the game. Nothing more goes into the file nobody
+    // will open again, and what it holds is copied out beside the path, so that no committed
+    // coin is lost with it.
+    [[noreturn]] void Orphaned() {
+        if (orphaned_.empty()) {
+            std::string why;
+            const fs::path saved = SaveCopy(why);
+            orphaned_ = "settings store " + QuotedPath(file_) +
+                        ": the file was deleted or replaced while the game ran, so nothing more "
+                        "is written to it; " +
+                        (saved.empty()
+                             ? "what the game had kept could not be saved (" + why + ")"
+                             : "what the game had kept is saved as " + QuotedPath(saved) +
+                                   ": move it to " + QuotedPath(file_) + " to play on from there");
+        }
+        NoteWriteFailure(orphaned_);
+        throw StoreError(orphaned_);
+    }
+
+    // A consistent copy of the open database in a new file beside the path; its name, or empty
+    // with `why` set.
+    fs::path SaveCopy(std::string& why) {
+        for (int n = 1; n <= 100; ++n) {
+            const fs::path copy =
+                file_.string() + (n == 1 ? std::string(".saved") : ".saved-" + std::to_string(n));
+            // Made here, new and empty (VACUUM INTO takes an empty file), so that nothing that
+            // already stands under the name is written or followed.
+            const int fd =
+                ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) {
+                why = std::strerror(errno);
+                return {};
+            }
+            ::close(fd);
+            try {
+                SQLite::Statement vacuum(*db_, "VACUUM INTO ?1");
+                vacuum.bind(1, copy.string());
+                vacuum.exec();
+            } catch (const SQLite::Exception& e) {
+                ::unlink(copy.c_str());
+                why = e.what();
+                return {};
+            }
+            if (const int synced = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC); synced >= 0) {
+                ::fsync(synced);
+                ::close(synced);
+            }
+            return copy;
+        }
+        why = "100 saved copies are in the way";
+        return {};
+    }
+
     template <typename Bind>
     void Write(const std::string& action, SQLite::Statement& statement, Bind bind) {
+        if (depth_ == 0 && !AtItsPath()) Orphaned();
         try {
             ResetOnExit guard{statement};
             bind();
@@ -488,10 +567,15 @@ class SqliteStore final : public SettingsStore {
         }
     }
 
+    // First, so that it is let go last: after the database is closed (see InstanceLock).
+    std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<SQLite::Database> db_;
     fs::path file_;
     SQLite::Statement get_, set_, delete_;
-    int depth_ = 0;  // open savepoints
+    dev_t dev_ = 0;  // the file the store opened
+    ino_t ino_ = 0;
+    std::string orphaned_;  // the message, once the file at the path is another one
+    int depth_ = 0;         // open savepoints
     bool fileBacked_ = !file_.empty();
     bool full_ = true;  // the mode the database was opened in
 };
@@ -501,7 +585,7 @@ class SqliteStore final : public SettingsStore {
 // the store's own tables, in exactly their own shape, makes the file another program's (or one
 // tampered with: a trigger could rewrite the balance behind the game's back), and it is refused
 // rather than extended or "repaired".
-bool CheckExisting(SQLite::Database& db, const fs::path& file) {
+bool CheckExisting(SQLite::Database& db, const fs::path& file, bool unclean) {
     bool hasSettings = false, anyObject = false;
     std::string foreign;
     try {
@@ -531,7 +615,11 @@ bool CheckExisting(SQLite::Database& db, const fs::path& file) {
                                           : "it holds a " + type + " '" + name + "'";
             }
         }
-        SQLite::Statement check(db, "PRAGMA quick_check");
+        // The quick check reads the structure of every page. After an unclean stop the log
+        // beside the file is replayed onto it, and when the file was put back from a backup the
+        // log belongs to a later file: the pages mix two states with every page well formed.
+        // Only the full check, which reads every row in order, sees that.
+        SQLite::Statement check(db, unclean ? "PRAGMA integrity_check" : "PRAGMA quick_check");
         std::string problems;
         while (check.executeStep()) {
             const std::string line = check.getColumn(0).getString();
@@ -540,7 +628,10 @@ bool CheckExisting(SQLite::Database& db, const fs::path& file) {
         if (!problems.empty()) {
             if (problems.size() > 200) problems = problems.substr(0, 200) + "...";
             Fail(file, "the database is corrupt (" + problems + ")",
-                 "move the file away to start afresh, or restore it from a backup");
+                 unclean ? "move it and the files beside it named after it (-wal, -shm) away to "
+                           "start afresh, or restore it from a backup and remove its old -wal "
+                           "file, which belongs to the file it replaced"
+                         : "move the file away to start afresh, or restore it from a backup");
         }
         // A database that once held tables and holds none now has lost them; only one that
         // never had any (its schema never changed) is a first start's.
@@ -576,8 +667,16 @@ void SettingsStore::Transaction::Commit() {
     store_.CommitTransaction();
 }
 
-std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::path& file) {
+std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::path& file,
+                                                       std::unique_ptr<InstanceLock> lock) {
     PrepareLocation(file);
+    // A clean close folds the write-ahead log into the file and removes it; one left with frames
+    // in it means the last game stopped without closing (a kill, a crash, a power cut), or
+    // another program has the file open now.
+    std::error_code walError;
+    const fs::path wal = file.string() + "-wal";
+    const bool unclean =
+        fs::is_regular_file(wal, walError) && fs::file_size(wal, walError) > 0 && !walError;
     std::unique_ptr<SQLite::Database> db;
     try {
         db = std::make_unique<SQLite::Database>(
@@ -589,7 +688,14 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::pa
     if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
         Fail(file, "the file is read-only", "make the file and its folder writable");
     }
-    const bool hasSettings = CheckExisting(*db, file);
+    // The game's lock takes the file itself now that it exists: another copy that reaches the
+    // same file by another path (a hard link) is refused before anything is read or written.
+    if (std::string why; lock && !lock->HoldStore(file, why)) throw StoreError(why);
+    // Until the file is known to be sound, closing the database must not fold the log into it:
+    // a refused file and its log stay exactly as they were.
+    sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const bool hasSettings = CheckExisting(*db, file, unclean);
+    sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // From here on the file is known to be ours (or empty), so it may be written.
     try {
@@ -605,7 +711,7 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::filesystem::pa
                          journal + "), using the rollback journal");
         }
         db->exec("PRAGMA synchronous = FULL");
-        return std::make_unique<SqliteStore>(std::move(db), file);
+        return std::make_unique<SqliteStore>(std::move(lock), std::move(db), file);
     } catch (const SQLite::Exception& e) {
         FailSqlite(file, "setting up the database", e);
     }
@@ -616,7 +722,7 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenMemory() {
         auto db = std::make_unique<SQLite::Database>(
             ":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         db->exec(kCreateTable);
-        return std::make_unique<SqliteStore>(std::move(db), fs::path());
+        return std::make_unique<SqliteStore>(nullptr, std::move(db), fs::path());
     } catch (const SQLite::Exception& e) {
         throw StoreError(std::string("in-memory settings store: ") + e.what() +
                          "; the machine may be out of memory");

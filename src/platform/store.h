@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/instance_lock.h"
+
 namespace platform {
 
 /// A store that cannot be opened, read or written. The message names the file and what to do.
@@ -26,8 +28,20 @@ class SettingsStore {
   public:
     /// Opens (or creates) the store file. Creates a missing parent folder when it can. Throws
     /// StoreError, naming the file, when the file is not a settings database, is corrupt, or the
-    /// folder or file cannot be written; the file is then left exactly as it was.
-    static std::unique_ptr<SettingsStore> OpenFile(const std::filesystem::path& file);
+    /// folder or file cannot be written; the file (and its write-ahead log) is then left exactly
+    /// as it was. After an unclean stop (a write-ahead log left beside the file) the whole
+    /// database is checked, not only its structure.
+    ///
+    /// `lock`, when given, is the game's lock of this file (InstanceLock::Acquire on the same
+    /// path); the store keeps it until the database is closed, and throws StoreError when the file
+    /// at the path is not the one the lock holds.
+    ///
+    /// The store remembers which file it opened. A commit that finds another file at the path, or
+    /// none (the file was deleted, or replaced by a backup, while the game ran), writes nothing:
+    /// what the open database holds is saved beside the path as FILE.saved (or FILE.saved-2, ...)
+    /// and that commit, and every later one, throws StoreError saying so.
+    static std::unique_ptr<SettingsStore> OpenFile(const std::filesystem::path& file,
+                                                   std::unique_ptr<InstanceLock> lock = nullptr);
     /// A private in-memory store (tests, simulation); gone with the object. Never throws.
     static std::unique_ptr<SettingsStore> OpenMemory();
 

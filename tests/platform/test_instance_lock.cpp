@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/instance_lock.h"
+#include "platform/store.h"
 
 namespace {
 
@@ -68,6 +69,79 @@ TEST(InstanceLock, TheStoreIsKnownByItsRealPath) {
     lock.reset();
     EXPECT_EQ(TryInChild(root / "other" / "settings.db"), 0);
     fs::remove_all(root);
+}
+
+// A hard link puts one store file in two data folders, each with a lock file of its own: the
+// two are still one store, and the second game never opens it. That holds for a store the first
+// game made itself, after it took its lock.
+TEST(InstanceLock, AHardLinkedStoreIsTheSameStore) {
+    const fs::path root =
+        fs::temp_directory_path() / ("slots-lock-hard-" + std::to_string(getpid()));
+    for (const bool madeByTheGame : {false, true}) {
+        SCOPED_TRACE(madeByTheGame ? "a store the game made" : "a store from before");
+        fs::remove_all(root);
+        fs::create_directories(root / "a");
+        fs::create_directories(root / "b");
+        const fs::path store = root / "a" / "settings.db";
+        if (!madeByTheGame) {
+            std::ofstream(store.string()) << "";
+        }
+        std::string error;
+        auto lock = InstanceLock::Acquire(store, error);
+        ASSERT_TRUE(lock) << error;
+        std::unique_ptr<platform::SettingsStore> open;
+        if (madeByTheGame) open = platform::SettingsStore::OpenFile(store, std::move(lock));
+        fs::create_hard_link(store, root / "b" / "settings.db");
+        EXPECT_EQ(TryInChild(root / "b" / "settings.db"), 3);
+        lock.reset();
+        open.reset();
+        EXPECT_EQ(TryInChild(root / "b" / "settings.db"), 0);
+    }
+    fs::remove_all(root);
+}
+
+// The lock knows its file: once another file stands at the path, it no longer holds that path,
+// and a store will not open the other file under it.
+TEST(InstanceLock, AStoreOpensOnlyTheFileItsLockHolds) {
+    const fs::path root =
+        fs::temp_directory_path() / ("slots-lock-holds-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path store = root / "settings.db";
+    std::ofstream(store.string()) << "";
+    std::string error;
+    auto lock = InstanceLock::Acquire(store, error);
+    ASSERT_TRUE(lock) << error;
+    EXPECT_TRUE(lock->Holds(store));
+    std::ofstream((root / "other.db").string()) << "";
+    fs::rename(root / "other.db", store);
+    EXPECT_FALSE(lock->Holds(store));
+    try {
+        platform::SettingsStore::OpenFile(store, std::move(lock));
+        ADD_FAILURE() << "opened a file its lock does not hold";
+    } catch (const platform::StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("replaced"), std::string::npos) << e.what();
+    }
+    fs::remove_all(root);
+}
+
+// The refusal is one line whatever the folder is called: a newline in the path is shown as '?'.
+TEST(InstanceLock, TheRefusalIsOneLineForAnyPath) {
+    const fs::path root =
+        fs::temp_directory_path() / ("slots-lock-line-" + std::to_string(getpid())) / "two\nlines";
+    fs::create_directories(root);
+    std::string error;
+    auto lock = InstanceLock::Acquire(root / "settings.db", error);
+    ASSERT_TRUE(lock) << error;
+    // flock locks belong to the open file, so a second open in this process is refused too.
+    EXPECT_FALSE(InstanceLock::Acquire(root / "settings.db", error));
+    EXPECT_NE(error.find("already running"), std::string::npos) << error;
+    EXPECT_NE(error.find("'" + (fs::weakly_canonical(root.parent_path()) / "two?lines").string()),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    lock.reset();
+    fs::remove_all(root.parent_path());
 }
 
 }  // namespace

@@ -437,6 +437,102 @@ TEST_F(StoreFile, CorruptDatabaseIsRefusedAndLeftUntouched) {
     ExpectRefused(file_, "corrupt");
 }
 
+// A backup put back after an unclean stop, beside the log of the later file it replaces: SQLite
+// replays that log onto it, and every page is well formed while the rows are not. The store
+// sees it, refuses it, and leaves the file and the log as they were.
+TEST_F(StoreFile, ARestoredBackupBesideAStaleLogIsRefusedUntouched) {
+    auto play = [&](SettingsStore& store, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            SettingsStore::Transaction t(store);
+            store.AppendRecord("plays", std::string(300, static_cast<char>('a' + i % 26)), 100);
+            store.SetString("key" + std::to_string(i % 50),
+                            std::string(100, 'x') + std::to_string(i));
+            t.Commit();
+        }
+    };
+    play(*SettingsStore::OpenFile(file_), 0, 300);
+    const std::string backup = ReadBytes(file_);
+    play(*SettingsStore::OpenFile(file_), 300, 600);
+    // The last game is killed: its log stays beside the file.
+    EXPECT_EQ(InChild([&] {
+                  auto store = SettingsStore::OpenFile(file_);
+                  play(*store, 600, 610);
+                  store.release();  // never closed, as after a kill
+                  return std::string();
+              }),
+              "");
+    const fs::path wal = file_.string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    WriteBytes(file_, backup);
+    const std::string log = ReadBytes(wal);
+
+    try {
+        SettingsStore::OpenFile(file_);
+        ADD_FAILURE() << "the mixed file was opened";
+    } catch (const StoreError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("corrupt"), std::string::npos) << message;
+        EXPECT_NE(message.find("-wal"), std::string::npos) << "says what to move away: " << message;
+        EXPECT_NE(message.find("backup"), std::string::npos) << message;
+    }
+    EXPECT_EQ(ReadBytes(file_), backup) << "the refused file was changed";
+    EXPECT_EQ(ReadBytes(wal), log) << "the log was folded in or removed";
+
+    // Without the stale log, the backup is a sound store again.
+    fs::remove(wal);
+    EXPECT_NO_THROW(SettingsStore::OpenFile(file_));
+}
+
+// The file deleted, or replaced by another, while the game runs: the next commit writes nothing
+// into the lost file, stops every later write, and saves what it held beside the path.
+TEST_F(StoreFile, AFileDeletedOrReplacedUnderTheStoreStopsItsWritesAndIsSaved) {
+    const fs::path other = dir_ / "other.db";
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"deleted", [&] { fs::remove(file_); }},
+        {"replaced",
+         [&] {
+             SettingsStore::OpenFile(other)->SetDouble("Coins", 7);
+             fs::rename(other, file_);
+         }},
+    };
+    for (const auto& [how, lose] : ways) {
+        SCOPED_TRACE(how);
+        for (const auto& entry : fs::directory_iterator(dir_))
+            fs::remove(entry.path());
+        auto store = SettingsStore::OpenFile(file_);
+        store->SetDouble("Coins", 1500, platform::Durability::PowerCut);
+        lose();
+        const std::string there = fs::exists(file_) ? ReadBytes(file_) : "";
+        const std::function<void()> writes[] = {
+            [&] { store->SetDouble("Coins", 1400, platform::Durability::PowerCut); },
+            [&] {
+                SettingsStore::Transaction t(*store);
+                store->SetDouble("Coins", 1300);
+                t.Commit();
+            },
+            [&] { store->DeleteKey("Coins"); },
+        };
+        for (const auto& write : writes) {
+            try {
+                write();
+                ADD_FAILURE() << "a write went into the lost file";
+            } catch (const StoreError& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find("deleted or replaced"), std::string::npos) << message;
+                EXPECT_NE(message.find("settings.db.saved"), std::string::npos) << message;
+            }
+        }
+        EXPECT_FALSE(store->WriteFailure().empty());
+        EXPECT_EQ(store->GetNumber("Coins"), 1500) << "the open database kept its last commit";
+        store.reset();
+        if (!there.empty()) {
+            EXPECT_EQ(ReadBytes(file_), there) << "the replacement was written";
+        }
+        EXPECT_EQ(SettingsStore::OpenFile(dir_ / "settings.db.saved")->GetNumber("Coins"), 1500);
+        EXPECT_FALSE(fs::exists(dir_ / "settings.db.saved-2")) << "saved once";
+    }
+}
+
 TEST_F(StoreFile, AnUnreadableFileIsCalledUnreadable) {
     MakeBigStore();
     fs::permissions(file_, fs::perms::none);
