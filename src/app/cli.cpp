@@ -9,6 +9,7 @@
 #include "app/play_command.h"
 #include "app/report_command.h"
 #include "app/session_command.h"
+#include "app/settings_command.h"
 #include "app/validate_command.h"
 
 namespace app {
@@ -23,6 +24,7 @@ int Main(int argc, char** argv) {
     AddSessionCommand(cli);
     AddBotCommand(cli);
     AddHistoryCommand(cli);
+    AddSettingsCommand(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,8 +1,10 @@
 #include "profile/preferences.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/engine.h"
@@ -93,7 +95,90 @@ std::string ShownDefault(const Field& f, Preferences& p) {
     return std::to_string(f.count(p));
 }
 
+const Field* FieldOf(const std::string& key) {
+    for (const Field& f : kFields)
+        if (key == f.key->name) return &f;
+    return nullptr;
+}
+
+std::string KeyList() {
+    std::string list;
+    for (const Field& f : kFields) {
+        if (!list.empty()) list += ", ";
+        list += f.key->name;
+    }
+    return list;
+}
+
+std::optional<double> NumberIn(const std::string& text) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) return {};
+    return v;
+}
+
+std::string Shown(const Field& f, double v) {
+    if (f.shape == Shape::Switch) return v == 1 ? "on" : "off";
+    if (f.shape == Shape::SpinCount) return std::to_string(static_cast<int>(v));
+    return FormatGeneral(static_cast<float>(v));
+}
+
 }  // namespace
+
+std::vector<Preferences::Row> Preferences::List(platform::SettingsStore& store) {
+    std::vector<Row> rows;
+    Preferences defaults;
+    for (const Field& f : kFields) {
+        Row row;
+        row.key = f.key->name;
+        row.isSwitch = f.shape == Shape::Switch;
+        row.value = f.toggle ? (f.toggle(defaults) ? 1 : 0)
+                             : (f.amount ? f.amount(defaults) : f.count(defaults));
+        row.stored = store.HasKey(row.key);
+        if (row.stored) {
+            const std::optional<double> v = store.GetNumber(row.key);
+            if (v && std::isfinite(*v) && Fits(f.shape, *v))
+                row.value = *v;
+            else
+                row.odd = store.Shown(row.key);
+        }
+        row.shown = Shown(f, row.value);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Preferences::Change Preferences::Parse(const std::string& key, const std::string& text) {
+    const Field* f = FieldOf(key);
+    if (!f) {
+        throw std::invalid_argument("no setting \"" + key + "\"; the settings are " + KeyList());
+    }
+    std::optional<double> v;
+    if (f->shape == Shape::Switch) {
+        if (text == "on" || text == "true") v = 1;
+        if (text == "off" || text == "false") v = 0;
+    }
+    if (!v) v = NumberIn(text);
+    if (!v || !Fits(f->shape, *v)) {
+        std::string expected = Expected(f->shape);
+        if (f->shape == Shape::Switch) expected = "on, off, 1 or 0";
+        throw std::invalid_argument("setting " + key + " takes " + expected + ", not \"" + text +
+                                    "\"");
+    }
+    return {key, *v};
+}
+
+void Preferences::Write(platform::SettingsStore& store, const Change& change) {
+    const Field* f = FieldOf(change.key);
+    if (!f || !Fits(f->shape, change.value)) {
+        throw std::invalid_argument("setting " + change.key + " was not checked before writing");
+    }
+    if (f->shape == Shape::Volume || f->shape == Shape::Amount)
+        store.SetFloat(f->key->name, static_cast<float>(change.value), f->key->durability);
+    else
+        Store(store, *f->key, static_cast<int>(change.value));
+}
 
 Preferences Preferences::Load(platform::SettingsStore& store) {
     Preferences p;
@@ -118,7 +203,10 @@ Preferences Preferences::Load(platform::SettingsStore& store) {
 }
 
 bool Preferences::Music(platform::SettingsStore& store) {
-    return store.GetNumber(keys::BackgroundMusic.name) == 1.0;
+    // As Load reads it: a stored 0 or 1, else the default.
+    const std::optional<double> v = store.GetNumber(keys::BackgroundMusic.name);
+    if (v && (*v == 0 || *v == 1)) return *v == 1;
+    return Preferences{}.music;
 }
 
 void Preferences::Save(platform::SettingsStore& store) const {

@@ -1,10 +1,13 @@
 #pragma once
 // The player's own settings, one table of them: the volumes, turbo, slam stop, the big-win
 // celebration, the level-up banner, background music, reduced motion, the confirmation of large
-// bets and the autoplay choices. Every switch is off until the player turns it on, so a player
-// who never does gets the game exactly as it always played. They live in the settings store
-// under the keys of common/stored_keys.h, read and written here only.
+// bets and the autoplay choices. A new player starts with the celebration, the banner and the
+// music on and the rest off; a stored value always wins over the default, so a player who chose
+// keeps the choice. They live in the settings store under the keys of profile/stored_keys.h, read
+// and written here only.
 #include <array>
+#include <string>
+#include <vector>
 
 namespace platform {
 class Engine;
@@ -31,9 +34,9 @@ struct Preferences {
     float effectsVolume = 1;  ///< 0..1, times every other output's own volume
     bool turbo = false;
     bool slamStop = false;
-    bool bigWins = false;
-    bool levelUpBanner = false;
-    bool music = false;  ///< the scenes' background music
+    bool bigWins = true;
+    bool levelUpBanner = true;
+    bool music = true;  ///< the scenes' background music
     /// No coin shower, no particle effects and no blinking: winning lines stand still, lit.
     bool reducedMotion = false;
     /// MAX BET asks again before staking more than half the balance.
@@ -44,7 +47,8 @@ struct Preferences {
     /// kind or out of range is logged as a warning naming its key and what it holds, and is read
     /// as the default (the store keeps it untouched until the player changes the setting).
     static Preferences Load(platform::SettingsStore& store);
-    /// The music switch alone, read quietly (it is polled): an odd value reads as off.
+    /// The music switch alone, read quietly (it is polled): an odd or missing value reads as
+    /// the default.
     static bool Music(platform::SettingsStore& store);
     /// Writes every preference in one commit.
     void Save(platform::SettingsStore& store) const;
@@ -52,6 +56,31 @@ struct Preferences {
     void Apply(platform::Engine& engine) const;
 
     bool operator==(const Preferences&) const = default;
+
+    /// One stored preference as a support tool lists it.
+    struct Row {
+        std::string key;    ///< the stored key's spelling
+        std::string shown;  ///< the value the game reads: "on", "off", "0.5", "25", ...
+        double value = 0;   ///< the same as a number (a switch: 0 or 1)
+        bool isSwitch = false;
+        bool stored = false;  ///< false: the key is not in the store and reads as the default
+        std::string odd;      ///< the stored value when it does not fit and reads as the default
+    };
+    /// Every preference in the table's order, as Load reads them (quietly: no warnings).
+    static std::vector<Row> List(platform::SettingsStore& store);
+
+    /// A preference checked as the settings panel checks it, ready to be written.
+    struct Change {
+        std::string key;
+        double value = 0;
+    };
+    /// Reads `text` as the value of the preference `key` ("on"/"off"/"1"/"0" for a switch, a
+    /// volume from 0 to 1, a number of coins, a spin count). Throws std::invalid_argument with a
+    /// one-line message naming the key (or the keys there are) and what it takes.
+    static Change Parse(const std::string& key, const std::string& text);
+    /// Writes one checked change. Throws platform::StoreError when the store refuses the write;
+    /// the key then keeps its old value.
+    static void Write(platform::SettingsStore& store, const Change& change);
 };
 
 }  // namespace common

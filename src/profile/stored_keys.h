@@ -78,11 +78,11 @@ inline constexpr StoredKey Turbo{"Turbo", StoredType::Int,    0,
                                  "",      Durability::Normal, "Preferences"};
 inline constexpr StoredKey SlamStop{"SlamStop", StoredType::Int,    0,
                                     "",         Durability::Normal, "Preferences"};
-inline constexpr StoredKey BigWinCelebration{"BigWinCelebration", StoredType::Int, 0, "",
+inline constexpr StoredKey BigWinCelebration{"BigWinCelebration", StoredType::Int, 1, "",
                                              Durability::Normal,  "Preferences"};
-inline constexpr StoredKey LevelUpBanner{"LevelUpBanner",    StoredType::Int, 0, "",
+inline constexpr StoredKey LevelUpBanner{"LevelUpBanner",    StoredType::Int, 1, "",
                                          Durability::Normal, "Preferences"};
-inline constexpr StoredKey BackgroundMusic{"BackgroundMusic",  StoredType::Int, 0, "",
+inline constexpr StoredKey BackgroundMusic{"BackgroundMusic",  StoredType::Int, 1, "",
                                            Durability::Normal, "Preferences"};
 inline constexpr StoredKey ReducedMotion{"ReducedMotion",    StoredType::Int, 0, "",
                                          Durability::Normal, "Preferences"};

@@ -77,7 +77,8 @@ TEST_F(LevelUp, TheLobbyHighlightsTheOpenedMachineOnce) {
     EXPECT_FALSE(Highlighted()) << "but only once";
 }
 
-TEST_F(LevelUp, OffByDefault) {
+TEST_F(LevelUp, NothingShownOnceSwitchedOff) {
+    BannerOn(false);
     Open();
     Profile()->AddExperience(2000);
     h.Step();

@@ -35,10 +35,16 @@ struct MusicScene {
     size_t Plays() { return f.CountSounds("Music", SoundEvent::Play); }
 };
 
-TEST(BackgroundMusic, SilentUntilThePlayerSwitchesItOn) {
+TEST(BackgroundMusic, OnForANewPlayerAndSilentOnceSwitchedOff) {
+    {
+        MusicScene fresh;
+        fresh.f.h.StepSeconds(2);
+        EXPECT_EQ(fresh.Plays(), 1u) << "a new player hears it";
+    }
     MusicScene s;
+    s.SetMusic(false);
     s.f.h.StepSeconds(2);
-    EXPECT_EQ(s.Plays(), 0u) << "off by default: not even a silent play";
+    EXPECT_EQ(s.Plays(), 0u) << "switched off: not even a silent play";
     EXPECT_FALSE(s.music->Output()->IsPlaying());
 
     s.SetMusic(true);

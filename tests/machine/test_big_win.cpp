@@ -106,13 +106,17 @@ TEST(BigWin, ASpinsWinIsCelebratedByItsTier) {
     }
 }
 
-TEST(BigWin, OffByDefaultNothingIsShown) {
-    ReelFixture f;
-    f.machine().windows.push_back(AllOf(support::kBar));
-    SpinAndSettle(f);
-    EXPECT_EQ(f.machine().totalPayout, 450);
-    EXPECT_FALSE(f.machine().aids.celebration().Showing());
-    EXPECT_TRUE(f.h.GuiWithText("EPIC WIN").empty());
+TEST(BigWin, OnForANewPlayerAndNothingShownWhenSwitchedOff) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        ReelFixture f;
+        if (!on) EnableBigWins(f, false);
+        f.machine().windows.push_back(AllOf(support::kBar));
+        SpinAndSettle(f);
+        EXPECT_EQ(f.machine().totalPayout, 450);
+        EXPECT_EQ(f.machine().aids.celebration().Showing(), on);
+        EXPECT_EQ(f.h.GuiWithText("EPIC WIN").empty(), !on);
+    }
 }
 
 TEST(BigWin, ATapSkipsTheCountAndNeverReachesTheMachine) {

@@ -103,29 +103,31 @@ TEST_F(Panel, EverySwitchFlipsItsSettingAndStoresItAtOnce) {
         const char* row;
         bool Preferences::*field;
         const char* key;
+        bool byDefault;
     };
     const Case cases[] = {
-        {"Turbo spins", &Preferences::turbo, "Turbo"},
-        {"Slam stop", &Preferences::slamStop, "SlamStop"},
-        {"Big win celebration", &Preferences::bigWins, "BigWinCelebration"},
-        {"Level-up banner", &Preferences::levelUpBanner, "LevelUpBanner"},
-        {"Background music", &Preferences::music, "BackgroundMusic"},
-        {"Reduced motion", &Preferences::reducedMotion, "ReducedMotion"},
-        {"Confirm large bets", &Preferences::confirmLargeBets, "ConfirmLargeBets"},
+        {"Turbo spins", &Preferences::turbo, "Turbo", false},
+        {"Slam stop", &Preferences::slamStop, "SlamStop", false},
+        {"Big win celebration", &Preferences::bigWins, "BigWinCelebration", true},
+        {"Level-up banner", &Preferences::levelUpBanner, "LevelUpBanner", true},
+        {"Background music", &Preferences::music, "BackgroundMusic", true},
+        {"Reduced motion", &Preferences::reducedMotion, "ReducedMotion", false},
+        {"Confirm large bets", &Preferences::confirmLargeBets, "ConfirmLargeBets", false},
     };
     Press(FunctionType::Settings);
     rig.h.Step(1);
     for (const Case& c : cases) {
-        EXPECT_FALSE(m.settings.*c.field) << c.row << " is off by default";
-        PressOnRow(c.row, "OFF");
+        const bool from = c.byDefault;
+        EXPECT_EQ(m.settings.*c.field, from) << c.row << ": a new player's default";
+        PressOnRow(c.row, from ? "ON" : "OFF");
         rig.h.Step(1);  // drawn anew
-        EXPECT_TRUE(m.settings.*c.field) << c.row;
-        EXPECT_EQ(store().GetInt(c.key, -1), 1) << c.key;
-        EXPECT_TRUE(OnRow(c.row, "ON")) << c.row << " shows its new state";
-        PressOnRow(c.row, "ON");
+        EXPECT_EQ(m.settings.*c.field, !from) << c.row;
+        EXPECT_EQ(store().GetInt(c.key, -1), from ? 0 : 1) << c.key;
+        EXPECT_TRUE(OnRow(c.row, from ? "OFF" : "ON")) << c.row << " shows its new state";
+        PressOnRow(c.row, from ? "OFF" : "ON");
         rig.h.Step(1);
-        EXPECT_FALSE(m.settings.*c.field) << c.row;
-        EXPECT_EQ(store().GetInt(c.key, -1), 0) << c.key;
+        EXPECT_EQ(m.settings.*c.field, from) << c.row;
+        EXPECT_EQ(store().GetInt(c.key, -1), from ? 1 : 0) << c.key;
     }
     EXPECT_EQ(m.currentBet, 3) << "no press reached the machine behind the panel";
     EXPECT_TRUE(m.spinMessages.empty());

@@ -1,5 +1,5 @@
-// The player's switches in the settings store: off at first, kept across runs, and odd stored
-// values read as the default with a warning that names the key.
+// The player's switches in the settings store: a new player's defaults, kept across runs, and
+// odd stored values read as the default with a warning that names the key.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,19 +18,30 @@ namespace {
 using common::Preferences;
 using platform::SettingsStore;
 
-TEST(Preferences, AllOffForANewPlayer) {
+TEST(Preferences, ANewPlayerHasTheCelebrationsAndMusicOnAndTheRestOff) {
     auto store = SettingsStore::OpenMemory();
     const Preferences p = Preferences::Load(*store);
     EXPECT_EQ(p, Preferences{});
-    EXPECT_FALSE(p.turbo || p.slamStop || p.bigWins || p.levelUpBanner || p.music);
+    EXPECT_TRUE(p.bigWins && p.levelUpBanner && p.music);
+    EXPECT_FALSE(p.turbo || p.slamStop || p.reducedMotion || p.confirmLargeBets);
     EXPECT_FALSE(store->HasKey("Turbo")) << "reading writes nothing";
+
+    // A player who stored a choice keeps it, whatever the default.
+    store->SetInt("BigWinCelebration", 0);
+    store->SetInt("Turbo", 1);
+    const Preferences kept = Preferences::Load(*store);
+    EXPECT_FALSE(kept.bigWins);
+    EXPECT_TRUE(kept.turbo);
+    EXPECT_TRUE(kept.music);
 }
 
 TEST(Preferences, SurviveARestart) {
     const support::ScratchDir scratch("prefs");
     const std::filesystem::path& dir = scratch.path();
     Preferences p;
-    p.turbo = p.slamStop = p.bigWins = p.levelUpBanner = p.music = true;
+    // Every switch away from its default, so that only a stored value can bring it back.
+    p.turbo = p.slamStop = true;
+    p.bigWins = p.levelUpBanner = p.music = false;
     p.reducedMotion = p.confirmLargeBets = true;
     p.musicVolume = 0.3f;
     p.effectsVolume = 0;

@@ -215,6 +215,10 @@ TEST(Spin, EqualStripsStopInOneFrameInReelOrderAndEndTheSpinOnce) {
 TEST(Spin, TheWinIsShownOnceEveryReelRestsAndCountsUpInTheWinDisplay) {
     ReelFixture f;
     auto& m = f.machine();
+    // A hundred total bets: the WIN display alone counts it while the celebration is off.
+    common::Preferences p = m.aids.Prefs();
+    p.bigWins = false;
+    m.aids.SetPrefs(p);
     m.currentBet = 5;  // 5 a line, 45 in all
     Window sevens;
     sevens.fill(support::kSeven);  // nine lines of five sevens: 9 x 100 x 5 = 4500
