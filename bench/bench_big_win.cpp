@@ -12,7 +12,7 @@ using support::ReelOptions;
 
 namespace {
 
-// Bars on every cell: all nine lines pay 50 each, 50 times the total bet, an epic win.
+// Bars on every cell: all nine lines pay 50 each, 50 times the total bet, a MEGA WIN.
 void SpinEpicWin(ReelFixture& f) {
     auto& m = f.machine();
     support::Window w;

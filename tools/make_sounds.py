@@ -406,13 +406,43 @@ def music_drop():
                       [(0, 1), (3, 1.5)], 0.5, 0.05, pad_gain=0.14, bell_bright=0.8)
 
 
+def celebration():
+    """The big win's fanfare: a brass call climbing to a held chord, bells and coins over it."""
+    rnd = random.Random(117)
+    dur = 2.4
+    buf = silence(dur)
+    for i, n in enumerate(["G4", "C5", "E5", "G5"]):
+        mix_into(buf, brass(note(n), 0.22, attack=0.015, release=0.08), i * 0.14, 0.42)
+    for n in ("C5", "E5", "G5", "C6"):
+        mix_into(buf, brass(note(n), 1.3, attack=0.04, release=0.5, vibrato=0.004), 0.58, 0.26)
+    for i in range(14):
+        at = 0.6 + 0.12 * i + 0.03 * rnd.random()
+        pitch = note(rnd.choice(["C7", "E7", "G7", "C8"]))
+        mix_into(buf, bell(pitch, 0.25, 0.06, 0.9), at, 0.12)
+    return fade_tail(buf, 0.3)
+
+
+def anticipation():
+    """A rising swell under the reels still turning when a feature is one symbol away."""
+    dur = 2.0
+    buf = silence(dur)
+    tone = osc(note("A3"), dur, harmonics=[(1, 1.0), (2, 0.4), (3, 0.15)], vibrato=0.012,
+               vib_rate=7.0, glide_to=note("A4"))
+    for i in range(len(tone)):
+        t = i / RATE
+        tone[i] *= min(1.0, t / 0.3) * (0.4 + 0.6 * t / dur)
+    mix_into(buf, tone, 0, 0.8)
+    return fade_tail(buf, 0.1)
+
+
 SOUNDS = [("spin_start", spin_start, False), ("reel_stop", reel_stop, False), ("free_spins", free_spins, False),
           ("bonus_word", bonus_word, False), ("bonus_start", bonus_start, False),
           ("bonus_music", bonus_music, True), ("pick", pick, False), ("bonus_end", bonus_end, False),
           ("coin_count", coin_count, True), ("land", land, False), ("drop_spin", drop_spin, False),
           ("fill", fill, False), ("explode", explode, False), ("gift", gift, False),
           ("music_lobby", music_lobby, True), ("music_reels", music_reels, True),
-          ("music_drop", music_drop, True)]
+          ("music_drop", music_drop, True), ("celebration", celebration, False),
+          ("anticipation", anticipation, False)]
 
 
 def main():

@@ -128,6 +128,8 @@ void DesktopKeys::FrameUpdate() {
     }
     if (!machine) return;
     if (input.KeyPressed(Key::Space)) machine->PressSpin();
+    // Under a feature's own screen the deck is dimmed: its keys wait with its buttons.
+    if (machine->DeckCovered()) return;
     if (input.KeyPressed(Key::Left)) machine->Call("DecreaseBet");
     if (input.KeyPressed(Key::Right)) machine->Call("IncreaseBet");
     if (input.KeyPressed(Key::Up)) machine->Call("IncreaseLines");

@@ -24,9 +24,11 @@ constexpr float kTapRayLength = 100;
 
 using FunctionType = ButtonInfo::FunctionType;
 
+}  // namespace
+
 // Sets a button's material tint. The material is made the button's own first: buttons built from
 // one template share a material, and darkening one must not darken the pay-table button with it.
-void Tint(platform::SceneObject& button, platform::Color tint) {
+void TintButton(platform::SceneObject& button, platform::Color tint) {
     auto* view = button.GetComponent<platform::SpriteView>();
     if (!view) return;
     if (!view->material) view->material = std::make_shared<platform::Material>();
@@ -36,8 +38,6 @@ void Tint(platform::SceneObject& button, platform::Color tint) {
     }
     view->material->color = tint;
 }
-
-}  // namespace
 
 void SlotMachine::PressSpin() {
     // A press first stops autoplay, slams the reels or skips a celebration, when one of those
@@ -56,12 +56,13 @@ bool SlotMachine::ShortOfCoins() const {
 }
 
 void SlotMachine::UpdateSpinLight() {
-    if (IsBusy() || scattersLeft > 0) return;  // a spin darkens and lightens the buttons itself
+    // A spin darkens and lightens the buttons itself, and a feature's screen keeps them dimmed.
+    if (IsBusy() || scattersLeft > 0 || DeckCovered()) return;
     const platform::Color tint =
         ShortOfCoins() ? platform::Color::Grey() : platform::Color::White();
     for (const ButtonInfo& button : buttonInfo)
         if (button.functionType == FunctionType::Spin)
-            if (platform::SceneObject* o = button.sprite.get()) Tint(*o, tint);
+            if (platform::SceneObject* o = button.sprite.get()) TintButton(*o, tint);
 }
 
 void SlotMachine::Click(Vec3 position) {
@@ -129,13 +130,14 @@ void SlotMachine::DarkenButtons() {
             f == FunctionType::Lobby) {
             continue;
         }
-        Tint(*o, platform::Color::Grey());
+        TintButton(*o, platform::Color::Grey());
     }
 }
 
 void SlotMachine::LightenButtons() {
     for (const ButtonInfo& button : buttonInfo) {
-        if (platform::SceneObject* o = button.sprite.get()) Tint(*o, platform::Color::White());
+        if (platform::SceneObject* o = button.sprite.get())
+            TintButton(*o, platform::Color::White());
     }
 }
 

@@ -28,6 +28,7 @@ void SlotMachine::AwardFreeSpins(bool playCue) {
     awardUntil_ = engine().Time() + kAwardBannerSeconds;
     scattersLeft += tempScatter;
     scatterTimer = kFirstFreeSpinDelay;
+    aids.CelebrateMoment(Celebration::Moment::FreeSpinsWon, static_cast<float>(tempScatter));
     tempScatter = 0;
     platform::SoundOutput* output = specialAudio.get();
     if (!playCue || !output || audioInfo.size() <= kFreeSpinCue) return;
@@ -51,8 +52,11 @@ void SlotMachine::EngageScatters() {
         scatterTimer = kFreeSpinDelay;
         return;
     }
-    // A pick game, and a big-win celebration on the screen, hold the next free spin back.
-    if (!PicksPending() && !aids.celebration().Showing()) scatterTimer -= engine().DeltaTime();
+    // A pick game, and a big-win celebration on the screen, hold the next free spin back (a
+    // feature's moment does not: it closes before the next spin is due).
+    const Celebration& shown = aids.celebration();
+    const bool bigWinUp = shown.Showing() && shown.What() == Celebration::Moment::Win;
+    if (!PicksPending() && !bigWinUp) scatterTimer -= engine().DeltaTime();
     if (scatterTimer < 0) {
         // Counted off at the request, accepted or not, so a refused spin cannot stall the run;
         // before it, so that the free spin's commit stores what is left after it.

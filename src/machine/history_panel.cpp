@@ -90,9 +90,14 @@ void SlotMachine::DrawPlayOverlay() {
     platform::Gui& gui = engine().gui();
     const Vec2 screen = engine().ScreenSize();
     gui.color = platform::Color::White();
-    // Not over a pick game either: its chests take the presses there.
-    if (!showHistory && !OverlayOpen() && !aids.MenuOpen() && !PicksPending() &&
-        gui.Button(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)))) {
+    if (DeckCovered()) {
+        // Under the feature's screen: seen dimmed, not pressed.
+        gui.color = platform::Color{1, 1, 1, 0.35f};
+        gui.Label(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)));
+        gui.color = platform::Color::White();
+    } else if (!showHistory && !OverlayOpen() && !aids.MenuOpen() && !PicksPending() &&
+               gui.Button(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)))) {
+        // Not over a pick game either: its chests take the presses there.
         History();
         // Drawn from the next frame: the press that opened it must not also land on its X.
         return;

@@ -8,7 +8,9 @@
 
 #include "machine/slot_machine.h"
 #include "overlays/style.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/scene_view.h"
 #include "profile/user_data.h"
 #include "rules/text_format.h"
@@ -25,6 +27,12 @@ using platform::Vec2;
 // Seconds of the celebration's count and of its stay afterwards, by tier; turbo halves both.
 constexpr std::array<float, 4> kCountSeconds = {0, 3.0f, 4.5f, 6.0f};
 constexpr float kHoldSeconds = 1.5f;
+// A feature's moment stands this long (no count).
+constexpr float kMomentSeconds = 2.5f;
+// Shorter than the wait before the first free spin, which it does not hold back.
+constexpr float kFreeSpinsWonSeconds = 1.8f;
+// The tiers' thresholds, in total bets.
+constexpr float kBigTimes = 10, kSuperTimes = 25, kMegaTimes = 50;
 
 // Autoplay's pause between spins: long enough to see a win, short when nothing was won.
 constexpr float kRestAfterWin = 1.0f;
@@ -52,6 +60,9 @@ float StepLimit(float current, int direction) {
 using platform::FillStyle;
 using platform::TextStyle;
 
+const char* const kCoinPicture = "pictures/ui/coin.svg";
+const char* const kFanfareSound = "sounds/celebration.wav";
+
 std::string LimitText(float v) {
     return v > 0 ? FormatGrouped(v, 0) : std::string("Off");
 }
@@ -66,9 +77,9 @@ int Px(float v) {
 
 WinTier TierOf(Coins win, Coins totalBet) {
     if (!(totalBet > 0) || !(win > 0)) return WinTier::None;
-    if (win >= 50 * totalBet) return WinTier::Epic;
-    if (win >= 25 * totalBet) return WinTier::Mega;
-    if (win >= 10 * totalBet) return WinTier::Big;
+    if (win >= kMegaTimes * totalBet) return WinTier::Mega;
+    if (win >= kSuperTimes * totalBet) return WinTier::Super;
+    if (win >= kBigTimes * totalBet) return WinTier::Big;
     return WinTier::None;
 }
 
@@ -76,29 +87,45 @@ const char* TierTitle(WinTier tier) {
     switch (tier) {
         case WinTier::Big:
             return "BIG WIN";
+        case WinTier::Super:
+            return "SUPER WIN";
         case WinTier::Mega:
             return "MEGA WIN";
-        case WinTier::Epic:
-            return "EPIC WIN";
         case WinTier::None:
             break;
     }
     return "";
 }
 
-void Celebration::Start(WinTier tier, Coins amount, bool turbo) {
+void Celebration::Start(WinTier tier, Coins amount, Coins totalBet, bool turbo, bool still) {
+    showing_ = tier != WinTier::None;
+    moment_ = Moment::Win;
     tier_ = tier;
     amount_ = amount;
+    bet_ = totalBet;
+    still_ = still;
     const float pace = turbo ? 0.5f : 1.0f;
-    duration_ = kCountSeconds[static_cast<size_t>(tier)] * pace;
-    hold_ = kHoldSeconds * pace;
+    duration_ = still ? 0 : kCountSeconds[static_cast<size_t>(tier)] * pace;
+    hold_ = kHoldSeconds * pace * (still ? 2 : 1);
     elapsed_ = 0;
+}
+
+void Celebration::StartMoment(Moment moment, Coins amount, bool turbo, bool still) {
+    Start(WinTier::Big, amount, 0, turbo, still);
+    moment_ = moment;
+    tier_ = WinTier::None;
+    hold_ = kMomentSeconds * (turbo ? 0.5f : 1.0f);
+    // Spins won are said, not counted, and gone before the first of them spins.
+    if (moment == Moment::FreeSpinsWon) {
+        duration_ = 0;
+        hold_ = std::min(hold_, kFreeSpinsWonSeconds);
+    }
 }
 
 void Celebration::Update(float dt) {
     if (!Showing()) return;
     elapsed_ += dt;
-    if (elapsed_ >= duration_ + hold_) tier_ = WinTier::None;
+    if (elapsed_ >= duration_ + hold_) showing_ = false;
 }
 
 void Celebration::Skip() {
@@ -106,7 +133,7 @@ void Celebration::Skip() {
     if (elapsed_ < duration_)
         elapsed_ = duration_;
     else
-        tier_ = WinTier::None;
+        showing_ = false;
 }
 
 Coins Celebration::Shown() const {
@@ -117,23 +144,137 @@ Coins Celebration::Shown() const {
     return std::min(amount_, std::floor(amount_ * static_cast<double>(1 - (1 - x) * (1 - x))));
 }
 
-void Celebration::Draw(platform::Gui& gui, Vec2 screen) const {
+float Celebration::TimeOfShare(float share) const {
+    // The inverse of Shown's curve: share = 1 - (1 - x)^2.
+    if (share <= 0 || duration_ <= 0) return 0;
+    if (share >= 1) return duration_;
+    return duration_ * (1 - std::sqrt(1 - share));
+}
+
+WinTier Celebration::ShownTier() const {
+    if (moment_ != Moment::Win || tier_ == WinTier::None) return WinTier::None;
+    // The title starts at BIG and climbs only as far as the win goes.
+    const WinTier reached = TierOf(Shown(), bet_);
+    return std::clamp(reached, WinTier::Big, tier_);
+}
+
+std::string Celebration::Title() const {
+    switch (moment_) {
+        case Moment::Win:
+            return TierTitle(ShownTier());
+        case Moment::FreeSpinsWon:
+            return "FREE SPINS";
+        case Moment::PickTotal:
+            return "BONUS WIN";
+        case Moment::FreeSpinsTotal:
+            return "FREE SPINS WIN";
+    }
+    return "";
+}
+
+float Celebration::TitleScale() const {
+    if (still_) return 1;
+    // Since the title last changed: the start, or the count passing SUPER's or MEGA's threshold.
+    float since = elapsed_;
+    if (moment_ == Moment::Win && amount_ > 0) {
+        for (float times : {kSuperTimes, kMegaTimes}) {
+            const float share = times * bet_ / amount_;
+            if (share > 1) break;
+            const float at = TimeOfShare(share);
+            if (elapsed_ >= at) since = elapsed_ - at;
+        }
+    }
+    if (since >= kTitleGrowSeconds) return 1;
+    // Grows in past its size and settles back: 0.3 to 1.12, then 1.
+    const float x = since / kTitleGrowSeconds;
+    return x < 0.75f ? 0.3f + 0.82f * (x / 0.75f) : 1.12f - 0.12f * ((x - 0.75f) / 0.25f);
+}
+
+void Celebration::Draw(platform::Gui& gui, Vec2 screen, const platform::ParticleEmitter* fountain,
+                       const platform::TextureRef& coin) const {
     if (!Showing()) return;
     const float s = style::Scale(screen);
     const Color before = gui.color;
     gui.color = Color::White();
     gui.Label({0, 0, screen.x, screen.y}, "", FillStyle(style::kScrim));
-    const int title = Px((tier_ == WinTier::Epic ? 120 : 104) * s);
-    const Rect titleRect{0, screen.y * 0.22f, screen.x, 150 * s};
-    gui.Label({titleRect.x + 4 * s, titleRect.y + 5 * s, titleRect.w, titleRect.h},
-              TierTitle(tier_), TextStyle(title, style::kGoldShadow));
-    gui.Label(titleRect, TierTitle(tier_), style::Title(title));
-    gui.Label({0, screen.y * 0.45f, screen.x, 110 * s}, FormatCoins(Shown()),
-              TextStyle(Px(84 * s)));
+    if (fountain && coin && !still_) {
+        // The coins rise from the bottom centre, a twelfth of the screen's height a unit.
+        const float unit = screen.y / 12;
+        for (const platform::ParticleEmitter::Particle& p : fountain->Particles()) {
+            const float size = p.size * unit;
+            gui.DrawTexture({screen.x / 2 + p.position.x * unit - size / 2,
+                             screen.y - p.position.y * unit - size / 2, size, size},
+                            coin);
+        }
+    }
+    const std::string title = Title();
+    const float grow = TitleScale();
+    const int size = Px((ShownTier() == WinTier::Mega ? 120 : 104) * s * grow);
+    const float h = 150 * s * std::max(1.0f, grow);
+    const Rect titleRect{0, screen.y * 0.22f + 75 * s - h / 2, screen.x, h};
+    // A soft glow behind, a dark outline around, the gold fill on top.
+    const Color glow{1, 0.75f, 0.2f, 0.22f};
+    for (float d : {10.0f, 6.0f})
+        gui.Label({titleRect.x, titleRect.y - d * s, titleRect.w, titleRect.h + 2 * d * s}, title,
+                  TextStyle(size + Px(d * s), glow));
+    const Color outline{0.3f, 0.08f, 0, 1};
+    const float o = 4 * s;
+    for (const Vec2 d : {Vec2{-o, 0}, Vec2{o, 0}, Vec2{0, -o}, Vec2{0, o}})
+        gui.Label({titleRect.x + d.x, titleRect.y + d.y, titleRect.w, titleRect.h}, title,
+                  TextStyle(size, outline));
+    gui.Label(titleRect, title, style::Title(size));
+    const std::string amount = moment_ == Moment::FreeSpinsWon
+                                   ? FormatInteger(static_cast<int64_t>(std::lround(amount_)))
+                                   : FormatCoins(Shown());
+    gui.Label({0, screen.y * 0.45f, screen.x, 110 * s}, amount, TextStyle(Px(84 * s)));
     gui.Label({0, screen.y * 0.72f, screen.x, 40 * s},
               Counting() ? "Tap to skip" : "Tap to continue",
               TextStyle(Px(28 * s), style::kSoftText));
     gui.color = before;
+}
+
+void PlayerAids::CelebrateMoment(Celebration::Moment moment, Coins amount) {
+    if (!Prefs().bigWins || !(amount > 0)) return;
+    // A big win of the same spin is celebrated first; the moment then has nothing to add.
+    if (celebration_.Showing()) return;
+    celebration_.StartMoment(moment, amount, m_.settings.turbo, m_.settings.reducedMotion);
+    StartFountain(false);  // the feature's own cue plays
+}
+
+void PlayerAids::StartFountain(bool fanfare) {
+    if (!fountainTried_) {
+        // Made once; a picture or sound that cannot be loaded is said once, and the
+        // celebration goes on without it.
+        fountainTried_ = true;
+        platform::Assets& assets = m_.engine().assets();
+        try {
+            coin_ = assets.LoadTexture(kCoinPicture);
+        } catch (const platform::AssetError& e) {
+            platform::log::Warning(std::string("the celebration's coins are left out: ") +
+                                   e.what());
+        }
+        try {
+            fanfare_ = assets.LoadClip(kFanfareSound);
+        } catch (const platform::AssetError& e) {
+            platform::log::Warning(std::string("the celebration plays silent: ") + e.what());
+        }
+        platform::ObjectRef o = m_.engine().CreateObject("CoinFountain");
+        auto& emitter = o->AddComponent<platform::ParticleEmitter>();
+        emitter.rate = 40;
+        emitter.lifetime = 2.2f;
+        emitter.speed = 11;
+        emitter.spread = 3;
+        emitter.direction = {0, 1, 0};
+        emitter.gravity = -9.8f;
+        emitter.size = 0.45f;
+        emitter.maxParticles = 120;
+        // Stepped and drawn by the celebration, over its backdrop: the scene's own pass would
+        // draw the coins under it.
+        emitter.enabled = false;
+        fountain_ = o->GetRef<platform::ParticleEmitter>();
+    }
+    if (fanfare && fanfare_)
+        if (platform::SoundOutput* out = m_.OwnSound()) out->PlayOneShot(fanfare_);
 }
 
 // --- preferences --------------------------------------------------------------------------------
@@ -166,19 +307,34 @@ void PlayerAids::FrameStep() {
     if (m_.SpinsTaken() != seenSpins_) {
         seenSpins_ = m_.SpinsTaken();
         spinOpen_ = true;
+        spinIsFree_ = m_.play && m_.play->freeSpin;
     }
     if (spinOpen_ && !m_.SpinInProgress()) {
         spinOpen_ = false;
         Settled(m_.SpinWin(), m_.SpinBet());
     }
     celebration_.Update(dt);
+    if (platform::ParticleEmitter* f = fountain_.get()) {
+        f->emission.enabled = celebration_.Showing() && !m_.settings.reducedMotion;
+        if (f->emission.enabled || !f->Particles().empty()) f->FrameUpdate();
+    }
     RunAutoplay(dt);
 }
 
 void PlayerAids::Settled(Coins win, Coins bet) {
     const WinTier tier = TierOf(win, bet);
-    if (m_.settings.bigWins && tier != WinTier::None)
-        celebration_.Start(tier, win, m_.settings.turbo);
+    if (m_.settings.bigWins && tier != WinTier::None) {
+        celebration_.Start(tier, win, bet, m_.settings.turbo, m_.settings.reducedMotion);
+        StartFountain(true);
+    }
+    if (spinIsFree_) {
+        // A free spin: its win joins the run's, said when the last one ends.
+        freeSpinsTotal_ += win;
+        if (m_.scattersLeft == 0) {
+            CelebrateMoment(Celebration::Moment::FreeSpinsTotal, freeSpinsTotal_);
+            freeSpinsTotal_ = 0;
+        }
+    }
     rest_ = win > 0 ? kRestAfterWin : kRestAfterLoss;
     if (m_.settings.turbo) rest_ *= 0.5f;
     if (!autoplayOn_) return;
@@ -290,7 +446,7 @@ bool PlayerAids::TakePress(platform::Vec3 position) {
         return true;
     }
     if (menuOpen_) return true;  // the menu is modal; its own buttons act in the GUI pass
-    if (m_.showPayTable) return false;
+    if (m_.showPayTable || m_.DeckCovered()) return false;
     const Vec2 at{position.x, m_.engine().ScreenSize().y - position.y};
     return turboRect_.Contains(at) || autoRect_.Contains(at);
 }
@@ -346,7 +502,11 @@ void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
     const int font = Px(19 * s);
     // Under a panel they are not drawn at all: the panel covers the deck they stand on.
     if (m_.OverlayOpen() || m_.showHistory) return;
-    const bool live = !celebration_.Showing() && !menuOpen_ && !pressUsed_;
+    // Under the pick game's backdrop they show dimmed and do nothing.
+    const bool covered = m_.DeckCovered();
+    const bool live = !celebration_.Showing() && !menuOpen_ && !pressUsed_ && !covered;
+    const Color before = gui.color;
+    if (covered) gui.color = Color{1, 1, 1, 0.35f};
     const GuiStyle turbo = style::Button(font, Prefs().turbo);
     const std::string autoText =
         autoplayOn_ ? (left_ >= 0 ? "STOP " + FormatInteger(left_) : std::string("STOP"))
@@ -355,6 +515,7 @@ void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
     if (!live) {
         gui.Label(turboRect_, "TURBO", turbo);
         gui.Label(autoRect_, autoText, autoStyle);
+        gui.color = before;
         return;
     }
     if (gui.Button(turboRect_, "TURBO", turbo)) {
@@ -422,7 +583,7 @@ void PlayerAids::GuiStep() {
     PlaceButtons(screen);
     DrawDeckButtons(gui);
     if (menuOpen_) DrawMenu(gui, screen);
-    celebration_.Draw(gui, screen);
+    celebration_.Draw(gui, screen, fountain_.get(), coin_);
     pressUsed_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/drawing.h"
 #include "platform/gui.h"
 #include "platform/math.h"
 #include "profile/preferences.h"
@@ -15,32 +16,60 @@ namespace common {
 
 class SlotMachine;
 
-enum class WinTier { None, Big, Mega, Epic };
+enum class WinTier { None, Big, Super, Mega };
 
-/// Big from 10 times the total bet, Mega from 25 times, Epic from 50 times; None below (and for
-/// a spin without a bet).
+/// Big from 10 times the total bet, Super from 25 times, Mega from 50 times; None below (and
+/// for a spin without a bet).
 WinTier TierOf(Coins win, Coins totalBet);
-/// "BIG WIN", "MEGA WIN", "EPIC WIN"; empty for None.
+/// "BIG WIN", "SUPER WIN", "MEGA WIN"; empty for None.
 const char* TierTitle(WinTier tier);
 
-/// The full-screen celebration of a big win: the amount counts up from 0, then stays a moment
-/// and closes by itself. A skip jumps the count to the end; a second skip closes it.
+/// The full-screen celebration: of a big win, whose amount counts up from 0 under a title that
+/// climbs from BIG to SUPER to MEGA as the count passes each one's threshold, over a fountain of
+/// coins; or of a feature's moment (free spins won, the pick game's total, the free spins'
+/// total), with the same title and fountain. It stays a moment after the count and closes by
+/// itself; a skip jumps the count to the end, a second skip closes it. Still (reduced motion):
+/// the amount and the title stand at once, no fountain, nothing scales.
 class Celebration {
   public:
-    void Start(WinTier tier, Coins amount, bool turbo);
-    bool Showing() const { return tier_ != WinTier::None; }
+    /// What is celebrated.
+    enum class Moment { Win, FreeSpinsWon, PickTotal, FreeSpinsTotal };
+
+    void Start(WinTier tier, Coins amount, Coins totalBet, bool turbo, bool still = false);
+    /// A feature's moment: `amount` is the spins won (FreeSpinsWon) or the coins won.
+    void StartMoment(Moment moment, Coins amount, bool turbo, bool still = false);
+    bool Showing() const { return showing_; }
     void Update(float dt);
     void Skip();
     WinTier Tier() const { return tier_; }
+    Moment What() const { return moment_; }
     Coins Amount() const { return amount_; }
     /// The amount the count has reached.
     Coins Shown() const;
     bool Counting() const { return Showing() && elapsed_ < duration_; }
-    void Draw(platform::Gui& gui, platform::Vec2 screen) const;
+    /// The title in view: a win's climbs with the count; a moment's stands.
+    std::string Title() const;
+    /// The tier the count has reached (a win; None for a moment).
+    WinTier ShownTier() const;
+    /// The title's size against its full size: it grows in after each climb, 1 when still.
+    float TitleScale() const;
+    /// Draws it over the whole screen; the coins of `fountain` (positions in units of 1/12 of
+    /// the screen's height from its bottom centre) as `coin` when both are given.
+    void Draw(platform::Gui& gui, platform::Vec2 screen, const platform::ParticleEmitter* fountain,
+              const platform::TextureRef& coin) const;
+
+    static constexpr float kTitleGrowSeconds = 0.35f;
 
   private:
+    /// When the count passes `share` of the amount, in seconds from the start.
+    float TimeOfShare(float share) const;
+
+    bool showing_ = false;
+    Moment moment_ = Moment::Win;
     WinTier tier_ = WinTier::None;
     Coins amount_ = 0;
+    Coins bet_ = 0;
+    bool still_ = false;
     float duration_ = 0;  ///< of the count
     float hold_ = 0;      ///< after the count, before closing
     float elapsed_ = 0;
@@ -80,8 +109,11 @@ class PlayerAids {
     AutoplayEnd LastAutoplayEnd() const { return lastEnd_; }
     bool MenuOpen() const { return menuOpen_; }
     void OpenMenu();
+    void CloseMenu() { menuOpen_ = false; }
 
     const Celebration& celebration() const { return celebration_; }
+    /// A feature's moment in the celebration's style (when the celebration is switched on).
+    void CelebrateMoment(Celebration::Moment moment, Coins amount);
 
     /// Where the deck buttons stand (GUI pixels), as last drawn.
     platform::Rect TurboRect() const { return turboRect_; }
@@ -101,6 +133,15 @@ class PlayerAids {
     uint64_t seenSpins_ = 0;
     bool spinOpen_ = false;
     Celebration celebration_;
+    /// The celebration's coin fountain and its coin picture, made at the first celebration.
+    platform::Ref<platform::ParticleEmitter> fountain_;
+    platform::TextureRef coin_;
+    platform::AudioClipRef fanfare_;
+    bool fountainTried_ = false;
+    Coins freeSpinsTotal_ = 0;  ///< won by the free spins of the run under way
+    bool spinIsFree_ = false;   ///< the spin under way is a free spin
+    /// The fountain (made at the first call), and the fanfare when asked.
+    void StartFountain(bool fanfare);
 
     bool autoplayOn_ = false;
     int left_ = 0;

@@ -20,7 +20,10 @@ Coins SlotMachine::TotalBet() const {
 bool SlotMachine::Idle() const {
     const UserData* profile = userData.get();
     const bool countingUp = profile && profile->fluxCoins != profile->coins;
-    return !LobbyBlocked() && !PicksPending() && !countingUp;
+    // A panel the player is reading, or a celebration, is as much the player's moment as a spin.
+    const bool panelOpen = OverlayOpen() || showHistory || aids.MenuOpen() ||
+                           aids.celebration().Showing() || OfferingCoins();
+    return !LobbyBlocked() && !PicksPending() && !countingUp && !panelOpen;
 }
 
 MachineSettings SlotMachine::SharedSettings() const {

@@ -140,6 +140,23 @@ class SlotMachine : public platform::Component {
     /// The effect block of the frame update: coin shower, line blinking.
     virtual void RunWinningEffects();
 
+    // --- the win show (win_show.cpp) ----------------------------------------------------------
+    /// Every frame update: while a win is shown, the symbols of the lines in view pulse and the
+    /// other symbols dim; after kAllLinesSeconds of every winning line blinking together, the
+    /// lines are shown one at a time, each with its pay. Reduced motion: every winning line lit,
+    /// nothing pulsing, no turn. A spin (or the end of the show) gives the symbols back as they
+    /// were.
+    void WinShowStep();
+    /// The pay of the line in view, on the line (GUI pass).
+    void DrawWinShow();
+    /// The line shown alone now; -1 while the winners show together, or no win is shown.
+    int WinShowLine() const { return showLine_; }
+    /// The symbol object at a cell of the window (3 × reel + row); nullptr where there is none.
+    virtual platform::SceneObject* CellSymbol(int /*cell*/) { return nullptr; }
+    static constexpr float kAllLinesSeconds = 2.0f;
+    static constexpr float kLineSeconds = 1.5f;
+    static constexpr float kPulseSeconds = 0.6f;
+
     // --- free spins ----------------------------------------------------------------------------
     virtual void EngageScatters();
     /// The award at the end of a spin when tempScatter > 0 (cue 2 when playCue).
@@ -174,6 +191,12 @@ class SlotMachine : public platform::Component {
     virtual std::string LobbyRefusal() const;
     /// The free-spin countdown stands still while this holds (the reel machine's open pick game).
     virtual bool PicksPending() const { return false; }
+    /// A feature's own screen stands over the deck (the reel machine's pick game): the deck's
+    /// buttons, the line numbers and the History button are dimmed there and take no press.
+    virtual bool DeckCovered() const { return false; }
+    /// Tints the deck's buttons while DeckCovered, and gives them back their colour after (lit at
+    /// rest, dimmed while a spin or free spins still run); call it in every frame update.
+    void ShowDeckCover();
     /// Where CalculatePayout writes the bonus state (the reel machine's tempBonusState); nullptr
     /// for a machine without bonus lines.
     virtual int* BonusState() { return nullptr; }
@@ -220,7 +243,10 @@ class SlotMachine : public platform::Component {
     void UpdateSpinLight();
 
     /// Nothing of a play is under way: no spin, no win counting up, no free spins left, no pick
-    /// game pending or open, no winnings still owed. Interstitials wait for this.
+    /// game pending or open, no winnings still owed; and nothing the player is reading: no
+    /// panel (pay table, settings, History, the autoplay menu, the coin offer) and no
+    /// celebration. Interstitials wait for this, so under autoplay they come in the pause
+    /// between two spins.
     bool Idle() const;
     /// An ad card covers the game (an interstitial or a rewarded video): the player sees nothing
     /// of the machine, so autoplay starts no spin and makes no pick until it is gone.
@@ -322,6 +348,20 @@ class SlotMachine : public platform::Component {
     /// Credited but not won (the video's reward): the WIN display does not count it.
     double creditNotWon_ = 0;
     int storedFreeSpins_ = -1;  ///< what the store holds, -1 unknown
+    bool deckCovered_ = false;  ///< the deck was last tinted as covered
+    bool winShowOn_ = false;
+    float winShowTime_ = 0;
+    int showLine_ = -1;
+    /// The symbols the show changed, with their scale and colour before, given back after.
+    struct Touched {
+        platform::ObjectRef symbol;
+        platform::Vec3 scale;
+        platform::Color color;
+    };
+    std::vector<Touched> winShowTouched_;
+    void EndWinShow();
+    /// The cells of line i's winning run, in reading order.
+    std::vector<int> RunCells(size_t i) const;
     platform::ParticleEmitter::Emission* Emission();
     uint64_t spinsTaken_ = 0;
     Coins spinBet_ = 0;
@@ -354,6 +394,9 @@ void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, User
 /// gives `why` and what was done. Whatever else the store holds stays as it is.
 void AbandonStoredPlays(platform::SettingsStore& store, const std::string& scene,
                         const std::string& why, UserData* user);
+/// Tints a deck button's picture (its material made its own first, so that buttons built from
+/// one template are tinted apart).
+void TintButton(platform::SceneObject& button, platform::Color tint);
 /// Every machine of the scene is Idle (true in the lobby, which has none).
 bool SceneIdle(platform::Engine& engine);
 

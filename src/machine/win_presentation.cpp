@@ -56,6 +56,15 @@ void SlotMachine::RunWinningEffects() {
             }
         }
     }
+    if (showLine_ >= 0) {
+        // One line at a time after the flash of them all: the one in view stands lit.
+        for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
+            LineInfo& line = linesInfo.lineInfo[i];
+            platform::SceneObject* parent = line.lineParent.get();
+            if (line.winner && parent) parent->SetActive(static_cast<int>(i) == showLine_);
+        }
+        return;
+    }
     effectsTimer += engine().DeltaTime();
     // The reset happens inside the walk: lines after the one that resets see a fresh cycle and
     // show in the same frame.

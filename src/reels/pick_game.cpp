@@ -33,6 +33,20 @@ common::BonusObjectValue* ValueOf(const common::BonusItemInfo& item) {
     return o ? o->GetComponent<common::BonusObjectValue>() : nullptr;
 }
 
+// Text straight on the picture, ringed in a dark outline so that it reads on the chest's gold and
+// wood alike (a box behind it would hide the opened chest).
+void Outlined(platform::Gui& gui, platform::Rect r, const std::string& text,
+              const platform::GuiStyle& style, platform::Color outline, float width) {
+    platform::GuiStyle ring = style;
+    ring.textColor = outline;
+    ring.backgroundColor = {};
+    constexpr float kAround[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                     {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+    for (const auto& d : kAround)
+        gui.Label({r.x + d[0] * width, r.y + d[1] * width, r.w, r.h}, text, ring);
+    gui.Label(r, text, style);
+}
+
 }  // namespace
 
 void VegasSlots::ShowPicked(size_t i) {
@@ -209,6 +223,7 @@ Routine VegasSlots::EndBonusGame() {
     }
     won_ = bonusWinnings;
     showWon_ = true;
+    aids.CelebrateMoment(common::Celebration::Moment::PickTotal, bonusWinnings);
 
     co_await Seconds{2};
 
@@ -264,17 +279,17 @@ void VegasSlots::DrawPrizeLabels() {
     const float screenHeight = camera->ScreenSize().y;
     const float dt = engine().DeltaTime();
     const float s = common::style::Scale(camera->ScreenSize());
-    // A picked prize large and gold on its item; the rest, shown at the reveal, smaller and
-    // paler, so that what was won stands apart from what was not.
+    // A picked prize large and gold on its opened chest; the rest, shown at the reveal, smaller
+    // and paler, so that what was won stands apart from what was not.
     platform::GuiStyle won = gui.skin->Style("label");
     won.alignment = platform::GuiAlign::MiddleCenter;
-    won.fontSize = static_cast<int>(44 * s);
+    won.fontSize = static_cast<int>(48 * s);
     won.textColor = common::style::kGold;
-    won.backgroundColor = {0.1f, 0.03f, 0.0f, 0.5f};
+    won.backgroundColor = {};
+    won.background = {};
     platform::GuiStyle missed = won;
-    missed.fontSize = static_cast<int>(28 * s);
-    missed.textColor = {0.85f, 0.85f, 0.9f, 0.8f};
-    missed.backgroundColor = {0.05f, 0.05f, 0.08f, 0.45f};
+    missed.fontSize = static_cast<int>(30 * s);
+    missed.textColor = {0.88f, 0.88f, 0.92f, 1};
     for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
         common::BonusItemInfo& item = bonusInfo.bonusItemInfo[i];
         SceneObject* o = item.object.get();
@@ -286,8 +301,11 @@ void VegasSlots::DrawPrizeLabels() {
         gui.color = platform::Color{1, 1, 1, item.valueOpacity};
         const bool picked = Picked(i);
         const float w = (picked ? 130 : 96) * s, h = (picked ? 62 : 42) * s;
-        gui.Label({cx - w / 2, cy - h / 2, w, h}, common::FormatCoins(value->Value),
-                  picked ? won : missed);
+        Outlined(
+            gui, {cx - w / 2, cy - h / 2, w, h}, common::FormatCoins(value->Value),
+            picked ? won : missed,
+            picked ? platform::Color{0.25f, 0.07f, 0, 1} : platform::Color{0.05f, 0.05f, 0.1f, 1},
+            (picked ? 3.0f : 2.0f) * s);
     }
     gui.color = platform::Color::White();
 }

@@ -19,6 +19,7 @@ void VegasSlots::Spin(common::Coins Deduction) {
 
     effectsTimer = 0;
     totalPayout = 0;
+    anticipating_ = false;
     displayWinningEffects = false;
     if (auto* e = Emission()) e->enabled = false;
     DarkenButtons();
@@ -63,6 +64,7 @@ void VegasSlots::StopReel(int key) {
             if (auto* sound = o->GetComponent<SoundOutput>())
                 sound->PlayOneShot(audioInfo[1].audioClip);
     }
+    CheckAnticipation(key);
     if (key != 4) return;
 
     // Reel 4 has the longest strip and stops last. The win is shown once every reel has sprung
@@ -88,6 +90,7 @@ bool VegasSlots::ReelsAtRest() const {
 void VegasSlots::FinishSpin() {
     settling_ = false;
     spinning = false;
+    anticipating_ = false;
     curSpinSpeed = 0;
     if (SoundOutput* own = OwnSound()) own->Stop();
 

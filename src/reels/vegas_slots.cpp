@@ -128,6 +128,7 @@ void VegasSlots::FrameUpdate() {
 
     if (spinning) MoveReels(dt);
 
+    WinShowStep();
     if (displayWinningEffects) RunWinningEffects();
 
     if (scattersLeft > 0) {
@@ -139,6 +140,7 @@ void VegasSlots::FrameUpdate() {
     SettleReels(dt);
     CountWinUp();
     UpdateSpinLight();
+    ShowDeckCover();
     aids.FrameStep();
 }
 
@@ -186,6 +188,7 @@ void VegasSlots::MoveReels(float dt) {
         Vec3 p = o->Position();
         float step = curSpinSpeed * dt;
         if (leadLeft > 0) step *= (p.y - goal) / leadLeft;
+        if (anticipating_) step *= kAnticipationPace;
         p.y = common::stepToward(p.y, goal, step);
         o->SetPosition(p);
         if (leadLeft > 0 && k < 4) continue;  // reel 4's arrival stops them all
@@ -206,6 +209,7 @@ void VegasSlots::SlamStop() {
     // Every reel lands at rest on the decided window at once, with no rebound, and stops in
     // order, reel 4 last, as if each had arrived in this frame; a slam while the reels spring
     // back rests them. The win is then shown as after any stop.
+    slamming_ = true;
     for (int k = 0; k < 5 && k < static_cast<int>(reelInfo.size()); ++k) {
         common::ReelInfo& reel = reelInfo[k];
         if (SceneObject* o = reel.reel.get()) {
@@ -215,6 +219,8 @@ void VegasSlots::SlamStop() {
         }
         if (reel.spinning) StopReel(k);
     }
+    slamming_ = false;
+    anticipating_ = false;
     if (settling_) FinishSpin();
 }
 
@@ -259,7 +265,9 @@ void VegasSlots::AutoPick() {
 
 void VegasSlots::GuiPass() {
     if (inert_) return;
-    DrawLineBoxes();
+    if (!DeckCovered()) DrawLineBoxes();
+    DrawWinShow();
+    DrawAnticipation();
     if (inBonusGame) DrawPrizeLabels();
     DrawPickGameText();
     engine().gui().color = platform::Color::White();
@@ -269,6 +277,15 @@ void VegasSlots::GuiPass() {
     aids.GuiStep();
     DrawPlayOverlay();
     DrawSettings();
+}
+
+SceneObject* VegasSlots::CellSymbol(int cell) {
+    // Cell 3 × reel + row, rows from the top: the strip's last three slots are the window.
+    const int r = cell / 3, row = cell % 3;
+    if (cell < 0 || r >= static_cast<int>(reelInfo.size())) return nullptr;
+    auto& strip = reelInfo[r].slotOrder;
+    const int slot = static_cast<int>(strip.size()) - 1 - row;
+    return slot >= 0 ? strip[slot].sprite.get() : nullptr;
 }
 
 std::string VegasSlots::LobbyRefusal() const {

@@ -102,6 +102,9 @@ class VegasSlots : public common::SlotMachine {
     void RequestSpin(common::Coins deduction) override { Spin(deduction); }
     /// Free spins wait while the pick game is open (a pending one stops them in the frame loop).
     bool PicksPending() const override { return inBonusGame; }
+    /// From the backdrop's coming to its going: the picking and the total won.
+    bool DeckCovered() const override { return (inBonusGame || showWon_) && fadeValue == 0; }
+    platform::SceneObject* CellSymbol(int cell) override;
     int* BonusState() override { return &tempBonusState; }
     /// Also while the closing pick game still owes its winnings (the second between the end of
     /// the game and the credit): leaving then would drop them.
@@ -165,6 +168,25 @@ class VegasSlots : public common::SlotMachine {
     void ShowPicked(size_t i);
     bool resumeChecked_ = false;    ///< the store was looked at for a play to resume
     bool keepArrangement_ = false;  ///< the next pick game keeps the prizes as they are
+
+  public:
+    // --- anticipation (anticipation.cpp) --------------------------------------------------------
+    /// The reels still turning after the landed ones show two Scatters, or two Bonus symbols on
+    /// an active line: they turn at kAnticipationPace under a highlight, with a rising sound.
+    /// Only what is shown: the window was decided before the reels moved. Turbo and slam stop
+    /// leave it out.
+    bool Anticipating() const { return anticipating_; }
+    static constexpr float kAnticipationPace = 0.4f;
+
+  protected:
+    /// After reel `landed` stopped: whether the ones still turning are anticipated.
+    void CheckAnticipation(int landed);
+    /// The highlight over the anticipated reels (GUI pass).
+    void DrawAnticipation();
+    bool anticipating_ = false;
+    bool slamming_ = false;  ///< inside SlamStop: its stops are one
+    bool anticipationClipTried_ = false;
+    platform::AudioClipRef anticipationClip_;
 };
 
 }  // namespace reels

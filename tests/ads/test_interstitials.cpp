@@ -61,7 +61,7 @@ TEST(AdsViewer, AsksEvery93SecondsAndShowsAtOnceWhenReady) {
 }
 
 // An interstitial never cuts into a play: a ready one waits while the machine spins, counts a
-// win up, has free spins left or a pick game open, and shows once it is idle.
+// win up, has free spins left or a pick game open, or shows a panel, and comes once it is idle.
 TEST(AdsViewer, AReadyInterstitialWaitsUntilTheMachineIsIdle) {
     struct Case {
         const char* what;
@@ -77,6 +77,17 @@ TEST(AdsViewer, AReadyInterstitialWaitsUntilTheMachineIsIdle) {
                  m.userData->AddCoins(1e6f, true, 0);
              else
                  m.userData->fluxCoins = m.userData->coins;
+         }},
+        // A panel the player is reading is never covered either.
+        {"the pay table", [](auto& m, bool on) { m.showPayTable = on; }},
+        {"the settings panel", [](auto& m, bool on) { m.showSettings = on; }},
+        {"the History panel", [](auto& m, bool on) { m.showHistory = on; }},
+        {"the autoplay menu",
+         [](auto& m, bool on) {
+             if (on)
+                 m.aids.OpenMenu();
+             else
+                 m.aids.CloseMenu();
          }},
     };
     for (const Case& c : cases) {

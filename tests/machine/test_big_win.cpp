@@ -20,9 +20,9 @@ TEST(BigWin, TiersByMultipleOfTheTotalBet) {
         WinTier tier;
     };
     const Case cases[] = {
-        {89.99f, 9, WinTier::None}, {90, 9, WinTier::Big},      {224.9f, 9, WinTier::Big},
-        {225, 9, WinTier::Mega},    {449.9f, 9, WinTier::Mega}, {450, 9, WinTier::Epic},
-        {1e9f, 9, WinTier::Epic},   {5, 0.5f, WinTier::Big},    {100, 0, WinTier::None},
+        {89.99f, 9, WinTier::None}, {90, 9, WinTier::Big},       {224.9f, 9, WinTier::Big},
+        {225, 9, WinTier::Super},   {449.9f, 9, WinTier::Super}, {450, 9, WinTier::Mega},
+        {1e9f, 9, WinTier::Mega},   {5, 0.5f, WinTier::Big},     {100, 0, WinTier::None},
         {0, 9, WinTier::None},
     };
     for (const Case& c : cases)
@@ -31,7 +31,7 @@ TEST(BigWin, TiersByMultipleOfTheTotalBet) {
 
 TEST(BigWin, CountsUpThenStaysAMomentAndClosesWhereATapSkipsToTheEnd) {
     Celebration c;
-    c.Start(WinTier::Mega, 300, false);
+    c.Start(WinTier::Super, 300, 9, false);
     ASSERT_TRUE(c.Showing());
     c.Update(1.0f);
     EXPECT_GT(c.Shown(), 0);
@@ -46,8 +46,8 @@ TEST(BigWin, CountsUpThenStaysAMomentAndClosesWhereATapSkipsToTheEnd) {
     EXPECT_FALSE(c.Showing()) << "a second tap closes it";
 
     Celebration alone, fast;
-    alone.Start(WinTier::Big, 90, false);
-    fast.Start(WinTier::Big, 90, true);
+    alone.Start(WinTier::Big, 90, 9, false);
+    fast.Start(WinTier::Big, 90, 9, true);
     for (int i = 0; i < 60 * 3; ++i) {
         alone.Update(1 / 60.0f);
         fast.Update(1 / 60.0f);
@@ -88,8 +88,8 @@ TEST(BigWin, ASpinsWinIsCelebratedByItsTier) {
     };
     const Case cases[] = {{support::kCherry, 45, WinTier::None},
                           {support::kLemon, 90, WinTier::Big},
-                          {support::kBell, 225, WinTier::Mega},
-                          {support::kBar, 450, WinTier::Epic}};
+                          {support::kBell, 225, WinTier::Super},
+                          {support::kBar, 450, WinTier::Mega}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.win);
         ReelFixture f;
@@ -101,6 +101,10 @@ TEST(BigWin, ASpinsWinIsCelebratedByItsTier) {
         EXPECT_EQ(shown.Tier(), c.tier);
         if (c.tier != WinTier::None) {
             EXPECT_EQ(shown.Amount(), c.win);
+            // The title climbs with the count to the win's own tier.
+            EXPECT_FALSE(f.h.GuiWithText("BIG WIN").empty()) << "every count starts at BIG";
+            ASSERT_TRUE(f.h.StepUntil([&] { return !shown.Counting(); }, 10));
+            f.h.Step();
             EXPECT_FALSE(f.h.GuiWithText(common::TierTitle(c.tier)).empty());
         }
     }
@@ -115,8 +119,100 @@ TEST(BigWin, OnForANewPlayerAndNothingShownWhenSwitchedOff) {
         SpinAndSettle(f);
         EXPECT_EQ(f.machine().totalPayout, 450);
         EXPECT_EQ(f.machine().aids.celebration().Showing(), on);
-        EXPECT_EQ(f.h.GuiWithText("EPIC WIN").empty(), !on);
+        EXPECT_EQ(f.h.GuiWithText("BIG WIN").empty(), !on);
     }
+}
+
+// The title climbs BIG, SUPER, MEGA at the very moments the count passes 10, 25 and 50 total
+// bets, and grows in each time; reduced motion shows the amount and the title at once and still.
+TEST(BigWin, TheTitleClimbsWithTheCountAndStandsStillWithReducedMotion) {
+    Celebration c;
+    c.Start(WinTier::Mega, 900, 9, false);
+    std::vector<WinTier> seen;
+    bool grewAfterEachClimb = true;
+    for (int frame = 0; c.Counting() && frame < 60 * 20; ++frame) {
+        const WinTier now = c.ShownTier();
+        if (seen.empty() || seen.back() != now) {
+            seen.push_back(now);
+            grewAfterEachClimb = grewAfterEachClimb && c.TitleScale() < 1;
+        }
+        const WinTier byCount = common::TierOf(c.Shown(), 9);
+        ASSERT_EQ(now, std::max(byCount, WinTier::Big)) << c.Shown();
+        c.Update(1 / 60.0f);
+    }
+    EXPECT_EQ(seen, (std::vector{WinTier::Big, WinTier::Super, WinTier::Mega}));
+    EXPECT_TRUE(grewAfterEachClimb);
+    c.Update(Celebration::kTitleGrowSeconds);
+    EXPECT_EQ(c.TitleScale(), 1);
+
+    Celebration still;
+    still.Start(WinTier::Mega, 900, 9, false, true);
+    EXPECT_FALSE(still.Counting());
+    EXPECT_EQ(still.Shown(), 900);
+    EXPECT_EQ(still.Title(), "MEGA WIN");
+    EXPECT_EQ(still.TitleScale(), 1);
+    still.Update(2);
+    EXPECT_TRUE(still.Showing()) << "it stays to be read";
+}
+
+// The coin fountain rises behind the amount while it shows, drawn over the backdrop, and its
+// own sound plays; reduced motion leaves the coins out.
+TEST(BigWin, ACoinFountainAndAFanfareUnlessMotionIsReduced) {
+    for (bool still : {false, true}) {
+        SCOPED_TRACE(still);
+        ReelFixture f;
+        if (still) {
+            common::Preferences p = f.machine().aids.Prefs();
+            p.reducedMotion = true;
+            f.machine().aids.SetPrefs(p);
+        }
+        f.machine().windows.push_back(AllOf(support::kBar));
+        SpinAndSettle(f);
+        ASSERT_TRUE(f.machine().aids.celebration().Showing());
+        f.h.Step(30);
+        const platform::TextureRef coin = f.h->assets().LoadTexture("pictures/ui/coin.svg");
+        size_t coins = 0;
+        for (const platform::GuiCommand& g : f.h->LastDrawList().gui)
+            coins += g.kind == platform::GuiCommand::Texture && g.texture == coin;
+        EXPECT_EQ(coins > 0, !still) << coins;
+        EXPECT_EQ(f.h.audio()->CountPlays("celebration"), 1u);
+    }
+}
+
+// A feature's moment in the same style: the spins won, and the total of the free spins when the
+// last one ends.
+TEST(BigWin, FeaturesGetTheirMoment) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.currentBet = 0;  // small enough that no free spin's win is big
+    support::Window scatters = support::NoWinWindow();
+    for (int r = 0; r < 3; ++r)
+        scatters[3 * r + 2] = support::kScatter;
+    m.windows.push_back(scatters);
+    m.Spin(m.TotalBet());
+    ASSERT_TRUE(f.h.StepUntil([&] { return m.aids.celebration().Showing(); }, 10));
+    EXPECT_EQ(m.aids.celebration().What(), Celebration::Moment::FreeSpinsWon);
+    EXPECT_EQ(m.aids.celebration().Amount(), 3);
+    f.h.Step();
+    EXPECT_FALSE(f.h.GuiWithText("FREE SPINS").empty());
+    EXPECT_FALSE(f.h.GuiWithText("3").empty());
+    // The three free spins: one line of lemons on each.
+    support::Window lemons = support::NoWinWindow();
+    for (int r = 0; r < 3; ++r)
+        lemons[3 * r + 1] = support::kLemon;
+    for (int i = 0; i < 3; ++i)
+        m.windows.push_back(lemons);
+    ASSERT_TRUE(f.h.StepUntil(
+        [&] {
+            return m.aids.celebration().Showing() &&
+                   m.aids.celebration().What() == Celebration::Moment::FreeSpinsTotal;
+        },
+        60));
+    const float lineWin = m.linesInfo.lineInfo[0].winningValue;
+    EXPECT_GT(lineWin, 0);
+    EXPECT_FLOAT_EQ(m.aids.celebration().Amount(), 3 * lineWin) << "the run's total";
+    f.h.Step();
+    EXPECT_FALSE(f.h.GuiWithText("FREE SPINS WIN").empty());
 }
 
 TEST(BigWin, ATapSkipsTheCountAndNeverReachesTheMachine) {

@@ -43,6 +43,10 @@ void Play(ReelFixture& f, int spins, BotRun& run) {
     auto& m = f.machine();
     common::UserData& user = *f.user();
     platform::SettingsStore& store = f.h->store();
+    // The bot's taps are spins: a tap that only closes a celebration would spin nothing.
+    common::Preferences quiet = m.aids.Prefs();
+    quiet.bigWins = false;
+    m.aids.SetPrefs(quiet);
     const double start = user.coins;
     bool wasSpinning = false, topUpPending = false;
     float coinsBeforeTopUp = 0, lastBonusWinnings = 0;

@@ -93,7 +93,7 @@ TEST(Controls, LobbyWaitsUntilNothingIsLeftToLose) {
     EXPECT_TRUE(lobbyLoaded) << "idle";
 }
 
-TEST(Controls, GuiPassDrawsBoxesThenPrizesThenThePayTable) {
+TEST(Controls, GuiPassDrawsThePrizesThenThePayTable) {
     ReelFixture f;
     auto& m = f.machine();
     OpenPickGame(f);
@@ -111,18 +111,15 @@ TEST(Controls, GuiPassDrawsBoxesThenPrizesThenThePayTable) {
             if (gui[i].text == text) return static_cast<int>(i);
         return -1;
     };
-    const int box1 = indexOf("1"), box9 = indexOf("9");
     const int prize = indexOf(common::FormatGeneral(f.itemValue(0)->Value));
     int table = -1;
     for (size_t i = 0; i < gui.size(); ++i)
         if (gui[i].kind == platform::GuiCommand::Texture && gui[i].texture == m.payTableImage)
             table = static_cast<int>(i);
-    ASSERT_GE(box1, 0);
-    ASSERT_GE(box9, 0);
+    EXPECT_EQ(indexOf("1"), -1) << "the line numbers are hidden under the pick game's backdrop";
+    EXPECT_EQ(indexOf("9"), -1);
     ASSERT_GE(prize, 0);
     ASSERT_GE(table, 0);
-    EXPECT_LT(box1, box9);
-    EXPECT_LT(box9, prize);
     EXPECT_LT(prize, table);
     EXPECT_EQ(gui[table].color, platform::Color::White()) << "the overlay is drawn opaque";
 

@@ -31,6 +31,14 @@ int ItemWithValue(ReelFixture& f, float value) {
     return -1;
 }
 
+// The labels of `text` drawn in a light fill, leaving out the dark outline drawn around them.
+std::vector<platform::GuiCommand> Filled(ReelFixture& f, const std::string& text) {
+    std::vector<platform::GuiCommand> fills;
+    for (const platform::GuiCommand& g : f.h.GuiWithText(text))
+        if (g.style.textColor.r > 0.5f) fills.push_back(g);
+    return fills;
+}
+
 bool Pickable(ReelFixture& f, int i) {
     return f.item(i)->GetComponent<platform::BoxCollider3D>()->enabled &&
            f.item(i)->GetComponent<platform::SpriteView>()->enabled;
@@ -88,7 +96,7 @@ TEST(PickGame, ThreePicksRevealPrizesAndCreditTheirSumOnTime) {
     EXPECT_EQ(f.h.audio()->CountPlays("pick"), 1u);
     // Its prize label is drawn on the item.
     f.h.Step();
-    auto labels = f.h.GuiWithText("1.25");
+    auto labels = Filled(f, "1.25");
     ASSERT_EQ(labels.size(), 1u);
     const platform::Vec2 at = f.ScreenPoint(f.item(five), m.bonusInfo.bonusCamera.get());
     EXPECT_FLOAT_EQ(labels[0].rect.x + labels[0].rect.w / 2, at.x);
@@ -241,9 +249,11 @@ TEST(PickGame, SaysHowManyToPickShowsEachPrizeOnItsChestAndEndsWithTheTotal) {
     EXPECT_TRUE(view->enabled) << "a picked chest stays, opened";
     EXPECT_EQ(view->sprite, opened);
     EXPECT_FALSE(Pickable(f, five));
-    const auto picked = f.h.GuiWithText("1.25");
+    const auto picked = Filled(f, "1.25");
     ASSERT_EQ(picked.size(), 1u);
     EXPECT_GE(picked[0].fontSize, 40) << "large on its chest";
+    EXPECT_EQ(picked[0].style.backgroundColor.a, 0) << "no box hides the opened chest";
+    EXPECT_EQ(f.h.GuiWithText("1.25").size(), 9u) << "the fill and its outline all round";
     EXPECT_EQ(f.h.GuiWithText("Pick 3 chests").size(), 2u) << "the count it opened with";
     f.TapItem(ten);
     f.h.Step();
@@ -289,6 +299,68 @@ TEST(PickGame, SaysHowManyToPickShowsEachPrizeOnItsChestAndEndsWithTheTotal) {
     EXPECT_TRUE(f.h.GuiWithText("You won 3.75").empty());
     ASSERT_TRUE(f.h.StepUntil([&] { return f.user()->fluxCoins == f.user()->coins; }, 3));
     EXPECT_EQ(f.display(common::DisplayInfo::FunctionType::TotalWin)->text, "3.75");
+}
+
+}  // namespace
+
+namespace {
+
+// Under the pick game's backdrop the deck is dimmed and takes no press: the line numbers are
+// hidden, History, TURBO and the deck's buttons dimmed; all of it comes back after.
+TEST(PickGame, TheDeckIsDimmedAndDeadUnderTheBackdrop) {
+    ReelFixture f;
+    auto& m = f.machine();
+    m.windows.push_back(BonusLine(3));
+    f.h.Step();
+    ASSERT_TRUE(f.SpinAndStop(m.TotalBet()));
+    ASSERT_TRUE(f.h.StepUntil([&] { return Pickable(f, 0); }, 4));
+    f.h.Step();
+    auto tints = [&] {
+        std::vector<platform::Color> all;
+        for (const common::ButtonInfo& b : m.buttonInfo)
+            if (auto* v = b.sprite->GetComponent<platform::SpriteView>(); v && v->material)
+                all.push_back(v->material->color);
+        return all;
+    };
+    auto kinds = [&](const std::string& text) {
+        std::vector<platform::GuiCommand::Kind> k;
+        for (const platform::GuiCommand& g : f.h.GuiWithText(text))
+            k.push_back(g.kind);
+        return k;
+    };
+    EXPECT_TRUE(f.h.GuiWithText("9").empty()) << "no line number";
+    for (const char* control : {"History", "TURBO", "AUTO"}) {
+        SCOPED_TRACE(control);
+        const auto drawn = f.h.GuiWithText(control);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].kind, platform::GuiCommand::Label) << "seen, not a button";
+        EXPECT_LT(drawn[0].color.a, 1);
+    }
+    const auto dim = tints();
+    ASSERT_EQ(dim.size(), m.buttonInfo.size());
+    for (const platform::Color& c : dim)
+        EXPECT_EQ(c, platform::Color::Grey());
+    const bool turbo = m.aids.Turbo();
+    f.TapButton(common::ButtonInfo::FunctionType::Settings);
+    f.h.Step(2);
+    EXPECT_FALSE(f.h.PressGuiButton("TURBO"));
+    f.h.Step();
+    EXPECT_FALSE(m.showSettings);
+    EXPECT_EQ(m.aids.Turbo(), turbo);
+
+    for (int i = 0; i < 3; ++i) {
+        f.TapItem(i);
+        f.h.Step();
+    }
+    ASSERT_TRUE(f.StepUntilIdle(20));
+    // The pick game's total has its moment first.
+    ASSERT_TRUE(f.h.StepUntil([&] { return !m.aids.celebration().Showing(); }, 5));
+    f.h.Step();
+    EXPECT_FALSE(f.h.GuiWithText("9").empty());
+    EXPECT_EQ(kinds("History"), std::vector{platform::GuiCommand::Button});
+    EXPECT_EQ(kinds("TURBO"), std::vector{platform::GuiCommand::Button});
+    for (const platform::Color& c : tints())
+        EXPECT_EQ(c, platform::Color::White());
 }
 
 }  // namespace
