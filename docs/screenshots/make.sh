@@ -26,8 +26,15 @@ for line in open(sys.argv[2]):
                    (m.group(1), int(m.group(2))))
 db.commit()
 PY
-  "$slots" play --data-dir "$data" --scene "$scene" --seed "${seed:-8}" \
-    --script "docs/screenshots/$name.txt" >/dev/null 2>&1
+  # A script's "expect" lines say what its picture shows; a run that no longer shows it fails
+  # here, with the frame and the text it missed.
+  if ! "$slots" play --data-dir "$data" --scene "$scene" --seed "${seed:-8}" \
+    --script "docs/screenshots/$name.txt" >/dev/null 2>"$data/errors"; then
+    echo "docs/screenshots/$name.txt:" >&2
+    cat "$data/errors" >&2
+    rm -rf "$data"
+    exit 1
+  fi
   rm -rf "$data"
   echo "docs/screenshots/$name.png"
 done

@@ -80,8 +80,8 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name) {
             throw ScriptError(name + " line " + std::to_string(number) + ": " + why + " in \"" +
                               line +
                               "\"; expected \"<frame> tap <x> <y>\", \"<frame> touch <x> "
-                              "<y>\", \"<frame> key <name>\" or \"<frame> screenshot "
-                              "<file.png>\"");
+                              "<y>\", \"<frame> key <name>\", \"<frame> screenshot "
+                              "<file.png>\" or \"<frame> expect <text>\"");
         };
         ScriptStep step;
         char* end = nullptr;
@@ -108,6 +108,10 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name) {
             if (!(words >> file)) fail("the picture's file is missing");
             step.kind = ScriptStep::Screenshot;
             step.file = file;
+        } else if (command == "expect") {
+            std::getline(words >> std::ws, step.text);
+            if (step.text.empty()) fail("the text to expect is missing");
+            step.kind = ScriptStep::Expect;
         } else {
             fail(command.empty() ? "the command is missing"
                                  : "unknown command \"" + command + "\"");
@@ -162,6 +166,13 @@ bool Save(PlaySession& s, const fs::path& file, std::ostream& err) {
 }
 
 // Fixed 1/60 s frames, as fast as they go: the same session gives the same pictures.
+// Some GUI text of the frame just drawn holds `text`.
+bool Drawn(PlaySession& s, const std::string& text) {
+    for (const platform::GuiCommand& g : s.engine().LastDrawList().gui)
+        if (g.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
 int RunScripted(PlaySession& s, const PlayOptions& o, const std::vector<ScriptStep>& steps,
                 FrameStats& stats, std::ostream& err) {
     int last = o.frames;
@@ -185,9 +196,15 @@ int RunScripted(PlaySession& s, const PlayOptions& o, const std::vector<ScriptSt
             s.FinishBusyMachine();
             return 0;
         }
-        for (; next < steps.size() && steps[next].frame == frame; ++next)
+        for (; next < steps.size() && steps[next].frame == frame; ++next) {
             if (steps[next].kind == ScriptStep::Screenshot && !Save(s, steps[next].file, err))
                 return 1;
+            if (steps[next].kind == ScriptStep::Expect && !Drawn(s, steps[next].text)) {
+                err << "slots play: frame " << frame << " shows no \"" << steps[next].text
+                    << "\"; the script no longer shows what it says\n";
+                return 1;
+            }
+        }
         if (frame == last && !o.screenshot.empty() && !Save(s, o.screenshot, err)) return 1;
         s.Present();
         timer.Stop(stats);

@@ -23,11 +23,14 @@ namespace app {
 /// One line of a script: at the start of frame `frame` (the first frame is 1) tap a point, tap it
 /// with a finger or press a key; or, once that frame is drawn, save it as a picture.
 struct ScriptStep {
-    enum Kind { Tap, Touch, Key, Screenshot } kind = Tap;
+    /// Expect: the frame must draw a GUI text holding `text`, or the run stops with exit 1 (a
+    /// screenshot script says what its picture shows, and fails when it no longer does).
+    enum Kind { Tap, Touch, Key, Screenshot, Expect } kind = Tap;
     int frame = 1;
     platform::Vec2 at;  ///< logical pixels, origin top left as the player sees it
     platform::Key key = platform::Key::Other;
     std::filesystem::path file;
+    std::string text;
 };
 
 class ScriptError : public std::runtime_error {

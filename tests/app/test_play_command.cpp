@@ -36,8 +36,9 @@ TEST(PlayScript, ReadsTapsTouchesKeysAndScreenshotsInFrameOrder) {
         "  10 tap 640.5 360\n"
         "20 touch 5 6\n"
         "10 screenshot out/lobby.png\n"
-        "40 key Escape\n");
-    ASSERT_EQ(steps.size(), 5u);
+        "40 key Escape\n"
+        "45 expect  MEGA WIN \n");
+    ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].frame, 10);
     EXPECT_EQ(steps[0].kind, ScriptStep::Tap);
     EXPECT_EQ(steps[0].at, (platform::Vec2{640.5f, 360}));
@@ -46,6 +47,8 @@ TEST(PlayScript, ReadsTapsTouchesKeysAndScreenshotsInFrameOrder) {
     EXPECT_EQ(steps[2].kind, ScriptStep::Touch);
     EXPECT_EQ(steps[3].key, Key::Space);
     EXPECT_EQ(steps[4].key, Key::Escape);
+    EXPECT_EQ(steps[5].kind, ScriptStep::Expect);
+    EXPECT_EQ(steps[5].text, "MEGA WIN ") << "the rest of the line, after the spaces";
 }
 
 TEST(PlayScript, ABadLineIsRefusedWithItsNumber) {
@@ -65,6 +68,7 @@ TEST(PlayScript, ABadLineIsRefusedWithItsNumber) {
         {"-3 key Space", "frame"},
         {"ten key Space", "frame"},
         {"12", "command is missing"},
+        {"12 expect   ", "text to expect is missing"},
     };
     for (const Case& c : cases) {
         try {
@@ -165,6 +169,19 @@ TEST(PlayCommand, AScriptedRunSavesItsPicturesAndReportsFrameTimes) {
     EXPECT_NE(lines[0].find("over 8 frames: p50 "), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(" p99 "), std::string::npos);
     EXPECT_NE(lines[2].find("peak resident memory: "), std::string::npos) << lines[2];
+}
+
+// A screenshot script says what its picture shows: a frame that does not show it stops the run.
+TEST(PlayCommand, AnExpectationTheFrameDoesNotShowFailsTheRun) {
+    SKIP_WITHOUT_DISPLAY();
+    support::ScratchDir dir{"app"};
+    const auto script = dir.path() / "session.txt";
+    std::ofstream(script) << "6 expect MEGA WIN\n";
+    Outcome r = Slots("SDL_AUDIODRIVER=dummy", "--data-dir " + (dir.path() / "data").string() +
+                                                   " --frames 10 --script " + script.string() +
+                                                   " --seed 3");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("frame 6 shows no \"MEGA WIN\""), std::string::npos) << r.output;
 }
 
 TEST(PlayCommand, AnUnknownSceneOrScriptLineStopsItBeforeAnythingRuns) {
