@@ -24,6 +24,7 @@
 #include "analysis/sheet.h"
 #include "analysis/sim_mpi.h"
 #include "analysis/tune.h"
+#include "app/command_options.h"
 #include "app/number_options.h"
 #include "platform/log.h"
 #include "platform/safe_file.h"
@@ -56,17 +57,6 @@ struct SimArgs {
     bool mpi = false;
     bool progress = false;
 };
-
-// Threads of a simulation unless told: the machine's cores (the figures do not depend on it).
-int DefaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp<unsigned>(cores, 1, analysis::kMaxThreads));
-}
-
-[[noreturn]] void Fail(const char* command, const std::string& message) {
-    std::cerr << "slots " << command << ": " << message << std::endl;
-    throw CLI::RuntimeError(1);
-}
 
 /// A progress line on stderr while a run goes on (stdout stays the report's). On a terminal it
 /// shows once the run has taken two seconds, is rewritten in place four times a second and is
@@ -150,18 +140,11 @@ ProgressLine::Status SpinsStatus(uint64_t total, const std::atomic<uint64_t>& do
 }
 
 void RunPar(const ParArgs& args) {
-    analysis::SheetOptions sheetOptions;
-    try {
+    RunRefusing("par", [&args] {
+        analysis::SheetOptions sheetOptions;
         sheetOptions.spins = ParseWhole("--spins", args.spins, 1000, analysis::kMaxSpins);
         sheetOptions.seed = ParseWhole("--seed", args.seed, 0);
-        sheetOptions.threads =
-            args.threads.empty()
-                ? DefaultThreads()
-                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
-    } catch (const OptionError& e) {
-        Fail("par", e.what());
-    }
-    try {
+        sheetOptions.threads = ParseThreads(args.threads, analysis::kMaxThreads);
         const analysis::MachineModel model = analysis::LoadModel(args.scene);
         std::atomic<int> permille{0};
         analysis::ParBudget budget;
@@ -180,9 +163,7 @@ void RunPar(const ParArgs& args) {
         } else {
             std::cout << analysis::ParText(par) << analysis::SheetText(sheet);
         }
-    } catch (const analysis::AnalysisError& e) {
-        Fail("par", e.what());
-    }
+    });
 }
 
 void WriteSimReport(const SimArgs& args, const analysis::SimReport& report) {
@@ -197,29 +178,19 @@ void WriteSimReport(const SimArgs& args, const analysis::SimReport& report) {
 
 // One process of `mpirun -np N slots sim ... --mpi`: the first process reports, the others say
 // nothing (a refusal too is said once, by the first).
-void RunSimMpi(const SimArgs& args, uint64_t spins, int threads, uint64_t seed,
-               uint64_t chunkSpins) {
+void RunSimMpi(const SimArgs& args, analysis::SimOptions options) {
     std::unique_ptr<analysis::MpiRun> mpi;
-    try {
-        mpi = std::make_unique<analysis::MpiRun>(nullptr, nullptr);
-    } catch (const analysis::AnalysisError& e) {
-        Fail("sim", e.what());
-    }
+    RunRefusing("sim", [&mpi] { mpi = std::make_unique<analysis::MpiRun>(nullptr, nullptr); });
     const bool first = mpi->Rank() == 0;
     try {
         const analysis::MachineModel model = analysis::LoadModel(args.scene);
-        analysis::SimOptions options;
-        options.spins = spins;
-        options.threads = threads;
-        options.seed = seed;
-        options.chunkSpins = chunkSpins;
         std::atomic<uint64_t> done{0};
         options.progress = &done;
         analysis::SimReport report;
         {
             // The first process's own share, scaled to the whole run.
             std::optional<ProgressLine> progress;
-            const uint64_t share = spins / static_cast<uint64_t>(mpi->Size()) + 1;
+            const uint64_t share = options.spins / static_cast<uint64_t>(mpi->Size()) + 1;
             if (first) progress.emplace(args.progress, SpinsStatus(share, done));
             report = mpi->Simulate(model, options);
         }
@@ -231,57 +202,46 @@ void RunSimMpi(const SimArgs& args, uint64_t spins, int threads, uint64_t seed,
 }
 
 void RunSim(const SimArgs& args) {
-    uint64_t spins = 0, seed = 0, chunkSpins = analysis::kChunkSpins;
-    int threads = 1;
-    try {
-        spins = ParseWhole("--spins", args.spins, 1, analysis::kMaxSpins);
-        threads =
-            args.threads.empty()
-                ? DefaultThreads()
-                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
-        seed = ParseWhole("--seed", args.seed, 0);
+    analysis::SimOptions options;
+    RunRefusing("sim", [&args, &options] {
+        options.spins = ParseWhole("--spins", args.spins, 1, analysis::kMaxSpins);
+        options.threads = ParseThreads(args.threads, analysis::kMaxThreads);
+        options.seed = ParseWhole("--seed", args.seed, 0);
         if (!args.chunkSpins.empty())
-            chunkSpins = ParseWhole("--chunk-spins", args.chunkSpins, 1, analysis::kMaxSpins);
-    } catch (const OptionError& e) {
-        Fail("sim", e.what());
-    }
+            options.chunkSpins =
+                ParseWhole("--chunk-spins", args.chunkSpins, 1, analysis::kMaxSpins);
+    });
     if (args.mpi && args.engine == "game")
         Fail("sim", "--mpi shares out the rules engine's chunks; --engine game plays one machine");
     if (args.mpi) {
-        RunSimMpi(args, spins, threads, seed, chunkSpins);
+        RunSimMpi(args, options);
         return;
     }
-    try {
+    RunRefusing("sim", [&args, &options] {
         std::atomic<uint64_t> done{0};
         analysis::SimReport report;
         if (args.engine == "game") {
-            analysis::EngineSimOptions options;
-            options.spins = spins;
-            options.seed = seed;
-            options.progress = &done;
+            analysis::EngineSimOptions game;
+            game.spins = options.spins;
+            game.seed = options.seed;
+            game.progress = &done;
             // The machine's own log (ad timers, the store, ...) is the game's business, not the
             // designer's: the console hears only the progress line while the game plays.
             platform::log::SetQuiet(true);
             struct Loud {
                 ~Loud() { platform::log::SetQuiet(false); }
             } loud;
-            ProgressLine progress(args.progress, SpinsStatus(spins, done));
-            report = analysis::SimulateGame(args.scene, options);
+            ProgressLine progress(args.progress, SpinsStatus(game.spins, done));
+            report = analysis::SimulateGame(args.scene, game);
         } else {
             const analysis::MachineModel model = analysis::LoadModel(args.scene);
-            analysis::SimOptions options;
-            options.spins = spins;
-            options.threads = threads;
-            options.seed = seed;
-            options.chunkSpins = chunkSpins;
             options.progress = &done;
-            ProgressLine progress(args.progress, SpinsStatus(spins, done));
+            ProgressLine progress(args.progress, SpinsStatus(options.spins, done));
             report = analysis::Simulate(model, options);
+            options.progress = nullptr;
         }
         WriteSimReport(args, report);
-    } catch (const analysis::AnalysisError& e) {
-        Fail("sim", e.what());
-    }
+    });
 }
 
 struct TuneArgs {
@@ -297,28 +257,21 @@ struct TuneArgs {
 };
 
 void RunTune(const TuneArgs& args) {
-    analysis::TuneOptions o;
-    try {
+    RunRefusing("tune", [&args] {
+        analysis::TuneOptions o;
         o.dropSpins = ParseWhole("--spins", args.spins, 1000, analysis::kMaxSpins);
         o.seed = ParseWhole("--seed", args.seed, 0);
-        o.threads =
-            args.threads.empty()
-                ? DefaultThreads()
-                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
+        o.threads = ParseThreads(args.threads, analysis::kMaxThreads);
         o.targetRtp = ParsePositive("--rtp", args.rtp, 100);
-    } catch (const OptionError& e) {
-        Fail("tune", e.what());
-    }
-    o.keep = args.keep == "lines"      ? analysis::TuneKeep::Lines
-             : args.keep == "features" ? analysis::TuneKeep::Features
-                                       : analysis::TuneKeep::Hit;
-    o.wholeNumbers = !args.exact;
-    const std::filesystem::path out = args.out;
-    std::error_code ec;
-    if (std::filesystem::exists(out, ec))
-        Fail("tune",
-             out.string() + " already exists; tune writes a new file and never replaces one");
-    try {
+        o.keep = args.keep == "lines"      ? analysis::TuneKeep::Lines
+                 : args.keep == "features" ? analysis::TuneKeep::Features
+                                           : analysis::TuneKeep::Hit;
+        o.wholeNumbers = !args.exact;
+        const std::filesystem::path out = args.out;
+        std::error_code ec;
+        if (std::filesystem::exists(out, ec))
+            Fail("tune",
+                 out.string() + " already exists; tune writes a new file and never replaces one");
         const analysis::TuneResult r = analysis::Tune(args.scene, o);
         // The scene is written beside OUT under a name of its own, read back and worked out as
         // any scene would be, and moved to OUT only when all of that went through: a machine the
@@ -389,11 +342,7 @@ void RunTune(const TuneArgs& args) {
                       o.wholeNumbers ? ", rounded to whole numbers (a pay above 0 stays at least 1)"
                                      : ", not rounded");
         std::cout << line;
-    } catch (const analysis::AnalysisError& e) {
-        Fail("tune", e.what());
-    } catch (const platform::FileWriteError& e) {
-        Fail("tune", e.what());
-    }
+    });
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include "app/report_command.h"
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "analysis/par.h"
 #include "analysis/safe_output.h"
 #include "analysis/scene_machine.h"
 #include "analysis/sheet.h"
 #include "analysis/sheet_report.h"
+#include "app/command_options.h"
 #include "app/number_options.h"
 
 namespace app {
@@ -25,24 +24,12 @@ struct ReportArgs {
     std::string threads;
 };
 
-[[noreturn]] void Fail(const std::string& message) {
-    std::cerr << "slots report: " << message << std::endl;
-    throw CLI::RuntimeError(1);
-}
-
 void RunReport(const ReportArgs& args) {
-    analysis::SheetOptions options;
-    try {
+    RunRefusing("report", [&args] {
+        analysis::SheetOptions options;
         options.spins = ParseWhole("--spins", args.spins, 1000, analysis::kMaxSpins);
         options.seed = ParseWhole("--seed", args.seed, 0);
-        options.threads =
-            args.threads.empty()
-                ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))
-                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
-    } catch (const OptionError& e) {
-        Fail(e.what());
-    }
-    try {
+        options.threads = ParseThreads(args.threads, 8);
         // Refused before the figures are worked out, and again when the file is placed.
         const std::filesystem::path out = args.out;
         if (analysis::ReportFormatOf(out) != analysis::ReportFormat::CsvFolder)
@@ -52,9 +39,7 @@ void RunReport(const ReportArgs& args) {
         const analysis::Sheet sheet = analysis::BuildSheet(par, model, options);
         analysis::WriteReport(analysis::ParSheetJson(par, sheet), out);
         std::cout << "wrote the sheet of " << par.name << " to " << out.string() << "\n";
-    } catch (const analysis::AnalysisError& e) {
-        Fail(e.what());
-    }
+    });
 }
 
 }  // namespace

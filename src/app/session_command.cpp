@@ -20,6 +20,7 @@
 #include "analysis/scene_machine.h"
 #include "analysis/session.h"
 #include "analysis/sim.h"
+#include "app/command_options.h"
 #include "app/number_options.h"
 #include "lobby/lobby.h"
 #include "machine/slot_machine.h"
@@ -45,11 +46,6 @@ struct SessionArgs {
     std::string threads;
     std::string lobby = "Lobby";
 };
-
-[[noreturn]] void Fail(const std::string& message) {
-    std::cerr << "slots session: " << message << std::endl;
-    throw CLI::RuntimeError(1);
-}
 
 double ParseCoins(const std::string& option, const std::string& text) {
     double v = 0;
@@ -198,21 +194,14 @@ void Plot(const analysis::SessionReport& r, const std::filesystem::path& png) {
 }
 
 void RunSession(const SessionArgs& args) {
-    analysis::SessionOptions o;
-    try {
+    RunRefusing("session", [&args] {
+        analysis::SessionOptions o;
         o.players = ParseWhole("--players", args.players, 1, analysis::kMaxSessionPlayers);
         o.coins = ParseCoins("--coins", args.coins);
         o.spins = ParseWhole("--spins", args.spins, 1, analysis::kMaxSessionSpins);
         o.spinsPerHour = ParsePositive("--spins-per-hour", args.spinsPerHour, 1e6);
         o.seed = ParseWhole("--seed", args.seed, 0);
-        o.threads =
-            args.threads.empty()
-                ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))
-                : static_cast<int>(ParseWhole("--threads", args.threads, 1, analysis::kMaxThreads));
-    } catch (const OptionError& e) {
-        Fail(e.what());
-    }
-    try {
+        o.threads = ParseThreads(args.threads, 8);
         if (!args.plot.empty()) analysis::RefuseExisting(args.plot);
         o.gift = args.gift;
         o.videos = args.videos;
@@ -226,9 +215,7 @@ void RunSession(const SessionArgs& args) {
         } else {
             std::cout << Text(report);
         }
-    } catch (const analysis::AnalysisError& e) {
-        Fail(e.what());
-    }
+    });
 }
 
 }  // namespace
