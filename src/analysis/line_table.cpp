@@ -1,5 +1,6 @@
 #include "analysis/line_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -28,6 +29,10 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
             for (size_t j = 0; j < 16; ++j)
                 shuffles_[5 * b + i][j] =
                     16 * b + j < cells_.size() ? cells_[16 * b + j][i] : uint8_t{0x80};
+    for (size_t b = 0; b < batches; ++b) {
+        const size_t lines = std::min<size_t>(16, cells_.size() - 16 * b);
+        laneMasks_.push_back(lines == 16 ? 0xFFFFu : (1u << lines) - 1);
+    }
 #endif
 
     // One line across the five reels, evaluated for every assignment of kinds.
@@ -80,6 +85,13 @@ LineTable::LineTable(const MachineModel& m, bool outcomes) {
                 static_cast<uint8_t>((pay.paid ? kPaid : 0) | (pay.opensPick ? kOpensPick : 0));
         }
         payOf[index] = static_cast<uint8_t>(p);
+#if SLOTS_LINE_SHUFFLE
+        // The index's lowest digits are the first two kinds in reading order.
+        if (pay.paid || pay.value > 0) {
+            const size_t k0 = index % k, k1 = index / k % k;
+            (k1 < 8 ? pairsLow_ : pairsHigh_)[k0] |= static_cast<uint8_t>(1u << (k1 % 8));
+        }
+#endif
         if (outcomes) {
             const Outcome o{line.winningValue,
                             line.winner,

@@ -86,7 +86,79 @@ class LineTable {
     [[gnu::target("ssse3")]] float SumBytesShuffled(const ByteWindow& window,
                                                     bool& opensPick) const {
         uint8_t ids[common::bounds::kMaxLines + 16];
-        return AddPays(PayIdsShuffled(window, ids), ids, opensPick);
+        return AddPays(PayIdsShuffled(window, ids) != 0, ids, opensPick);
+    }
+
+    /// SumBytesShuffled of a window with too few Bonus symbols for the pick game, so that no
+    /// line opens it. Only the lines with a pay are added, in line order: the others would add
+    /// +0, which leaves the sum as it is, and most windows have one paying line or none.
+    /// Only the lines whose first two kinds can begin a paid run are looked up (a few in most
+    /// windows); the first two kinds of all sixteen lines of a batch are read by the shuffle.
+    [[gnu::target("ssse3")]] float SumBytesShuffledNoPick(const ByteWindow& window) const {
+        const __m128i w =
+            _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
+        float sum = 0;
+        const int n = static_cast<int>(cells_.size());
+        // Lane 16 stands for no line: its entry is row 0's first, masked to pay index 0.
+        alignas(16) uint16_t head[24] = {}, tail[24] = {};
+        for (int b = 0; b * 16 < n; ++b) {
+            unsigned may = BatchShuffled(w, b, head, tail);
+            // The first three such lines without a branch, so that how many there are is no
+            // guess for the processor; a window with more takes the loop.
+            for (int i = 0; i < kFirstLines; ++i) {
+                const unsigned j = __builtin_ctz(may | 0x10000u);
+                const uint32_t keep = 0u - static_cast<uint32_t>(may != 0);
+                sum += pays_[rows_[prefix_[head[j]] + tail[j]] & keep].value;
+                may &= may - 1;
+                // Hidden from the compiler, which would otherwise leave the loop with a branch
+                // once no line is left.
+                __asm__("" : "+r"(may));
+            }
+            for (; may != 0; may &= may - 1)
+                [[unlikely]] {
+                    const unsigned j = __builtin_ctz(may);
+                    sum += pays_[rows_[prefix_[head[j]] + tail[j]]].value;
+                }
+        }
+        return sum;
+    }
+
+    /// Lines of a batch that SumBytesShuffledNoPick reads without a branch.
+    static constexpr int kFirstLines = 3;
+
+    /// Batch `b` of sixteen lines of the window: each line's head (k0 + k k1 + k^2 k2) and tail
+    /// (k3 + k k4) in `head` and `tail`, and the lines whose first two kinds (in reading order)
+    /// can begin a paid run, bit j for line 16 b + j: every paid line is among them.
+    [[gnu::target("ssse3")]] unsigned BatchShuffled(__m128i w, int b, uint16_t* head,
+                                                    uint16_t* tail) const {
+        auto load = [](const Bytes16& bytes) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+        };
+        const Bytes16* mask = &shuffles_[5 * static_cast<size_t>(b)];
+        __m128i kind[5];
+        for (int i = 0; i < 5; ++i)
+            kind[i] = _mm_shuffle_epi8(w, load(mask[i]));
+        const __m128i k = _mm_set1_epi16(static_cast<int16_t>(kinds_));
+        const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(kinds_ * kinds_));
+        const __m128i zero = _mm_setzero_si128();
+        for (int half = 0; half < 2; ++half) {
+            __m128i x[5];
+            for (int i = 0; i < 5; ++i)
+                x[i] = half ? _mm_unpackhi_epi8(kind[i], zero) : _mm_unpacklo_epi8(kind[i], zero);
+            const __m128i h = _mm_add_epi16(
+                x[0], _mm_add_epi16(_mm_mullo_epi16(x[1], k), _mm_mullo_epi16(x[2], kk)));
+            const __m128i t = _mm_add_epi16(x[3], _mm_mullo_epi16(x[4], k));
+            _mm_store_si128(reinterpret_cast<__m128i*>(head + 8 * half), h);
+            _mm_store_si128(reinterpret_cast<__m128i*>(tail + 8 * half), t);
+        }
+        // The row of k0 holds a bit for each k1 that may follow it: the low eight kinds' bits in
+        // one byte, the high eight's in another.
+        const __m128i low = _mm_and_si128(_mm_shuffle_epi8(load(pairsLow_), kind[0]),
+                                          _mm_shuffle_epi8(load(kBitLow), kind[1]));
+        const __m128i high = _mm_and_si128(_mm_shuffle_epi8(load(pairsHigh_), kind[0]),
+                                           _mm_shuffle_epi8(load(kBitHigh), kind[1]));
+        const __m128i none = _mm_cmpeq_epi8(_mm_or_si128(low, high), zero);
+        return ~static_cast<unsigned>(_mm_movemask_epi8(none)) & laneMasks_[b];
     }
 
     /// Cells of the window held a byte a cell whose kind is marked in `marks` (a byte a kind, 0
@@ -105,26 +177,30 @@ class LineTable {
 
     /// AnyPaid of the window held a byte a cell, with the byte shuffle (SSSE3 only).
     [[gnu::target("ssse3")]] bool AnyPaidShuffled(const ByteWindow& window) const {
-        uint8_t ids[common::bounds::kMaxLines + 16];
-        const unsigned any = PayIdsShuffled(window, ids);
-        if (any == 0 || everyPayPaid_) return any != 0;
-        unsigned paid = 0;
-        for (size_t j = 0; j < cells_.size(); ++j)
-            paid |= flagsOf_[ids[j]] & kPaid;
-        return paid != 0;
+        const __m128i w =
+            _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
+        const int n = static_cast<int>(cells_.size());
+        alignas(16) uint16_t head[16], tail[16];
+        for (int b = 0; b * 16 < n; ++b)
+            for (unsigned may = BatchShuffled(w, b, head, tail); may != 0; may &= may - 1) {
+                const unsigned j = __builtin_ctz(may);
+                if (flagsOf_[rows_[prefix_[head[j]] + tail[j]]] & kPaid) return true;
+            }
+        return false;
     }
 
-    // Each line's pay index into `ids` (room for a whole last batch of sixteen); returns their
-    // bitwise or.
-    [[gnu::target("ssse3")]] unsigned PayIdsShuffled(const ByteWindow& window, uint8_t* ids) const {
+    // Each line's pay index into `ids` (room for a whole last batch of sixteen); returns the
+    // lines whose index is not 0 (no pay), bit j for line j.
+    [[gnu::target("ssse3")]] uint64_t PayIdsShuffled(const ByteWindow& window, uint8_t* ids) const {
         const __m128i w =
             _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
         const __m128i k = _mm_set1_epi16(static_cast<int16_t>(kinds_));
         const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(kinds_ * kinds_));
         const __m128i zero = _mm_setzero_si128();
         alignas(16) uint16_t head[16], tail[16];
-        unsigned any = 0;
+        uint64_t paying = 0;
         const int n = static_cast<int>(cells_.size());
+        static_assert(common::bounds::kMaxLines <= 64, "a line a bit of the mask");
         for (int b = 0; b * 16 < n; ++b) {
             const Bytes16* mask = &shuffles_[5 * static_cast<size_t>(b)];
             __m128i kind[5];
@@ -147,10 +223,10 @@ class LineTable {
             uint8_t* out = ids + 16 * b;
             for (int j = 0; j < lines; ++j) {
                 out[j] = rows_[prefix_[head[j]] + tail[j]];
-                any |= out[j];
+                paying |= uint64_t{out[j] != 0} << (16 * b + j);
             }
         }
-        return any;
+        return paying;
     }
 #endif
 
@@ -269,6 +345,14 @@ class LineTable {
     /// By batch of sixteen lines and reading position: the cell of each line (lanes past the
     /// last line read nothing).
     std::vector<Bytes16> shuffles_;
+    /// By batch: the lanes that hold a line.
+    std::vector<unsigned> laneMasks_;
+    /// By first kind: the second kinds with which a line can be paid, kinds 0-7 a bit each in
+    /// pairsLow_, 8-15 in pairsHigh_ (worked out from the whole table, so exact).
+    Bytes16 pairsLow_{}, pairsHigh_{};
+    /// By kind: its bit in the low byte (kinds 0-7) and in the high byte (8-15).
+    static constexpr Bytes16 kBitLow = {1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr Bytes16 kBitHigh = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 #endif
 };
 

@@ -221,6 +221,7 @@ ColumnDraw::ColumnDraw(const MachineModel& m) {
     }
     const common::AliasTable alias(weights);
     entries_.resize(n);
+    count_ = static_cast<uint64_t>(n);
     for (int i = 0; i < n; ++i) {
         const common::AliasTable::Column& c = alias.ColumnAt(static_cast<uint32_t>(i));
         entries_[i] = {c.keep, packed[i], packed[c.alias]};
@@ -276,6 +277,14 @@ class ReelRun {
                 // spins by the shared rule.
                 bool opensPick = false;
 #if SLOTS_LINE_SHUFFLE
+                // A line holds no more Bonus symbols than the window: with fewer than the pick
+                // game wants in the window, no line can open it.
+                if (kShuffle && (features >> 4) < common::kBonusesForPickGame) [[likely]] {
+                    s.lines = table_.SumBytesShuffledNoPick(bytes);
+                    const int scatters = static_cast<int>(features & 0xFu);
+                    s.freeSpins = std::max(0, common::FreeSpinsForScatters(scatters));
+                    return;
+                }
                 s.lines = kShuffle ? table_.SumBytesShuffled(bytes, opensPick)
                                    : table_.SumBytes(bytes, opensPick);
 #else
@@ -641,7 +650,8 @@ Tally RunShare(const MachineModel& m, Run& run, uint64_t spins, std::atomic<uint
         sumFourths += x2 * x2;
         maxWin = std::max(maxWin, x);
         t.buckets[BucketOf(x)]++;
-        const double ownX = own / totalBet;
+        // Without free spins the spin's own play is all it brought: the same quotient.
+        const double ownX = own == coins ? x : own / totalBet;
         if (ownX >= maxOwnWin) [[unlikely]] {
             maxOwnCount = ownX == maxOwnWin ? maxOwnCount + 1 : 1;
             maxOwnWin = ownX;

@@ -169,8 +169,8 @@ class ColumnDraw {
     /// bits 24-31 its Scatter count plus 16 times its Bonus count. The draw of an alias table
     /// (common::AliasTable) of the joint odds, with each outcome's column stored in its entry.
     uint32_t Sample(platform::Random& random) const {
-        const uint64_t product = static_cast<uint64_t>(random.Next()) * entries_.size();
-        const Entry& e = entries_[product >> 32];
+        const uint64_t product = static_cast<uint64_t>(random.Next()) * count_;
+        const Entry& e = entries_.data()[product >> 32];
         return static_cast<uint32_t>(product) < e.keep ? e.own : e.alias;
     }
 
@@ -181,6 +181,7 @@ class ColumnDraw {
         uint32_t alias;  ///< the column of the rest
     };
     std::vector<Entry> entries_;
+    uint64_t count_ = 0;  ///< entries_.size(), kept so that a draw need not work it out
 };
 
 /// What a run works out once and its chunks share.

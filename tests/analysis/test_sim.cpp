@@ -290,6 +290,13 @@ TEST_P(LineTableAgainstEvaluation, GivesTheSameLinesOnRandomWindows) {
         if (__builtin_cpu_supports("ssse3")) {
             ASSERT_EQ(table.SumBytesShuffled(bytes, opensPick), table.Sum(window)) << n;
             ASSERT_EQ(opensPick, out.bonusState > 0) << "window " << n;
+            // Too few Bonus symbols for the pick game: only the lines that may pay are read.
+            int bonuses = 0;
+            for (int c : window)
+                bonuses += m.iconInfo[c].iconType == common::IconType::Bonus;
+            if (bonuses < common::kBonusesForPickGame) {
+                ASSERT_EQ(table.SumBytesShuffledNoPick(bytes), table.Sum(window)) << n;
+            }
             ASSERT_EQ(table.AnyPaidShuffled(bytes), paid) << "window " << n;
             ASSERT_EQ(analysis::LineTable::CountShuffled(bytes, scatterMarks), scatters) << n;
         }
