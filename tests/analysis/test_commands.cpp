@@ -27,6 +27,41 @@ std::string Scene(const char* name) {
     return (support::AssetsDir() / "scenes" / name).string();
 }
 
+// The shipped reel machine with `edit` applied to its machine's component, written to `file`.
+fs::path EditedReels(const fs::path& file, const std::function<void(nlohmann::json&)>& edit) {
+    std::ifstream shipped(Scene("VegasReels.json"));
+    nlohmann::json scene = nlohmann::json::parse(shipped);
+    int edited = 0;
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& o) {
+        if (o.contains("components"))
+            for (auto& c : o["components"])
+                if (c["type"] == "VegasSlots") {
+                    edit(c);
+                    ++edited;
+                }
+        if (o.contains("children"))
+            for (auto& child : o["children"])
+                walk(child);
+    };
+    for (auto& o : scene["objects"])
+        walk(o);
+    EXPECT_EQ(edited, 1) << "the shipped scene has one reel machine";
+    std::ofstream(file) << scene.dump();
+    return file;
+}
+
+// The shipped reel machine on its first three lines: the same kinds, names and features, and an
+// exact sheet in a fraction of the time of nine lines (for what the commands print, not for the
+// shipped figures).
+std::string ThreeLineReels(const support::ScratchDir& dir) {
+    return EditedReels(dir / "ThreeLines.json",
+                       [](nlohmann::json& machine) {
+                           auto& lines = machine["linesInfo"]["lineInfo"];
+                           lines.erase(lines.begin() + 3, lines.end());
+                       })
+        .string();
+}
+
 // The one line a refusal prints (log lines of the loaded scene may come before it).
 std::string LastLine(const std::string& text) {
     std::string t = text;
@@ -37,7 +72,9 @@ std::string LastLine(const std::string& text) {
 }
 
 TEST(Commands, ParWritesOnlyJsonWithItsFields) {
-    const Result r = RunSlots({"par", Scene("VegasReels.json"), "--json"});
+    support::ScratchDir dir("analysis");
+    const std::string scene = ThreeLineReels(dir);
+    const Result r = RunSlots({"par", scene, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);  // throws on anything but JSON
     for (const char* field : {"rtp", "line_rtp", "pick_rtp", "free_spins_rtp", "hit_frequency",
@@ -51,13 +88,14 @@ TEST(Commands, ParWritesOnlyJsonWithItsFields) {
     EXPECT_NE(j["notes"].dump().find("uniform"), std::string::npos);
     // The largest line win names its kind as the scene does.
     EXPECT_EQ(j["max_line_win"]["kind_name"], "Wild");
-    const Result text = RunSlots({"par", "VegasReels"});
+    const Result text = RunSlots({"par", scene});
     EXPECT_NE(text.out.find("line bets (5 of Wild, kind 8)"), std::string::npos) << text.out;
 }
 
 TEST(Commands, AShippedSceneCanBeNamedWithoutItsPath) {
-    const Result byName = RunSlots({"par", "VegasReels", "--json"});
-    const Result byFile = RunSlots({"par", Scene("VegasReels.json"), "--json"});
+    // The drop machine's sheet is the quicker to work out; names are found alike for both.
+    const Result byName = RunSlots({"par", "GemDrop", "--json"});
+    const Result byFile = RunSlots({"par", Scene("GemDrop.json"), "--json"});
     ASSERT_EQ(byName.status, 0) << byName.err;
     EXPECT_EQ(nlohmann::json::parse(byName.out)["rtp"], nlohmann::json::parse(byFile.out)["rtp"]);
     const Result unknown = RunSlots({"par", "NoSuchMachine"});
@@ -74,11 +112,12 @@ TEST(Commands, ParOfADropMachineSendsTheDesignerToSim) {
 // With --progress the progress line goes to stderr even when stderr is no terminal, and ends on
 // the finished run; stdout stays the JSON alone. Without it, and off a terminal, stderr is quiet.
 TEST(Commands, TheProgressLineGoesToStderrAndNeverIntoTheReport) {
+    support::ScratchDir dir("analysis");
     const struct {
         std::vector<std::string> args;
         const char* last;
     } runs[] = {
-        {{"par", Scene("VegasReels.json"), "--json"}, "par: 100.0% of the sheet"},
+        {{"par", ThreeLineReels(dir), "--json"}, "par: 100.0% of the sheet"},
         {{"sim", Scene("VegasReels.json"), "--spins", "20000", "--json"},
          "sim: 100.0% of the spins"},
         {{"sim", Scene("GemDrop.json"), "--spins", "5000", "--threads", "2", "--json"},
@@ -458,28 +497,15 @@ TEST(Commands, RefusalsAreOneClearLine) {
     support::ScratchDir dir("analysis");
     { std::ofstream(dir / "broken.json") << "{\"objects\": [ {\"name\": 3} "; }
     // The shipped reel machine with scatters as common as its fruit: free spins never end.
-    std::ifstream shipped(Scene("VegasReels.json"));
-    nlohmann::json scene = nlohmann::json::parse(shipped);
     bool spoiled = false;
-    std::function<void(nlohmann::json&)> spoil = [&](nlohmann::json& o) {
-        if (o.contains("components")) {
-            for (auto& c : o["components"]) {
-                if (c["type"] != "VegasSlots") continue;
-                for (auto& k : c["iconInfo"]) {
-                    if (k["iconType"] != "Scatter") continue;
-                    k["frequency"] = "MostCommon";
-                    spoiled = true;
-                }
-            }
+    EditedReels(dir / "endless.json", [&spoiled](nlohmann::json& machine) {
+        for (auto& k : machine["iconInfo"]) {
+            if (k["iconType"] != "Scatter") continue;
+            k["frequency"] = "MostCommon";
+            spoiled = true;
         }
-        if (o.contains("children"))
-            for (auto& child : o["children"])
-                spoil(child);
-    };
-    for (auto& o : scene["objects"])
-        spoil(o);
+    });
     ASSERT_TRUE(spoiled);
-    std::ofstream(dir / "endless.json") << scene.dump();
 
     struct Case {
         std::vector<std::string> args;
