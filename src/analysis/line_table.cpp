@@ -8,6 +8,18 @@
 
 namespace analysis {
 
+LineStarts::LineStarts(const MachineModel& m) {
+    static_assert(common::bounds::kMaxKinds <= 64, "a bit a kind");
+    kinds_ = m.rules.size();
+    may_.assign(kinds_ * kinds_, 0);
+    for (size_t first = 0; first < kinds_; ++first)
+        for (size_t second = 0; second < kinds_; ++second)
+            for (size_t third = 0; third < kinds_; ++third)
+                if (common::LineMayBePaid(m.rules, static_cast<int>(first),
+                                          static_cast<int>(second), static_cast<int>(third)))
+                    may_[first * kinds_ + second] |= uint64_t{1} << third;
+}
+
 LineTable::LineTable(const MachineModel& m, bool outcomes) {
     // Every kind but the last is drawn; the last never reaches a window.
     kinds_ = static_cast<int>(m.iconInfo.size()) - 1;

@@ -30,6 +30,23 @@
 
 namespace analysis {
 
+/// Which first three kinds of a line (in reading order) can begin a paid run
+/// (common::LineMayBePaid), for any number of kinds, a bit each: a line whose first three kinds
+/// fail it is paid nothing, whatever the rest holds.
+class LineStarts {
+  public:
+    LineStarts() = default;
+    explicit LineStarts(const MachineModel& model);
+    bool May(int first, int second, int third) const {
+        return (may_[static_cast<size_t>(first) * kinds_ + static_cast<size_t>(second)] >> third) &
+               1u;
+    }
+
+  private:
+    size_t kinds_ = 0;
+    std::vector<uint64_t> may_;  ///< by first and second kind: a bit for each third kind
+};
+
 class LineTable {
   public:
     /// Largest number of drawn kinds tabulated (16^5 assignments are worked out when it is made).

@@ -228,7 +228,7 @@ ColumnDraw::ColumnDraw(const MachineModel& m) {
     }
 }
 
-SimTables::SimTables(const MachineModel& m) : lines(m, !m.IsReel()), columns(m) {}
+SimTables::SimTables(const MachineModel& m) : lines(m, !m.IsReel()), columns(m), starts(m) {}
 
 namespace {
 
@@ -240,6 +240,7 @@ class ReelRun {
         : m_(m),
           table_(tables.lines),
           columns_(perCell ? nullptr : &tables.columns),
+          starts_(tables.starts),
           draw_(m.draw),
           rng_(seed),
           amounts_(m.winningAmounts),
@@ -254,6 +255,14 @@ class ReelRun {
         for (int& c : window_)
             c = m.draw.Draw(rng_);
         out_.lines.reserve(m.lines.size());
+        const bool fromLeft = m.order == common::PayoutOrder::fromLeft;
+        for (int j = 0; j < m.lineCount; ++j) {
+            const std::array<int, 5>& c = m.lines[j].cells;
+            firstThree_.push_back(fromLeft ? std::array<int, 3>{c[0], c[1], c[2]}
+                                           : std::array<int, 3>{c[4], c[3], c[2]});
+        }
+        paired_.resize(m.lines.size());
+        pairedLines_.resize(m.lines.size() + 1);
     }
 
     /// Windows come a column at a time from the joint table and are read a byte a cell.
@@ -298,9 +307,11 @@ class ReelRun {
             }
             for (int c = 0; c < kWindowCells; ++c)
                 window_[c] = bytes[c];
-        } else if (table_.Usable() && (features >> 4) < common::kBonusesForPickGame) {
-            // No pick game possible: as above, from the window cell by cell.
-            s.lines = table_.Sum(window_);
+        }
+        if ((features >> 4) < common::kBonusesForPickGame) {
+            // No pick game possible: as above, from the window cell by cell (or, with too many
+            // kinds for the table, by evaluating the lines that can pay).
+            s.lines = table_.Usable() ? table_.Sum(window_) : PairedLinesSum();
             const int scatters = static_cast<int>(features & 0xFu);
             s.freeSpins = std::max(0, common::FreeSpinsForScatters(scatters));
             return;
@@ -309,6 +320,30 @@ class ReelRun {
     }
 
   private:
+    // The line pays of a window that can open no pick game, from the evaluation of the lines
+    // whose first three kinds can begin a paid run (a few of them): the others are paid nothing,
+    // and the pays add up in line order, as Evaluate adds them.
+    float PairedLinesSum() {
+        // The lines' numbers are gathered without a branch: which lines can pay is no guess.
+        int n = 0;
+        for (int j = 0; j < m_.lineCount; ++j) {
+            pairedLines_[n] = j;
+            const std::array<int, 3>& c = firstThree_[j];
+            n += starts_.May(window_[c[0]], window_[c[1]], window_[c[2]]);
+        }
+        if (n == 0) return 0;
+        for (int i = 0; i < n; ++i)
+            paired_[i] = m_.lines[pairedLines_[i]];
+        common::EvaluatePayout(window_, m_.rules, std::span(paired_.data(), n), n, m_.order,
+                               m_.lineBet, MachineKind::Reel, out_);
+        float sum = 0;
+        for (int j = 0; j < n; ++j) {
+            const float v = out_.lines[j].winningValue;
+            sum += v > 0 ? v : 0;
+        }
+        return sum;
+    }
+
     [[gnu::noinline]] void Evaluate(SpinResult& s) {
         common::EvaluatePayout(window_, m_.rules, m_.lines, m_.lineCount, m_.order, m_.lineBet,
                                MachineKind::Reel, out_);
@@ -388,6 +423,10 @@ class ReelRun {
     const MachineModel& m_;
     const LineTable& table_;
     const ColumnDraw* columns_;  ///< null: cell by cell
+    const LineStarts& starts_;
+    std::vector<std::array<int, 3>> firstThree_;  ///< by line: its first three cells, read in order
+    std::vector<common::LineCells> paired_;       ///< the lines PairedLinesSum evaluates
+    std::vector<int> pairedLines_;                ///< their numbers
     const common::SymbolDraw draw_;
     platform::Random rng_;
     std::array<int, kWindowCells> window_{};

@@ -189,6 +189,7 @@ struct SimTables {
     explicit SimTables(const MachineModel& model);
     LineTable lines;
     ColumnDraw columns;
+    LineStarts starts;  ///< for machines with too many kinds for the line table
 };
 
 /// Paid spins one at a time on one generator, each followed through everything it brings, as a

@@ -226,6 +226,16 @@ void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds
                               lineBet, out.lines.data());
 }
 
+bool LineMayBePaid(std::span<const KindRule> kinds, int first, int second, int third) {
+    auto wild = [&kinds](int k) { return kinds[k].type == IconType::Wild; };
+    // Not led by a Wild, the line is read for its first kind (see EvaluateLines).
+    if (wild(first)) return true;
+    const unsigned runs = kinds[first].payingRuns;
+    const bool pair = second == first || wild(second);
+    const bool three = pair && (third == first || wild(third));
+    return pair && (three ? runs != 0 : ((runs >> 2) & 1u) != 0);
+}
+
 void RoundPays(PayoutOutcome& outcome) {
     for (LineOutcome& line : outcome.lines)
         line.winningValue = ToHundredths(line.winningValue);

@@ -85,6 +85,13 @@ void EvaluatePayout(std::span<const int> window, std::span<const KindRule> kinds
                     std::span<const LineCells> lines, int lineCount, PayoutOrder order,
                     Coins lineBet, MachineKind kind, PayoutOutcome& out);
 
+/// Whether a line whose first three kinds (in reading order) are these can be paid at all,
+/// whatever its last two hold: false means EvaluatePayout pays it nothing (its `paid` is false).
+/// A paid run is two cells long at least, so its second cell holds the first one's kind or a
+/// Wild, and a run of exactly two is paid only for a kind that pays pairs; a leading Wild stands
+/// for what follows it, so such a line may always be paid. Kinds must be kinds of `kinds`.
+bool LineMayBePaid(std::span<const KindRule> kinds, int first, int second, int third);
+
 /// What a machine credits for an outcome: every line's pay to the hundredth, as the balance
 /// holds it. The analysis tools take the exact products, so that a tuned multiplier's return is
 /// what they report; the machines round before they pay (ApplyPayout's callers, CalculatePayout).

@@ -242,6 +242,51 @@ TEST(Sim, DropLinesWorthNothingStillCascade) {
     EXPECT_EQ(sim.tally.hits, 0u);
 }
 
+// Machines with more kinds than the line table holds evaluate only the lines whose first three
+// kinds can begin a paid run: no paid line may be among those left out. Twenty kinds, drawn
+// alike so that runs of all lengths come up, with wilds (at the start and inside a run), pairs
+// that pay and pairs that do not, a run of three worth 0, scatters and bonus symbols.
+TEST(Sim, LineStartsLetEveryPaidLineThrough) {
+    std::vector<IconInfo> kinds = BusyKinds();
+    kinds.pop_back();  // NeverDrawn goes last again below
+    for (int k = 0; kinds.size() < 20; ++k)
+        kinds.push_back(Kind("Extra" + std::to_string(k),
+                             k % 5 == 0 ? common::IconType::Wild : common::IconType::Normal,
+                             Frequency::MostCommon, k % 2 ? 2.0f : 0.0f, k % 3 ? 4.0f : 0.0f, 9,
+                             30));
+    for (IconInfo& k : kinds)
+        k.frequency = Frequency::MostCommon;
+    kinds.push_back(NeverDrawn());
+    for (PayoutOrder order : {PayoutOrder::fromLeft, PayoutOrder::fromRight}) {
+        const MachineModel m = BuildModel(ReelConfig(kinds, order));
+        ASSERT_FALSE(analysis::LineTable(m).Usable()) << "more kinds than the table holds";
+        const analysis::LineStarts starts(m);
+        platform::Random random(5);
+        std::array<int, analysis::kWindowCells> window{};
+        common::PayoutOutcome out;
+        int paidLines = 0, passed = 0;
+        for (int n = 0; n < 20'000; ++n) {
+            for (int& c : window)
+                c = m.draw.Draw(random);
+            common::EvaluatePayout(window, m.rules, m.lines, m.lineCount, m.order, m.lineBet,
+                                   m.kind, out);
+            for (int j = 0; j < m.lineCount; ++j) {
+                const std::array<int, 5>& c = m.lines[j].cells;
+                const bool left = order == PayoutOrder::fromLeft;
+                const bool may =
+                    starts.May(window[c[left ? 0 : 4]], window[c[left ? 1 : 3]], window[c[2]]);
+                passed += may;
+                if (!out.lines[j].paid) continue;
+                ++paidLines;
+                ASSERT_TRUE(may) << "window " << n << ", line " << j;
+            }
+        }
+        EXPECT_GT(paidLines, 1000);
+        // The point of it: most lines are left out.
+        EXPECT_LT(passed, 20'000 * m.lineCount / 2);
+    }
+}
+
 class LineTableAgainstEvaluation
     : public testing::TestWithParam<std::tuple<common::MachineKind, PayoutOrder>> {};
 
