@@ -1,6 +1,7 @@
 #include "analysis/sim.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -256,10 +257,23 @@ class ReelRun {
             c = m.draw.Draw(rng_);
         out_.lines.reserve(m.lines.size());
         const bool fromLeft = m.order == common::PayoutOrder::fromLeft;
+        std::vector<std::array<int, 3>> starts;
         for (int j = 0; j < m.lineCount; ++j) {
             const std::array<int, 5>& c = m.lines[j].cells;
-            firstThree_.push_back(fromLeft ? std::array<int, 3>{c[0], c[1], c[2]}
-                                           : std::array<int, 3>{c[4], c[3], c[2]});
+            const std::array<int, 3> three = fromLeft ? std::array<int, 3>{c[0], c[1], c[2]}
+                                                      : std::array<int, 3>{c[4], c[3], c[2]};
+            firstThree_.push_back(three);
+            const auto at = std::find(starts.begin(), starts.end(), three);
+            startOf_.push_back(static_cast<uint8_t>(at - starts.begin()));
+            if (at == starts.end()) starts.push_back(three);
+        }
+        // Lines share their first three cells (there are 27 ways to cross three reels): each
+        // start is read once a window, when there are few enough of them for a mask.
+        if (starts.size() <= 64) {
+            linesOfStart_.assign(starts.size(), 0);
+            for (int j = 0; j < m.lineCount; ++j)
+                linesOfStart_[startOf_[j]] |= uint64_t{1} << j;
+            lineStarts_ = std::move(starts);
         }
         paired_.resize(m.lines.size());
         pairedLines_.resize(m.lines.size() + 1);
@@ -324,16 +338,28 @@ class ReelRun {
     // whose first three kinds can begin a paid run (a few of them): the others are paid nothing,
     // and the pays add up in line order, as Evaluate adds them.
     float PairedLinesSum() {
-        // The lines' numbers are gathered without a branch: which lines can pay is no guess.
         int n = 0;
-        for (int j = 0; j < m_.lineCount; ++j) {
-            pairedLines_[n] = j;
-            const std::array<int, 3>& c = firstThree_[j];
-            n += starts_.May(window_[c[0]], window_[c[1]], window_[c[2]]);
+        if (!lineStarts_.empty()) {
+            // The lines of the starts that may pay, in line order; no branch per start.
+            uint64_t lines = 0;
+            for (size_t i = 0; i < lineStarts_.size(); ++i) {
+                const std::array<int, 3>& c = lineStarts_[i];
+                const uint64_t may = starts_.May(window_[c[0]], window_[c[1]], window_[c[2]]);
+                lines |= linesOfStart_[i] & (0 - may);
+            }
+            for (; lines != 0; lines &= lines - 1)
+                paired_[n++] = m_.lines[std::countr_zero(lines)];
+        } else {
+            // The lines' numbers are gathered without a branch: which lines can pay is no guess.
+            for (int j = 0; j < m_.lineCount; ++j) {
+                pairedLines_[n] = j;
+                const std::array<int, 3>& c = firstThree_[j];
+                n += starts_.May(window_[c[0]], window_[c[1]], window_[c[2]]);
+            }
+            for (int i = 0; i < n; ++i)
+                paired_[i] = m_.lines[pairedLines_[i]];
         }
         if (n == 0) return 0;
-        for (int i = 0; i < n; ++i)
-            paired_[i] = m_.lines[pairedLines_[i]];
         common::EvaluatePayout(window_, m_.rules, std::span(paired_.data(), n), n, m_.order,
                                m_.lineBet, MachineKind::Reel, out_);
         float sum = 0;
@@ -425,6 +451,9 @@ class ReelRun {
     const ColumnDraw* columns_;  ///< null: cell by cell
     const LineStarts& starts_;
     std::vector<std::array<int, 3>> firstThree_;  ///< by line: its first three cells, read in order
+    std::vector<std::array<int, 3>> lineStarts_;  ///< the distinct ones (empty: more than 64)
+    std::vector<uint8_t> startOf_;                ///< by line: its index in lineStarts_
+    std::vector<uint64_t> linesOfStart_;          ///< by start: its lines, a bit each
     std::vector<common::LineCells> paired_;       ///< the lines PairedLinesSum evaluates
     std::vector<int> pairedLines_;                ///< their numbers
     const common::SymbolDraw draw_;

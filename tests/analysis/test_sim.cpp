@@ -284,6 +284,12 @@ TEST(Sim, LineStartsLetEveryPaidLineThrough) {
         EXPECT_GT(paidLines, 1000);
         // The point of it: most lines are left out.
         EXPECT_LT(passed, 20'000 * m.lineCount / 2);
+        // And the simulator that reads only those lines lands on the exact figures.
+        const analysis::ParReport par = analysis::ComputePar(m);
+        const uint64_t spins = 200'000;
+        const SimReport sim = Sim(m, spins);
+        EXPECT_NEAR(sim.LineRtp(), par.lineRtp, 4 * sim.StandardError());
+        ExpectFrequency(sim.HitFrequency(), par.hitFrequency, spins, "hit frequency");
     }
 }
 
