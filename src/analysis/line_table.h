@@ -103,7 +103,7 @@ class LineTable {
     [[gnu::target("ssse3")]] float SumBytesShuffled(const ByteWindow& window,
                                                     bool& opensPick) const {
         uint8_t ids[common::bounds::kMaxLines + 16];
-        return AddPays(PayIdsShuffled(window, ids) != 0, ids, opensPick);
+        return AddPays(PayIdsShuffled(window, ids), ids, opensPick);
     }
 
     /// SumBytesShuffled of a window with too few Bonus symbols for the pick game, so that no
@@ -194,30 +194,29 @@ class LineTable {
 
     /// AnyPaid of the window held a byte a cell, with the byte shuffle (SSSE3 only).
     [[gnu::target("ssse3")]] bool AnyPaidShuffled(const ByteWindow& window) const {
-        const __m128i w =
-            _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
-        const int n = static_cast<int>(cells_.size());
-        alignas(16) uint16_t head[16], tail[16];
-        for (int b = 0; b * 16 < n; ++b)
-            for (unsigned may = BatchShuffled(w, b, head, tail); may != 0; may &= may - 1) {
-                const unsigned j = __builtin_ctz(may);
-                if (flagsOf_[rows_[prefix_[head[j]] + tail[j]]] & kPaid) return true;
-            }
-        return false;
+        // Every line is read, without a branch on which may pay: the drop machine's windows
+        // pay on more lines than the reel machine's, and a branch a line costs more than the
+        // reads.
+        uint8_t ids[common::bounds::kMaxLines + 16];
+        const unsigned any = PayIdsShuffled(window, ids);
+        if (any == 0 || everyPayPaid_) return any != 0;
+        unsigned paid = 0;
+        for (size_t j = 0; j < cells_.size(); ++j)
+            paid |= flagsOf_[ids[j]] & kPaid;
+        return paid != 0;
     }
 
-    // Each line's pay index into `ids` (room for a whole last batch of sixteen); returns the
-    // lines whose index is not 0 (no pay), bit j for line j.
-    [[gnu::target("ssse3")]] uint64_t PayIdsShuffled(const ByteWindow& window, uint8_t* ids) const {
+    // Each line's pay index into `ids` (room for a whole last batch of sixteen); returns their
+    // bitwise or.
+    [[gnu::target("ssse3")]] unsigned PayIdsShuffled(const ByteWindow& window, uint8_t* ids) const {
         const __m128i w =
             _mm_set_epi64x(static_cast<long long>(window.high), static_cast<long long>(window.low));
         const __m128i k = _mm_set1_epi16(static_cast<int16_t>(kinds_));
         const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(kinds_ * kinds_));
         const __m128i zero = _mm_setzero_si128();
         alignas(16) uint16_t head[16], tail[16];
-        uint64_t paying = 0;
+        unsigned any = 0;
         const int n = static_cast<int>(cells_.size());
-        static_assert(common::bounds::kMaxLines <= 64, "a line a bit of the mask");
         for (int b = 0; b * 16 < n; ++b) {
             const Bytes16* mask = &shuffles_[5 * static_cast<size_t>(b)];
             __m128i kind[5];
@@ -240,10 +239,10 @@ class LineTable {
             uint8_t* out = ids + 16 * b;
             for (int j = 0; j < lines; ++j) {
                 out[j] = rows_[prefix_[head[j]] + tail[j]];
-                paying |= uint64_t{out[j] != 0} << (16 * b + j);
+                any |= out[j];
             }
         }
-        return paying;
+        return any;
     }
 #endif
 
