@@ -34,7 +34,7 @@ static void BM_FrameWithBigWinCountUp(benchmark::State& state) {
     p.bigWins = true;
     m.aids.SetPrefs(p);
     SpinEpicWin(f);
-    m.showSettings = state.range(0) == 2;
+    m.settingsPanel.IsOpen() = state.range(0) == 2;
     for (auto _ : state) {
         if (!m.aids.celebration().Counting()) {
             state.PauseTiming();

@@ -46,9 +46,9 @@ void BM_SpinCommit(benchmark::State& state) {
     common::UserData& user = *m.f.user();
     for (auto _ : state) {
         if (state.range(0) == 0)
-            machine.TakeBet(user, 0.1f);
+            machine.book.TakeBet(user, 0.1f);
         else
-            machine.CommitSpin(user, 0.1f);
+            machine.book.CommitSpin(user, 0.1f);
     }
     state.SetLabel(state.range(0) == 0 ? "bet only" : "bet with its outcome");
 }

@@ -113,12 +113,12 @@ void DesktopKeys::FrameUpdate() {
     if (machine && machine->OverlayOpen()) {
         // The overlay hides the machine, so its keys only close it.
         if (input.KeyPressed(Key::Escape) || (machine->showPayTable && input.KeyPressed(Key::P)) ||
-            (machine->showSettings && input.KeyPressed(Key::S)))
+            (machine->settingsPanel.IsOpen() && input.KeyPressed(Key::S)))
             machine->CloseOverlays();
         return;
     }
     if (input.KeyPressed(Key::Escape)) {
-        if (machine && machine->showHistory)
+        if (machine && machine->historyPanel.IsOpen())
             machine->Call("History");  // closes the recall panel first
         else if (machine)
             machine->Call("Lobby");  // refuses by itself while a spin or feature would be lost

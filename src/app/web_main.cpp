@@ -94,7 +94,7 @@ void UpdateStatus(WebGame& g) {
             s["bet"] = m->currentBet;
             s["totalBet"] = m->TotalBet();
             s["payTable"] = m->showPayTable;
-            s["settings"] = m->showSettings;
+            s["settings"] = m->settingsPanel.IsOpen();
             // The deck's buttons are scene objects: where their pictures were drawn last frame
             // (page pixels of the 1280x720 game, origin top left), with their function.
             nlohmann::json deck = nlohmann::json::array();

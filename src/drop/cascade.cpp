@@ -31,13 +31,13 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
         // The step's credit and where the cascade stands, in one commit. A window resumed after
         // its credit is not paid twice.
         std::optional<platform::SettingsStore::Transaction> step;
-        if (play) step.emplace(engine().store());
-        if (!resumedPaid_) CreditPlay(marks.sum);
-        if (play) {
-            play->paidSteps = static_cast<int>(play->steps.size());
-            play->random = engine().random().State();
-            play->tempScatter = tempScatter;
-            StorePlay();
+        if (book.play) step.emplace(engine().store());
+        if (!resumedPaid_) book.Credit(marks.sum);
+        if (book.play) {
+            book.play->paidSteps = static_cast<int>(book.play->steps.size());
+            book.play->random = engine().random().State();
+            book.play->tempScatter = tempScatter;
+            book.StorePlay();
         }
         if (step) step->Commit();
     }
@@ -70,7 +70,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
             }
         }
         std::optional<platform::SettingsStore::Transaction> end;
-        if (play) end.emplace(engine().store());
+        if (book.play) end.emplace(engine().store());
         EndSpin();
         if (end) end->Commit();
         co_return;
@@ -119,12 +119,12 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
     // a cascade never blanks it or shows one step as if it were the whole win.
     PopulateFaceIcons(false);
     CalculatePayout();
-    if (play) {
+    if (book.play) {
         // The refilled window, and the source as its draws left it.
-        play->steps.push_back(CurrentStep());
-        play->tempScatter = tempScatter;
-        play->random = engine().random().State();
-        StorePlay();
+        book.play->steps.push_back(CurrentStep());
+        book.play->tempScatter = tempScatter;
+        book.play->random = engine().random().State();
+        book.StorePlay();
     }
     spinning = true;  // Settling again: the next settle starts the next step
     co_await NextFrame{};
@@ -145,10 +145,10 @@ platform::Routine DropSlots::ExplodeSymbol(int r, int n) {
 }
 
 void DropSlots::EndSpin() {
-    if (play) play->freeSpinsAwarded = tempScatter > 0 ? tempScatter : 0;
+    if (book.play) book.play->freeSpinsAwarded = tempScatter > 0 ? tempScatter : 0;
     if (tempScatter > 0) AwardFreeSpins(true);
-    SettlePlay();
-    StoreFreeSpins();
+    book.Settle();
+    book.StoreFreeSpins();
     if (scattersLeft == 0) LightenButtons();
     dropping = false;
 }

@@ -82,8 +82,8 @@ void DropSlots::SetUp() {
     GenerateLineInfo();
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     // A stored cascade replaces the opening window before the first body is made.
-    ResumeStoredPlay();
-    if (!play) PopulateFaceIcons(false);
+    book.ResumeStored();
+    if (!book.play) PopulateFaceIcons(false);
     UpdateText();
     (void)GenerateNewColumns();
 }
@@ -98,11 +98,11 @@ void DropSlots::ShowWindow(const std::vector<int>& window) {
 void DropSlots::ResumePlay() {
     // The opening fill drops the stored window; its settle starts the cascade step as it
     // would have run, crediting the window unless that was done before the kill.
-    ShowWindow(play->steps.back().window);
+    ShowWindow(book.play->steps.back().window);
     CalculatePayout();
-    tempScatter = play->tempScatter;
-    resumedPaid_ = play->paidSteps >= static_cast<int>(play->steps.size());
-    if (!play->random.empty() && !engine().random().Restore(play->random))
+    tempScatter = book.play->tempScatter;
+    resumedPaid_ = book.play->paidSteps >= static_cast<int>(book.play->steps.size());
+    if (!book.play->random.empty() && !engine().random().Restore(book.play->random))
         platform::log::Warning(
             "the stored cascade's random state does not read; its later "
             "windows are drawn afresh");

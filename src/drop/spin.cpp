@@ -26,7 +26,7 @@ platform::Routine DropSlots::Spin(common::Coins Deduction) {
     // with the bet. The old bodies keep their pictures until they have fallen out.
     PopulateFaceIcons(true);
     CalculatePayout();
-    if (!CommitSpin(*user, Deduction)) {
+    if (!book.CommitSpin(*user, Deduction)) {
         dropping = false;
         co_return;
     }

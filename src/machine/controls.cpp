@@ -1,11 +1,10 @@
-// Buttons, the bet and line steppers, the displays, the lobby and the pay-table overlay.
+// Buttons, the bet and line steppers, the displays, the spin press and the large-bet question.
 #include <algorithm>
 #include <any>
 #include <cmath>
 #include <memory>
 
 #include "machine/slot_machine.h"
-#include "overlays/pay_table.h"
 #include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -190,36 +189,21 @@ void SlotMachine::CountWinUp() {
             UpdateTotalWin(display.textObject.get());
 }
 
-void SlotMachine::PayTable() {
-    showPayTable = true;
-    showSettings = false;
-    confirmReset_ = false;
-}
-
-void SlotMachine::DrawPayTable() {
-    platform::Gui& gui = engine().gui();
-    gui.color = platform::Color::White();
-    if (!showPayTable) return;
-    const Vec2 screen = engine().ScreenSize();
-    const float s = style::Scale(screen);
-    // The picture keeps its shape, as large as the view allows inside a margin, over the machine
-    // dimmed behind it; its close button stands inside its own corner.
-    const float pw = payTableImage && payTableImage->width > 0 ? payTableImage->width
-                                                               : static_cast<float>(kPayTableWidth);
-    const float ph = payTableImage && payTableImage->height > 0
-                         ? payTableImage->height
-                         : static_cast<float>(kPayTableHeight);
-    const float margin = 16 * s;
-    const float fit = std::min((screen.x - 2 * margin) / pw, (screen.y - 2 * margin) / ph);
-    const float w = pw * fit, h = ph * fit;
-    const platform::Rect panel{(screen.x - w) / 2, (screen.y - h) / 2, w, h};
-    gui.Label({0, 0, screen.x, screen.y}, "", platform::FillStyle(style::kScrim));
-    gui.BeginGroup(panel, "", style::Panel());
-    gui.DrawTexture({0, 0, w, h}, payTableImage);
-    const float b = 44 * s;
-    if (gui.Button({w - b - 8 * s, 8 * s, b, b}, "X", style::Button(style::Px(24, screen))))
-        showPayTable = false;
-    gui.EndGroup();
+bool SlotMachine::ConfirmLargeBet(Coins stake) {
+    const UserData* profile = userData.get();
+    if (!settings.confirmLargeBets || !profile || stake <= profile->coins / 2) return true;
+    // Game time (engine().Time()), so a paused or stepped game measures the same 3 seconds.
+    const double now = engine().Time();
+    if (largeBetAskedAt_ >= 0 && now - largeBetAskedAt_ <= kConfirmSeconds &&
+        stake == largeBetAsked_) {
+        largeBetAskedAt_ = -1;
+        Tell({}, 0);
+        return true;
+    }
+    largeBetAskedAt_ = now;
+    largeBetAsked_ = stake;
+    Tell({"Bet " + FormatCoins(stake) + "?", "Tap MAX BET again to confirm"}, kConfirmSeconds);
+    return false;
 }
 
 }  // namespace common

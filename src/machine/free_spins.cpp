@@ -64,7 +64,7 @@ void SlotMachine::EngageScatters() {
         scattersLeft -= 1;
         ++freeSpinsPlayed_;
         RequestSpin(0);
-        StoreFreeSpins();  // a refused request has not stored it
+        book.StoreFreeSpins();  // a refused request has not stored it
         if (scattersLeft == 0) {
             if (platform::SceneObject* p = scatterObject.get()) p->SetActive(false);
         }

@@ -38,7 +38,7 @@ void SlotMachine::PollRewardedVideo() {
 void SlotMachine::RouteInput() {
     platform::Input& input = engine().input();
     // The recall panel covers the machine: its presses are the panel's.
-    if (showHistory) return;
+    if (historyPanel.IsOpen()) return;
     // An open overlay takes the press in its own GUI ("X" and the panel's buttons); what lies
     // hidden behind it must not be hit, or a bet could be taken that the player never saw.
     const bool covered = OverlayOpen();

@@ -304,14 +304,14 @@ void PlayerAids::SetPrefs(const Preferences& p) {
 void PlayerAids::FrameStep() {
     EnsureLoaded();
     const float dt = m_.engine().DeltaTime();
-    if (m_.SpinsTaken() != seenSpins_) {
-        seenSpins_ = m_.SpinsTaken();
+    if (m_.book.SpinsTaken() != seenSpins_) {
+        seenSpins_ = m_.book.SpinsTaken();
         spinOpen_ = true;
-        spinIsFree_ = m_.play && m_.play->freeSpin;
+        spinIsFree_ = m_.book.play && m_.book.play->freeSpin;
     }
     if (spinOpen_ && !m_.SpinInProgress()) {
         spinOpen_ = false;
-        Settled(m_.SpinWin(), m_.SpinBet());
+        Settled(m_.book.SpinWin(), m_.book.SpinBet());
     }
     celebration_.Update(dt);
     if (platform::ParticleEmitter* f = fountain_.get()) {
@@ -426,9 +426,9 @@ void PlayerAids::RunAutoplay(float dt) {
         StopAutoplay(AutoplayEnd::LowBalance);
         return;
     }
-    const uint64_t before = m_.SpinsTaken();
+    const uint64_t before = m_.book.SpinsTaken();
     if (user->CanStake(m_.TotalBet())) m_.object().SendMessage("Spin", std::any(m_.TotalBet()));
-    if (m_.SpinsTaken() == before) {
+    if (m_.book.SpinsTaken() == before) {
         // Refused (the balance cannot pay, or the machine would not take it): asking again every
         // frame would only keep the loop busy.
         StopAutoplay(AutoplayEnd::CannotPay);
@@ -501,7 +501,7 @@ void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
     const float s = turboRect_.h / 58;
     const int font = Px(19 * s);
     // Under a panel they are not drawn at all: the panel covers the deck they stand on.
-    if (m_.OverlayOpen() || m_.showHistory) return;
+    if (m_.OverlayOpen() || m_.historyPanel.IsOpen()) return;
     // Under the pick game's backdrop they show dimmed and do nothing.
     const bool covered = m_.DeckCovered();
     const bool live = !celebration_.Showing() && !menuOpen_ && !pressUsed_ && !covered;

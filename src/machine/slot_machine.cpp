@@ -1,8 +1,12 @@
 #include "machine/slot_machine.h"
 
+#include <cmath>
+#include <exception>
+
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "profile/user_data.h"
+#include "rules/text_format.h"
 
 namespace common {
 
@@ -21,7 +25,7 @@ bool SlotMachine::Idle() const {
     const UserData* profile = userData.get();
     const bool countingUp = profile && profile->fluxCoins != profile->coins;
     // A panel the player is reading, or a celebration, is as much the player's moment as a spin.
-    const bool panelOpen = OverlayOpen() || showHistory || aids.MenuOpen() ||
+    const bool panelOpen = OverlayOpen() || historyPanel.IsOpen() || aids.MenuOpen() ||
                            aids.celebration().Showing() || OfferingCoins();
     return !LobbyBlocked() && !PicksPending() && !countingUp && !panelOpen;
 }
@@ -59,16 +63,6 @@ platform::SoundOutput* SlotMachine::OwnSound() const {
     return object().GetComponent<platform::SoundOutput>();
 }
 
-bool SlotMachine::TakeBet(UserData& user, Coins deduction) {
-    // The profile takes the bet with its experience in one commit (the total bet of the current
-    // settings, free spins too); the spin's own books start only once it has.
-    if (!user.Stake(deduction, TotalBet())) return false;
-    ++spinsTaken_;
-    spinBet_ = TotalBet();
-    spinWin_ = 0;
-    return true;
-}
-
 platform::ParticleEmitter::Emission* SlotMachine::Emission() {
     platform::ParticleEmitter* shower = coinShower.get();
     csEmittion = shower ? &shower->emission : nullptr;
@@ -80,6 +74,69 @@ SlotInfo* SlotMachine::SlotAt(int r, int s) {
     auto& slots = reelInfo[r].slotOrder;
     if (s < 0 || static_cast<size_t>(s) >= slots.size()) return nullptr;
     return &slots[s];
+}
+
+void SlotMachine::Start() {
+    aids.EnsureLoaded();
+}
+
+PlayStep SlotMachine::CurrentStep() const {
+    PlayStep step;
+    step.window = faceIcons;
+    step.scatters = payout_.scatterCount;
+    for (size_t j = 0; j < payout_.lines.size() && j < lineCells_.size(); ++j) {
+        const LineOutcome& o = payout_.lines[j];
+        if (!o.winner && o.winningValue <= 0) continue;
+        PaidLine line;
+        line.line = static_cast<int>(j);
+        line.cells = lineCells_[j].cells;
+        line.runLength = o.runLength;
+        line.credit = o.winningValue > 0 ? o.winningValue : 0;
+        line.bonus = o.bonusCount >= 3 && o.winningValue <= 0;
+        step.credit = ToHundredths(step.credit + line.credit);
+        step.lines.push_back(line);
+    }
+    return step;
+}
+
+std::string SlotMachine::CheckPlay(const PlayRecord& p) {
+    if (p.kind != Kind()) return "it was played on the other kind of machine";
+    if (static_cast<size_t>(p.betIndex) >= betAmounts.size() ||
+        ToHundredths(betAmounts[p.betIndex]) != p.lineBet)
+        return "its bet per line " + FormatCoins(p.lineBet) + " is not in the bet table";
+    if (static_cast<size_t>(p.lines) > linesInfo.lineInfo.size())
+        return "it played " + std::to_string(p.lines) + " lines, the machine has " +
+               std::to_string(linesInfo.lineInfo.size());
+    // The stored windows must pay on today's configuration what they paid then.
+    BuildLineTables();
+    for (size_t i = 0; i < p.steps.size(); ++i) {
+        const PlayStep& step = p.steps[i];
+        for (int kind : step.window)
+            if (kind < 0 || static_cast<size_t>(kind) >= iconInfo.size())
+                return "steps[" + std::to_string(i) + "] shows symbol kind " +
+                       std::to_string(kind) + ", the machine has " +
+                       std::to_string(iconInfo.size());
+        PayoutOutcome outcome;
+        try {
+            EvaluatePayout(step.window, kindRules_, lineCells_, p.lines, payoutOrder, p.lineBet,
+                           Kind(), outcome);
+            RoundPays(outcome);
+        } catch (const std::exception& e) {
+            return std::string("its window does not fit the machine (") + e.what() + ")";
+        }
+        Coins credit = 0;
+        for (const LineOutcome& o : outcome.lines)
+            if (o.winningValue > 0) credit = ToHundredths(credit + o.winningValue);
+        if (std::fabs(credit - step.credit) > 0.005)
+            return "steps[" + std::to_string(i) + "] paid " + FormatCoins(step.credit) +
+                   ", the machine's lines pay " + FormatCoins(credit) + " for it";
+    }
+    return {};
+}
+
+std::string SlotMachine::LobbyRefusal() const {
+    if (scattersLeft > 0) return "Finish your free spins first";
+    return "Wait for the spin to finish";
 }
 
 const platform::OperationTable& SlotMachine::Operations() const {

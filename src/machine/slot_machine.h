@@ -2,13 +2,18 @@
 // What the reel machine and the drop machine share: their common fields, the pay-line layout and
 // line boxes, the pay-line evaluation wrapper, the controls and displays, the win presentation,
 // the free-spin countdown, the rewarded-video poll and the input routing. Each machine derives
-// from SlotMachine and fills the hooks where the two differ.
+// from SlotMachine and fills the hooks where the two differ. The parts it owns have headers of
+// their own: the play book (a play's money), the player aids, and the panels in overlays/.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "machine/play_book.h"
 #include "machine/player_aids.h"
+#include "overlays/coin_offer.h"
+#include "overlays/history_panel.h"
 #include "overlays/message_panel.h"
+#include "overlays/settings_panel.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/object.h"
@@ -62,7 +67,7 @@ class SlotMachine : public platform::Component {
     bool displayWinningEffects = false;
     bool generatingLine = false;
     bool showPayTable = false;
-    bool showSettings = false;
+    SettingsPanel settingsPanel;
     /// The player's settings, read from the store at Start (or at the aids' first use) and written
     /// by the settings panel and the deck's switches.
     Preferences settings;
@@ -124,11 +129,12 @@ class SlotMachine : public platform::Component {
     virtual void DrawPayTable();
     /// Opens the settings panel, or closes it when open (the deck's settings button, key S).
     virtual void Settings();
-    /// The settings panel, while showSettings (after the pay table in the GUI pass).
+    /// The settings panel, while open (after the pay table in the GUI pass); stores what the
+    /// player changed there, and resets progress when asked to.
     virtual void DrawSettings();
     /// The pay table or the settings panel is up: presses on the machine and its keys do
     /// nothing then but close it, since the player cannot see what they would hit.
-    bool OverlayOpen() const { return showPayTable || showSettings; }
+    bool OverlayOpen() const { return showPayTable || settingsPanel.IsOpen(); }
     void CloseOverlays();
     /// Reads the player's settings and hands their volumes to the engine.
     void Start() override;
@@ -223,10 +229,6 @@ class SlotMachine : public platform::Component {
     virtual void AutoPick() {}
     /// How loud the machine's own bonus music plays now (0 to 1); background music ducks under it.
     virtual float BonusMusicLevel() const { return 0; }
-    /// Spins taken since set-up (free spins too), and the total bet and the win of the last one.
-    uint64_t SpinsTaken() const { return spinsTaken_; }
-    Coins SpinBet() const { return spinBet_; }
-    Coins SpinWin() const { return spinWin_; }
     /// The balance cannot pay the total bet (and no free spin would pay it instead).
     bool ShortOfCoins() const;
     /// Says "Not enough coins" over the machine for a few seconds, with the ways to get coins:
@@ -234,6 +236,7 @@ class SlotMachine : public platform::Component {
     void OfferCoins();
     /// The offer is up.
     bool OfferingCoins() const;
+    CoinOffer coinOffer;
     /// With "Confirm large bets" on, a MAX BET stake above half the balance goes ahead only when
     /// asked for twice within kConfirmSeconds of game time; the first ask says "Bet 900? Tap MAX
     /// BET again". True: go ahead (always with the setting off).
@@ -261,20 +264,13 @@ class SlotMachine : public platform::Component {
     platform::SceneView* MachineView() const;
     platform::SoundOutput* OwnSound() const;
 
-    /// A spin's bet: UserData::Stake (the bet with the total bet as experience, in one commit),
-    /// and the start of the spin's own books. False, changing nothing, when the balance cannot
-    /// pay it (UserData::CanStake).
-    [[nodiscard]] bool TakeBet(UserData& user, Coins deduction);
-    /// The spin's one commit, once its window is evaluated: the bet and its experience (TakeBet),
-    /// the decided play and, for a free spin, the free spins still to come. False, storing
-    /// nothing, when the balance cannot pay the bet: the spin must not go on.
-    [[nodiscard]] bool CommitSpin(UserData& user, Coins deduction);
-
-    // --- plays (plays.cpp, history_panel.cpp) --------------------------------------------------
-    /// The play from its bet to its settlement; empty between plays.
-    std::optional<PlayRecord> play;
+    // --- plays (play_book.*) and their recall (overlays/history_panel.*) ------------------------
+    /// The play's money: bet, credits, settlement, stored free spins, resumption.
+    PlayBook book{*this};
+    /// The window just evaluated, as a step of the play.
+    PlayStep CurrentStep() const;
     /// The recall panel: the last plays, one chosen, and the session's and profile's figures.
-    bool showHistory = false;
+    HistoryPanel historyPanel;
     /// Opens (reading the stored plays) or closes the recall panel.
     virtual void History();
     /// The History button, the panel and the message panel; the end of each GUI pass.
@@ -300,54 +296,19 @@ class SlotMachine : public platform::Component {
     const platform::OperationTable& Operations() const override;
 
   protected:
-    // The life of a play. Each step that moves money writes the play in the same commit, so a
-    // kill at any moment leaves the store with the play either before or after that step.
-    /// The window just evaluated, as a step of the play.
-    PlayStep CurrentStep() const;
-    /// Credits part of the play's win (inside the caller's commit).
-    void CreditPlay(Coins amount);
-    /// Writes the open play as it stands.
-    void StorePlay();
-    /// Closes the open play: kept for recall, counted in the totals, the stored play cleared
-    /// (inside the caller's commit).
-    void SettlePlay();
-    /// Writes the free spins still to come, or clears them when none are left.
-    void StoreFreeSpins();
-    /// At start: takes up free spins and an unsettled play the store holds for this machine's
-    /// scene. A play that cannot be resumed is refunded with a warning; the machine then starts
-    /// as usual. Calls ResumePlay with a play that can be.
-    void ResumeStoredPlay();
-    /// A stored unfinished play that was settled (its number is in the recall log, or it says
-    /// so): cleared with a warning, into the recall log when it is not there, nothing paid.
-    void ClearSettledPlay(const PlayRecord& p);
-    /// Credits the windows of the resumed play before its last that are stored as unpaid (in
-    /// one commit, with a warning): a cascade owes at most its last window.
-    void PayPassedWindows();
+    // The play book resumes a stored play through the hooks below and keeps the free-spin run's
+    // counts.
+    friend class PlayBook;
     /// Why this machine cannot finish `p` (its configuration changed); empty when it can.
     virtual std::string CheckPlay(const PlayRecord& p);
     /// Finishes a stored play from where it stood (play is set, the bet and lines restored).
     virtual void ResumePlay() {}
     /// Shows a step's window on the machine at rest.
     virtual void ShowWindow(const std::vector<int>& /*window*/) {}
-    void DrawHistoryPanel();
-    /// The figures of this session (since the game started), kept on the player object so
-    /// they outlive the machine; nullptr without a player.
-    PlayTotals* SessionTotals();
-
-    /// The panel's plays, newest first: read when it opens, each parsed when its row is first
-    /// shown (a page at a time, so that opening costs one read of the log).
-    std::vector<std::string> historyText_;
-    std::vector<std::optional<PlayRecord>> history_;
-    std::vector<bool> historyParsed_;
-    /// Play i of the panel; nullptr for one that does not parse (warned about once).
-    const PlayRecord* HistoryPlay(int i);
-    int historyChoice_ = -1;
-    int historyPage_ = 0;
     Message notice_;
     double noticeUntil_ = 0;
     /// Credited but not won (the video's reward): the WIN display does not count it.
     double creditNotWon_ = 0;
-    int storedFreeSpins_ = -1;  ///< what the store holds, -1 unknown
     bool deckCovered_ = false;  ///< the deck was last tinted as covered
     bool winShowOn_ = false;
     float winShowTime_ = 0;
@@ -363,18 +324,12 @@ class SlotMachine : public platform::Component {
     /// The cells of line i's winning run, in reading order.
     std::vector<int> RunCells(size_t i) const;
     platform::ParticleEmitter::Emission* Emission();
-    uint64_t spinsTaken_ = 0;
-    Coins spinBet_ = 0;
-    Coins spinWin_ = 0;
-    bool confirmReset_ = false;    ///< the panel asks whether to reset progress
-    double offerUntil_ = -1;       ///< the "Not enough coins" offer stays up until then
     double largeBetAskedAt_ = -1;  ///< game time of the MAX BET that asked for a second tap
     Coins largeBetAsked_ = 0;      ///< the stake it asked about
-    void DrawCoinOffer();
-    bool winCounting_ = false;  ///< the WIN display was counting up in the last frame
-    int freeSpinRun_ = 0;       ///< free spins awarded since the run began
-    int freeSpinsPlayed_ = 0;   ///< of those, requested so far
-    int lastAward_ = 0;         ///< the last award, shown until awardUntil_
+    bool winCounting_ = false;     ///< the WIN display was counting up in the last frame
+    int freeSpinRun_ = 0;          ///< free spins awarded since the run began
+    int freeSpinsPlayed_ = 0;      ///< of those, requested so far
+    int lastAward_ = 0;            ///< the last award, shown until awardUntil_
     double awardUntil_ = -1;
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
@@ -386,14 +341,6 @@ class SlotMachine : public platform::Component {
     PayoutOutcome payout_;
 };
 
-/// Refunds the unsettled play's bet in one commit (to the live profile when there is one) and
-/// clears the play, with a warning that gives `why`. For a stored play that cannot be resumed.
-void RefundOpenPlay(platform::SettingsStore& store, const std::string& why, UserData* user);
-/// For a machine that cannot be opened: refunds the unsettled play's bet when the play is
-/// `scene`'s and drops the free spins still to come there, in one commit, with one warning that
-/// gives `why` and what was done. Whatever else the store holds stays as it is.
-void AbandonStoredPlays(platform::SettingsStore& store, const std::string& scene,
-                        const std::string& why, UserData* user);
 /// Tints a deck button's picture (its material made its own first, so that buttons built from
 /// one template are tinted apart).
 void TintButton(platform::SceneObject& button, platform::Color tint);

@@ -27,7 +27,7 @@ void SlotMachine::AddCoins(Coins amount, bool increment) {
         credited = ToHundredths(profile->coins - before);
     }
     totalPayout = ToHundredths(totalPayout + credited);
-    spinWin_ = ToHundredths(spinWin_ + credited);
+    book.Credited(credited);
 }
 
 void SlotMachine::AddExperience(double amount) {

@@ -21,7 +21,7 @@ class SettingsStore;
 
 namespace common {
 
-// The stored keys of plays are in the table of stored keys (common/stored_keys.h).
+// The stored keys of plays are in the table of stored keys (profile/stored_keys.h).
 /// The record log of the settled plays, and how many of them are kept.
 inline constexpr const char* kPlayLog = "plays";
 inline constexpr int kPlaysKept = 100;

@@ -97,7 +97,7 @@ inline constexpr StoredKey AutoplayStopWinAbove{"AutoplayStopWinAbove", StoredTy
 inline constexpr StoredKey AutoplayStopBalanceBelow{
     "AutoplayStopBalanceBelow", StoredType::Number, 0, "", Durability::Normal, "Preferences"};
 
-// --- plays: written only by SlotMachine (common/plays.cpp), each with the money it goes with ---
+// --- plays: written only by the play book (machine/play_book.cpp), with the money they go with
 // A lone write of these never moves the balance: it stores where a play stands (a cascade's
 // refilled window, the free spins left after a refused request). A power cut may take back such
 // a write, and the resume then stands one step earlier, from where it draws the same again.

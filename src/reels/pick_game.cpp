@@ -125,8 +125,8 @@ Routine VegasSlots::BonusFade() {
                                : 0;
     }
     // A resumed game shows the prizes already picked, and they cannot be picked again.
-    if (play && play->pickGame) {
-        for (int i : play->pickGame->picked) {
+    if (book.play && book.play->pickGame) {
+        for (int i : book.play->pickGame->picked) {
             if (static_cast<size_t>(i) >= bonusInfo.bonusItemInfo.size()) continue;
             if (SceneObject* o = bonusInfo.bonusItemInfo[i].object.get()) {
                 ShowPicked(static_cast<size_t>(i));
@@ -134,7 +134,7 @@ Routine VegasSlots::BonusFade() {
                     value->displayValue = true;
             }
         }
-        picksOffered_ = play->pickGame->picks;
+        picksOffered_ = book.play->pickGame->picks;
     }
     pickingOpen_ = true;
     // With nothing to pick (no item left in the scene) the game must still close.
@@ -169,14 +169,14 @@ void VegasSlots::ClickBonus(Vec3 position) {
     }
     if (!listed) SetItemPickable(*hit->object, false);  // it cannot be picked twice either
     --picks;
-    if (play && play->pickGame) {
+    if (book.play && book.play->pickGame) {
         // Each pick is kept at once: a game resumed after a kill shows it and owes its prize.
         for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i)
             if (bonusInfo.bonusItemInfo[i].object.get() == hit->object)
-                play->pickGame->picked.push_back(static_cast<int>(i));
-        play->pickGame->owed = bonusWinnings;
+                book.play->pickGame->picked.push_back(static_cast<int>(i));
+        book.play->pickGame->owed = bonusWinnings;
         platform::SettingsStore::Transaction t(engine().store());
-        StorePlay();
+        book.StorePlay();
         t.Commit();
     }
     if (auto* label = bonusInfo.bonusAmountText.get()) label->text = common::FormatInteger(picks);
@@ -256,9 +256,9 @@ Routine VegasSlots::EndBonusGame() {
     {
         // The prizes and the play's settlement: one commit.
         platform::SettingsStore::Transaction t(engine().store());
-        if (play) play->pickCredit = bonusWinnings;
-        CreditPlay(bonusWinnings);  // the bonus earns no experience
-        SettlePlay();
+        if (book.play) book.play->pickCredit = bonusWinnings;
+        book.Credit(bonusWinnings);  // the bonus earns no experience
+        book.Settle();
         t.Commit();
     }
     displayWinningEffects = true;

@@ -35,7 +35,7 @@ void VegasSlots::Spin(common::Coins Deduction) {
     // The outcome is decided before the reels move and leaves the store with the bet.
     GenerateNewReels();
     CalculatePayout();
-    if (!CommitSpin(*user, Deduction)) {
+    if (!book.CommitSpin(*user, Deduction)) {
         LightenButtons();
         return;
     }
@@ -115,7 +115,7 @@ void VegasSlots::FinishSpin() {
     // Everything the spin won moves in one commit: the credit, the free spins and an open pick
     // game with its prizes laid out; without a pick game the play is settled with it.
     platform::SettingsStore::Transaction settle(engine().store());
-    if (play) play->freeSpinsAwarded = tempScatter;
+    if (book.play) book.play->freeSpinsAwarded = tempScatter;
     // A pick game won by the same spin plays its own sounds; the free-spin cue would clash.
     if (tempScatter > 0) AwardFreeSpins(tempBonusState == 0);
 
@@ -128,20 +128,20 @@ void VegasSlots::FinishSpin() {
     }
 
     if (sum > 0) {
-        CreditPlay(sum);
+        book.Credit(sum);
         displayWinningEffects = true;
     }
-    if (play) {
-        play->paidSteps = 1;
+    if (book.play) {
+        book.play->paidSteps = 1;
         if (inBonusGame) {
-            play->picks = picks;
-            play->pickGame = common::PickGame{bonusInfo.winningAmounts, {}, picks, 0};
-            StorePlay();
+            book.play->picks = picks;
+            book.play->pickGame = common::PickGame{bonusInfo.winningAmounts, {}, picks, 0};
+            book.StorePlay();
         } else {
-            SettlePlay();
+            book.Settle();
         }
     }
-    StoreFreeSpins();
+    book.StoreFreeSpins();
     settle.Commit();
     if (scattersLeft == 0) LightenButtons();
 

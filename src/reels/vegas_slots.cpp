@@ -106,7 +106,7 @@ void VegasSlots::FrameUpdate() {
     if (!resumeChecked_) {
         // At the first update rather than at set-up: the profile and the lines are ready then.
         resumeChecked_ = true;
-        ResumeStoredPlay();
+        book.ResumeStored();
     }
 
     PollRewardedVideo();
@@ -344,9 +344,9 @@ void VegasSlots::ShowWindow(const std::vector<int>& window) {
 }
 
 void VegasSlots::ResumePlay() {
-    ShowWindow(play->steps[0].window);
+    ShowWindow(book.play->steps[0].window);
     CalculatePayout();  // the lines and features of the stored window, as at its spin
-    if (play->paidSteps == 0) {
+    if (book.play->paidSteps == 0) {
         // The reels stand on the decided window: stopping the last one hands out its win.
         spinning = true;
         DarkenButtons();
@@ -356,7 +356,7 @@ void VegasSlots::ResumePlay() {
         return;
     }
     // The line win is paid; the pick game reopens with its prizes and picks.
-    const common::PickGame& game = *play->pickGame;
+    const common::PickGame& game = *book.play->pickGame;
     for (common::LineInfo& line : linesInfo.lineInfo)
         line.winner = false;
     tempScatter = 0;

@@ -80,8 +80,14 @@ TEST(AdsViewer, AReadyInterstitialWaitsUntilTheMachineIsIdle) {
          }},
         // A panel the player is reading is never covered either.
         {"the pay table", [](auto& m, bool on) { m.showPayTable = on; }},
-        {"the settings panel", [](auto& m, bool on) { m.showSettings = on; }},
-        {"the History panel", [](auto& m, bool on) { m.showHistory = on; }},
+        {"the settings panel",
+         [](auto& m, bool on) {
+             if (m.settingsPanel.IsOpen() != on) m.Settings();
+         }},
+        {"the History panel",
+         [](auto& m, bool on) {
+             if (m.historyPanel.IsOpen() != on) m.History();
+         }},
         {"the autoplay menu",
          [](auto& m, bool on) {
              if (on)

@@ -78,7 +78,7 @@ TEST_F(AutoplayWindow, PlaysItsSpinsFromTheMenuAndShowsItself) {
     TapButton("AUTO");
     ASSERT_TRUE(machine->aids.MenuOpen());
     TapButton("10");
-    const uint64_t before = machine->SpinsTaken();
+    const uint64_t before = machine->book.SpinsTaken();
     TapButton("START");
     Step();
     ASSERT_TRUE(machine->aids.AutoplayRunning());
@@ -89,7 +89,7 @@ TEST_F(AutoplayWindow, PlaysItsSpinsFromTheMenuAndShowsItself) {
 
     ASSERT_TRUE(StepUntil([&] { return !machine->aids.AutoplayRunning(); }, 180));
     EXPECT_EQ(machine->aids.LastAutoplayEnd(), common::AutoplayEnd::Done);
-    EXPECT_GE(machine->SpinsTaken() - before, 10u) << "ten paid spins, and any free spins won";
+    EXPECT_GE(machine->book.SpinsTaken() - before, 10u) << "ten paid spins, and any free spins won";
     EXPECT_TRUE(apptest::Near(AutoButtonColour(), idle));
 }
 
@@ -97,12 +97,12 @@ TEST_F(AutoplayWindow, SpaceStopsIt) {
     TapButton("AUTO");
     TapButton("No limit");
     TapButton("START");
-    ASSERT_TRUE(StepUntil([&] { return machine->SpinsTaken() >= 2; }, 30));
+    ASSERT_TRUE(StepUntil([&] { return machine->book.SpinsTaken() >= 2; }, 30));
     session->desktop().PushKey(platform::Key::Space);
     Step();
     EXPECT_FALSE(machine->aids.AutoplayRunning());
     EXPECT_EQ(machine->aids.LastAutoplayEnd(), common::AutoplayEnd::Pressed);
-    const uint64_t spins = machine->SpinsTaken();
+    const uint64_t spins = machine->book.SpinsTaken();
     bool freeSpins = machine->scattersLeft > 0;
     StepUntil(
         [&] {
@@ -111,7 +111,7 @@ TEST_F(AutoplayWindow, SpaceStopsIt) {
         },
         10);
     if (!freeSpins) {
-        EXPECT_EQ(machine->SpinsTaken(), spins) << "no spin after it stopped";
+        EXPECT_EQ(machine->book.SpinsTaken(), spins) << "no spin after it stopped";
     }
 }
 

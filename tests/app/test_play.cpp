@@ -290,7 +290,7 @@ TEST_F(PlayTest, TheSettingsPanelOpensFromTheDeckAndItsChoiceOutlivesTheSession)
     ASSERT_TRUE(m);
     platform::Image before = Shot();
     Tap(ButtonPoint(*m, ButtonInfo::FunctionType::Settings));
-    ASSERT_TRUE(m->showSettings);
+    ASSERT_TRUE(m->settingsPanel.IsOpen());
     platform::Image panel = Shot();
     EXPECT_GT(CountDiffering(before, panel, {360, 160, 560, 400}), 560 * 400 / 3)
         << "the panel covers the middle of the machine";
@@ -308,11 +308,11 @@ TEST_F(PlayTest, TheSettingsPanelOpensFromTheDeckAndItsChoiceOutlivesTheSession)
     Step();
     EXPECT_TRUE(PanelButton(engine(), "Reduced motion", "ON"));
     Press(Key::S);
-    EXPECT_FALSE(m->showSettings) << "S closes it";
+    EXPECT_FALSE(m->settingsPanel.IsOpen()) << "S closes it";
     Press(Key::S);
-    EXPECT_TRUE(m->showSettings) << "and opens it";
+    EXPECT_TRUE(m->settingsPanel.IsOpen()) << "and opens it";
     Press(Key::Escape);
-    EXPECT_FALSE(m->showSettings);
+    EXPECT_FALSE(m->settingsPanel.IsOpen());
     Step();
     EXPECT_EQ(engine().CurrentScene(), "VegasReels") << "Escape closed only the panel";
 

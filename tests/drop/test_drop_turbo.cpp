@@ -27,11 +27,11 @@ Session Play(bool turbo) {
     m.aids.StartAutoplay(c);
     const double start = f.h->Time();
     Session s;
-    uint64_t seen = m.SpinsTaken();
+    uint64_t seen = m.book.SpinsTaken();
     EXPECT_TRUE(f.h.StepUntil(
         [&] {
-            if (m.SpinsTaken() != seen) {
-                seen = m.SpinsTaken();
+            if (m.book.SpinsTaken() != seen) {
+                seen = m.book.SpinsTaken();
                 s.balances.push_back(f.user()->coins);
             }
             return !m.aids.AutoplayRunning();

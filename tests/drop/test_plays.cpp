@@ -109,7 +109,8 @@ TEST(DropPlays, AResumedCascadeEndsWhereTheUninterruptedOneEnds) {
             ASSERT_TRUE(f.StepUntilIdle());
             m.scriptedWindows.push_back(kMiddleFive);
             (void)m.Spin(m.TotalBet());
-            ASSERT_TRUE(f.h.StepUntil([&] { return m.play && point.reached(*m.play); }, 20));
+            ASSERT_TRUE(
+                f.h.StepUntil([&] { return m.book.play && point.reached(*m.book.play); }, 20));
             saved = SavePlay(f.h->store());
         }
         DropFixture f(Restart(saved));
@@ -139,7 +140,10 @@ TEST(DropPlays, WindowsStoredAsUnpaidBeforeTheLastArePaidOnceAtTheRestart) {
         m.scriptedWindows.push_back(kMiddleFive);
         (void)m.Spin(m.TotalBet());
         ASSERT_TRUE(f.h.StepUntil(
-            [&] { return m.play && m.play->paidSteps == 1 && m.play->steps.size() == 2; }, 20));
+            [&] {
+                return m.book.play && m.book.play->paidSteps == 1 && m.book.play->steps.size() == 2;
+            },
+            20));
         saved = SavePlay(f.h->store());
     }
     // The store says neither window is paid, and the balance agrees.

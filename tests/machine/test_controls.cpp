@@ -164,7 +164,7 @@ TEST_F(Controls, MissesAndOperationsTheMachineLacksDoNothing) {
     EXPECT_FALSE(m.showPayTable);
     EXPECT_TRUE(m.spinMessages.empty());
     EXPECT_EQ(m.maxBetCalls, 0);
-    EXPECT_FALSE(m.showSettings);
+    EXPECT_FALSE(m.settingsPanel.IsOpen());
     EXPECT_EQ(m.Operations().Find("EarnCredits"), nullptr);
 }
 

@@ -68,7 +68,7 @@ struct Panel : ::testing::Test {
 TEST_F(Panel, TheSettingsButtonOpensItAndTheXClosesIt) {
     EXPECT_TRUE(rig.h.GuiWithText("SETTINGS").empty());
     Press(FunctionType::Settings);
-    EXPECT_TRUE(m.showSettings);
+    EXPECT_TRUE(m.settingsPanel.IsOpen());
     rig.h.Step(1);
     ASSERT_EQ(rig.h.GuiWithText("SETTINGS").size(), 1u);
     for (const char* row :
@@ -93,7 +93,7 @@ TEST_F(Panel, TheSettingsButtonOpensItAndTheXClosesIt) {
     }
     ASSERT_TRUE(rig.h.PressGuiButton("X"));
     rig.h.Step(1);
-    EXPECT_FALSE(m.showSettings);
+    EXPECT_FALSE(m.settingsPanel.IsOpen());
     rig.h.Step(1);
     EXPECT_TRUE(rig.h.GuiWithText("SETTINGS").empty());
 }
@@ -244,7 +244,7 @@ TEST_F(Panel, AnOpenOverlayKeepsEveryPressOffTheMachine) {
         EXPECT_TRUE(m.spinMessages.empty());
         EXPECT_EQ(m.currentBet, 3);
         EXPECT_EQ(lobbies, 0);
-        EXPECT_TRUE(overlay == FunctionType::PayTable ? m.showPayTable : m.showSettings);
+        EXPECT_TRUE(overlay == FunctionType::PayTable ? m.showPayTable : m.settingsPanel.IsOpen());
         m.CloseOverlays();
         rig.h.Step(1);
     }

@@ -86,7 +86,7 @@ TEST(Money, TheLargestLineBetIsTakenAndPaidToTheHundredth) {
     EXPECT_EQ(p.steps[0].lines[0].credit, 49'999.95);
     EXPECT_EQ(p.steps[0].lines[1].credit, 99'999.9);
     EXPECT_EQ(p.won, 149'999.85);
-    EXPECT_EQ(m.SpinWin(), 149'999.85);
+    EXPECT_EQ(m.book.SpinWin(), 149'999.85);
     EXPECT_EQ(m.totalPayout, 149'999.85);
     ExpectBooksBalance(history);
 }
@@ -211,7 +211,7 @@ TEST(Money, WhatTheBalanceCanPayIsDecidedByOneRule) {
         m.aids.StartAutoplay(choice);
         ASSERT_TRUE(f.h.StepUntil([&] { return !m.aids.AutoplayRunning(); }, 30));
         EXPECT_EQ(m.aids.LastAutoplayEnd(), common::AutoplayEnd::Done);
-        EXPECT_EQ(m.SpinsTaken(), 1u);
+        EXPECT_EQ(m.book.SpinsTaken(), 1u);
         EXPECT_EQ(f.user()->coins, 0);
     }
     // A bet the profile refuses is no spin: nothing of it is booked or stored.
@@ -220,9 +220,9 @@ TEST(Money, WhatTheBalanceCanPayIsDecidedByOneRule) {
         auto& m = f.machine();
         f.h.Step();
         platform::SettingsStore& store = f.h->store();
-        EXPECT_FALSE(m.CommitSpin(*f.user(), 5000));
-        EXPECT_EQ(m.SpinsTaken(), 0u);
-        EXPECT_FALSE(m.play);
+        EXPECT_FALSE(m.book.CommitSpin(*f.user(), 5000));
+        EXPECT_EQ(m.book.SpinsTaken(), 0u);
+        EXPECT_FALSE(m.book.play);
         EXPECT_FALSE(store.HasKey(common::keys::PlayOpen.name));
         EXPECT_FALSE(store.HasKey(common::keys::PlayOpenBet.name));
         EXPECT_EQ(common::ReadTotals(store).plays, 0);
@@ -231,7 +231,7 @@ TEST(Money, WhatTheBalanceCanPayIsDecidedByOneRule) {
         m.currentBet = 3;
         m.Spin(5000);
         EXPECT_FALSE(m.spinning);
-        EXPECT_EQ(m.SpinsTaken(), 0u);
+        EXPECT_EQ(m.book.SpinsTaken(), 0u);
     }
 }
 
@@ -253,7 +253,7 @@ TEST(Money, TheBalanceStopsAtItsCap) {
         const auto history = common::ReadHistory(f.h->store());
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].won, 10) << "what the balance took of the 15";
-        EXPECT_EQ(m.SpinWin(), 10);
+        EXPECT_EQ(m.book.SpinWin(), 10);
         ExpectBooksBalance(history);
     }
     // A stored balance above it is repaired, with a warning, in the store too.

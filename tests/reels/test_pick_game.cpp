@@ -345,7 +345,7 @@ TEST(PickGame, TheDeckIsDimmedAndDeadUnderTheBackdrop) {
     f.h.Step(2);
     EXPECT_FALSE(f.h.PressGuiButton("TURBO"));
     f.h.Step();
-    EXPECT_FALSE(m.showSettings);
+    EXPECT_FALSE(m.settingsPanel.IsOpen());
     EXPECT_EQ(m.aids.Turbo(), turbo);
 
     for (int i = 0; i < 3; ++i) {

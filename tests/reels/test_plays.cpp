@@ -323,7 +323,7 @@ TEST(Plays, AStoreOfThePreviousVersionOpensAndPlaysOn) {
         EXPECT_EQ(f.user()->coins, 500.0f);
         EXPECT_EQ(f.user()->level, 2);
         EXPECT_EQ(m.scattersLeft, 0);
-        EXPECT_FALSE(m.play) << "an old store holds no unsettled play";
+        EXPECT_FALSE(m.book.play) << "an old store holds no unsettled play";
         m.History();
         f.h.Step();
         EXPECT_EQ(f.h.GuiWithText("No plays yet").size(), 1u);
@@ -376,7 +376,7 @@ TEST(Plays, TheHistoryPanelListsTheLastPlaysNewestFirstAndShowsTheChosenOne) {
     f.h.Step();
     ASSERT_TRUE(f.h.PressGuiButton("History"));
     f.h.Step();
-    ASSERT_TRUE(m.showHistory);
+    ASSERT_TRUE(m.historyPanel.IsOpen());
     f.h.Step();  // drawn from the frame after the press
     std::vector<std::string> rows;
     for (const platform::GuiCommand& c : f.h->LastDrawList().gui)
@@ -406,7 +406,7 @@ TEST(Plays, TheHistoryPanelListsTheLastPlaysNewestFirstAndShowsTheChosenOne) {
     EXPECT_EQ(m.acceptedSpins, accepted);
     ASSERT_TRUE(f.h.PressGuiButton("X"));
     f.h.Step();
-    EXPECT_FALSE(m.showHistory);
+    EXPECT_FALSE(m.historyPanel.IsOpen());
 }
 
 // The balance never jumps without a reason in the table: coins that came between two plays (the

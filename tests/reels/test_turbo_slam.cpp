@@ -161,8 +161,8 @@ Session Play(bool turbo) {
     bool inPickGame = false;
     const bool done = f.h.StepUntil(
         [&] {
-            if (m.SpinsTaken() != seen) {
-                seen = m.SpinsTaken();
+            if (m.book.SpinsTaken() != seen) {
+                seen = m.book.SpinsTaken();
                 s.balances.push_back(f.user()->coins);
             }
             if (m.inBonusGame && !inPickGame) ++s.pickGames;

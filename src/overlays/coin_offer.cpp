@@ -1,22 +1,19 @@
-// What a machine says when the balance cannot pay the bet: "Not enough coins", with the ways to
-// get more there and then (a rewarded video when one is ready, the lobby's next gift).
-#include <algorithm>
+#include "overlays/coin_offer.h"
 
-#include "machine/slot_machine.h"
+#include <algorithm>
+#include <string>
+
 #include "overlays/reward_video.h"
 #include "overlays/style.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "profile/gift_timer.h"
-#include "profile/user_data.h"
 #include "rules/text_format.h"
 
 namespace common {
 
 namespace {
-
-constexpr double kOfferSeconds = 4;
 
 RewardVideoOffer* RewardedVideos(platform::Engine& engine) {
     for (platform::SceneObject* o : engine.AllObjects()) {
@@ -28,39 +25,13 @@ RewardVideoOffer* RewardedVideos(platform::Engine& engine) {
 
 }  // namespace
 
-bool SlotMachine::ConfirmLargeBet(Coins stake) {
-    const UserData* profile = userData.get();
-    if (!settings.confirmLargeBets || !profile || stake <= profile->coins / 2) return true;
-    // Game time (engine().Time()), so a paused or stepped game measures the same 3 seconds.
-    const double now = engine().Time();
-    if (largeBetAskedAt_ >= 0 && now - largeBetAskedAt_ <= kConfirmSeconds &&
-        stake == largeBetAsked_) {
-        largeBetAskedAt_ = -1;
-        Tell({}, 0);
-        return true;
-    }
-    largeBetAskedAt_ = now;
-    largeBetAsked_ = stake;
-    Tell({"Bet " + FormatCoins(stake) + "?", "Tap MAX BET again to confirm"}, kConfirmSeconds);
-    return false;
-}
-
-void SlotMachine::OfferCoins() {
-    offerUntil_ = engine().Time() + kOfferSeconds;
-}
-
-bool SlotMachine::OfferingCoins() const {
-    return engine().Time() < offerUntil_;
-}
-
-void SlotMachine::DrawCoinOffer() {
-    if (!OfferingCoins() || OverlayOpen()) return;
-    platform::Gui& gui = engine().gui();
-    const platform::Vec2 screen = engine().ScreenSize();
+void CoinOffer::Draw(platform::Engine& engine, platform::Rect window, int32_t giftHours) {
+    if (!Showing(engine.Time())) return;
+    platform::Gui& gui = engine.gui();
+    const platform::Vec2 screen = engine.ScreenSize();
     const float s = style::Scale(screen);
     auto px = [&](float size) { return style::Px(size, screen); };
     // Over the middle of the reel window and no wider, clear of the line numbers beside it.
-    const platform::Rect window = WindowOnScreen();
     const float w = std::min(600 * s, window.w), h = 230 * s;
     const platform::Rect box{window.x + (window.w - w) / 2,
                              std::clamp(window.y + (window.h - h) / 2, 0.0f, screen.y - h), w, h};
@@ -68,11 +39,11 @@ void SlotMachine::DrawCoinOffer() {
     gui.BeginGroup(box, "", style::Panel());
     gui.Label({0, 14 * s, w, 50 * s}, "Not enough coins", style::Title(px(38)));
     float y = 74 * s;
-    RewardVideoOffer* videos = RewardedVideos(engine());
+    RewardVideoOffer* videos = RewardedVideos(engine);
     if (videos && videos->RewardVideoReady()) {
         if (gui.Button({60 * s, y, w - 120 * s, 58 * s}, "Watch a video: +2,000 coins",
                        platform::FillStyle(style::kGo, px(26)))) {
-            offerUntil_ = -1;
+            until_ = -1;
             videos->ShowRewardVideo();
         }
         y += 70 * s;
@@ -81,11 +52,9 @@ void SlotMachine::DrawCoinOffer() {
                   platform::TextStyle(px(24), style::kSoftText));
         y += 50 * s;
     }
-    const UserData* profile = userData.get();
-    const int32_t hours =
-        profile && profile->giftHours > 0 ? profile->giftHours : kDefaultGiftHours;
+    const int32_t hours = giftHours > 0 ? giftHours : kDefaultGiftHours;
     std::string gift;
-    if (const std::optional<platform::Duration> since = SinceLastGift(engine())) {
+    if (const std::optional<platform::Duration> since = SinceLastGift(engine)) {
         gift = since->TotalHours() >= hours
                    ? std::string("Your free gift is waiting in the lobby")
                    : "Free gift in the lobby in " + GiftCountdown(hours, *since);

@@ -1,5 +1,5 @@
-// The life of a play on either machine: decided and committed with its bet, credited step by
-// step, settled into the recall log; and, at start, the resumption of a play a kill cut short.
+#include "machine/play_book.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,8 +38,8 @@ std::string PlayName(const PlayRecord& p) {
 
 }  // namespace
 
-PlayTotals* SlotMachine::SessionTotals() {
-    UserData* user = userData.get();
+PlayTotals* PlayBook::SessionTotals() {
+    UserData* user = m_.userData.get();
     if (!user) return nullptr;
     platform::SceneObject* player = &user->object();
     auto* tally = player->GetComponent<SessionTally>();
@@ -47,27 +47,8 @@ PlayTotals* SlotMachine::SessionTotals() {
     return &tally->totals;
 }
 
-PlayStep SlotMachine::CurrentStep() const {
-    PlayStep step;
-    step.window = faceIcons;
-    step.scatters = payout_.scatterCount;
-    for (size_t j = 0; j < payout_.lines.size() && j < lineCells_.size(); ++j) {
-        const LineOutcome& o = payout_.lines[j];
-        if (!o.winner && o.winningValue <= 0) continue;
-        PaidLine line;
-        line.line = static_cast<int>(j);
-        line.cells = lineCells_[j].cells;
-        line.runLength = o.runLength;
-        line.credit = o.winningValue > 0 ? o.winningValue : 0;
-        line.bonus = o.bonusCount >= 3 && o.winningValue <= 0;
-        step.credit = ToHundredths(step.credit + line.credit);
-        step.lines.push_back(line);
-    }
-    return step;
-}
-
-bool SlotMachine::CommitSpin(UserData& user, Coins deduction) {
-    platform::SettingsStore& store = engine().store();
+bool PlayBook::CommitSpin(UserData& user, Coins deduction) {
+    platform::SettingsStore& store = m_.engine().store();
     platform::SettingsStore::Transaction t(store);
     PlayRecord p;
     p.balanceBefore = user.coins;
@@ -75,20 +56,20 @@ bool SlotMachine::CommitSpin(UserData& user, Coins deduction) {
     PlayTotals totals = ReadTotals(store);
     p.id = ++totals.plays;
     WriteTotals(store, totals);
-    p.time = UnixNow(engine().clock());
-    p.scene = engine().CurrentScene();
-    p.kind = Kind();
-    p.betIndex = currentBet;
-    p.lineBet = LineBet();
-    p.lines = lineCount;
+    p.time = UnixNow(m_.engine().clock());
+    p.scene = m_.engine().CurrentScene();
+    p.kind = m_.Kind();
+    p.betIndex = m_.currentBet;
+    p.lineBet = m_.LineBet();
+    p.lines = m_.lineCount;
     p.bet = ToHundredths(deduction);
     p.freeSpin = deduction == 0;
-    p.steps.push_back(CurrentStep());
-    p.tempScatter = tempScatter;
-    if (const int* bonus = BonusState()) p.picks = *bonus;
+    p.steps.push_back(m_.CurrentStep());
+    p.tempScatter = m_.tempScatter;
+    if (const int* bonus = m_.BonusState()) p.picks = *bonus;
     // The drop machine draws its refills as the cascade goes; a resumed cascade draws on from
     // here.
-    if (Kind() == MachineKind::Drop) p.random = engine().random().State();
+    if (m_.Kind() == MachineKind::Drop) p.random = m_.engine().random().State();
     play = std::move(p);
     StorePlay();
     Store(store, keys::PlayOpenBet, ToHundredths(deduction));
@@ -97,28 +78,38 @@ bool SlotMachine::CommitSpin(UserData& user, Coins deduction) {
     return true;
 }
 
-void SlotMachine::CreditPlay(Coins amount) {
+bool PlayBook::TakeBet(UserData& user, Coins deduction) {
+    // The profile takes the bet with its experience in one commit (the total bet of the current
+    // settings, free spins too); the spin's own books start only once it has.
+    if (!user.Stake(deduction, m_.TotalBet())) return false;
+    ++spinsTaken_;
+    spinBet_ = m_.TotalBet();
+    spinWin_ = 0;
+    return true;
+}
+
+void PlayBook::Credit(Coins amount) {
     amount = ToHundredths(amount);
     if (amount <= 0) return;
     // The record keeps what the balance took (a credit stops at its cap), so that its balances
     // always add up.
-    const Coins before = totalPayout;
-    AddCoins(amount, true);
-    if (play) play->won = ToHundredths(play->won + (totalPayout - before));
+    const Coins before = m_.totalPayout;
+    m_.AddCoins(amount, true);
+    if (play) play->won = ToHundredths(play->won + (m_.totalPayout - before));
 }
 
-void SlotMachine::StorePlay() {
+void PlayBook::StorePlay() {
     if (!play) return;
-    if (UserData* user = userData.get()) play->balanceAfter = user->coins;
-    Store(engine().store(), keys::PlayOpen, ToJson(*play).dump());
+    if (UserData* user = m_.userData.get()) play->balanceAfter = user->coins;
+    Store(m_.engine().store(), keys::PlayOpen, ToJson(*play).dump());
 }
 
-void SlotMachine::SettlePlay() {
+void PlayBook::Settle() {
     if (!play) return;
-    platform::SettingsStore& store = engine().store();
+    platform::SettingsStore& store = m_.engine().store();
     play->settled = true;
     play->random.clear();  // of no use once the cascade is over
-    if (UserData* user = userData.get()) play->balanceAfter = user->coins;
+    if (UserData* user = m_.userData.get()) play->balanceAfter = user->coins;
     store.AppendRecord(kPlayLog, ToJson(*play).dump(), kPlaysKept);
     PlayTotals totals = ReadTotals(store);
     totals.plays = std::max(totals.plays, play->id);
@@ -139,61 +130,27 @@ void SlotMachine::SettlePlay() {
     play.reset();
 }
 
-void SlotMachine::StoreFreeSpins() {
+void PlayBook::StoreFreeSpins() {
+    const int left = m_.scattersLeft;
     // Unknown (another machine's free spins are stored) and none here: nothing to write.
-    if (scattersLeft == storedFreeSpins_ || (storedFreeSpins_ < 0 && scattersLeft == 0)) return;
-    platform::SettingsStore& store = engine().store();
-    if (scattersLeft > 0) {
-        FreeSpinsState s{engine().CurrentScene(), scattersLeft, currentBet, lineCount,
-                         std::max(freeSpinRun_, freeSpinsPlayed_ + scattersLeft)};
+    if (left == storedFreeSpins_ || (storedFreeSpins_ < 0 && left == 0)) return;
+    platform::SettingsStore& store = m_.engine().store();
+    if (left > 0) {
+        FreeSpinsState s{m_.engine().CurrentScene(), left, m_.currentBet, m_.lineCount,
+                         std::max(m_.freeSpinRun_, m_.freeSpinsPlayed_ + left)};
         Store(store, keys::FreeSpinsOpen, ToJson(s).dump());
     } else {
         store.DeleteKey(keys::FreeSpinsOpen.name);
     }
-    storedFreeSpins_ = scattersLeft;
+    storedFreeSpins_ = left;
 }
 
-std::string SlotMachine::CheckPlay(const PlayRecord& p) {
-    if (p.kind != Kind()) return "it was played on the other kind of machine";
-    if (static_cast<size_t>(p.betIndex) >= betAmounts.size() ||
-        ToHundredths(betAmounts[p.betIndex]) != p.lineBet)
-        return "its bet per line " + FormatCoins(p.lineBet) + " is not in the bet table";
-    if (static_cast<size_t>(p.lines) > linesInfo.lineInfo.size())
-        return "it played " + std::to_string(p.lines) + " lines, the machine has " +
-               std::to_string(linesInfo.lineInfo.size());
-    // The stored windows must pay on today's configuration what they paid then.
-    BuildLineTables();
-    for (size_t i = 0; i < p.steps.size(); ++i) {
-        const PlayStep& step = p.steps[i];
-        for (int kind : step.window)
-            if (kind < 0 || static_cast<size_t>(kind) >= iconInfo.size())
-                return "steps[" + std::to_string(i) + "] shows symbol kind " +
-                       std::to_string(kind) + ", the machine has " +
-                       std::to_string(iconInfo.size());
-        PayoutOutcome outcome;
-        try {
-            EvaluatePayout(step.window, kindRules_, lineCells_, p.lines, payoutOrder, p.lineBet,
-                           Kind(), outcome);
-            RoundPays(outcome);
-        } catch (const std::exception& e) {
-            return std::string("its window does not fit the machine (") + e.what() + ")";
-        }
-        Coins credit = 0;
-        for (const LineOutcome& o : outcome.lines)
-            if (o.winningValue > 0) credit = ToHundredths(credit + o.winningValue);
-        if (std::fabs(credit - step.credit) > 0.005)
-            return "steps[" + std::to_string(i) + "] paid " + FormatCoins(step.credit) +
-                   ", the machine's lines pay " + FormatCoins(credit) + " for it";
-    }
-    return {};
-}
-
-void SlotMachine::ResumeStoredPlay() {
+void PlayBook::ResumeStored() {
     // A machine that has already played before its first look (tests drive spins directly)
     // owns what is stored.
-    if (play || spinning || scattersLeft > 0) return;
-    platform::SettingsStore& store = engine().store();
-    const std::string scene = engine().CurrentScene();
+    if (play || m_.spinning || m_.scattersLeft > 0) return;
+    platform::SettingsStore& store = m_.engine().store();
+    const std::string scene = m_.engine().CurrentScene();
     storedFreeSpins_ = 0;
 
     if (store.HasKey(keys::FreeSpinsOpen.name)) {
@@ -201,16 +158,16 @@ void SlotMachine::ResumeStoredPlay() {
         try {
             const FreeSpinsState s = ParseFreeSpins(text);
             if (s.scene == scene) {
-                if (static_cast<size_t>(s.betIndex) >= betAmounts.size() ||
-                    static_cast<size_t>(s.lines) > linesInfo.lineInfo.size())
+                if (static_cast<size_t>(s.betIndex) >= m_.betAmounts.size() ||
+                    static_cast<size_t>(s.lines) > m_.linesInfo.lineInfo.size())
                     throw PlayRecordError("their bet or lines are not the machine's");
-                scattersLeft = s.left;
-                currentBet = s.betIndex;
-                lineCount = s.lines;
+                m_.scattersLeft = s.left;
+                m_.currentBet = s.betIndex;
+                m_.lineCount = s.lines;
                 // The count goes on where the player saw it: "FREE SPIN 2 OF 3", not "1 OF 2".
-                freeSpinRun_ = s.run;
-                freeSpinsPlayed_ = s.run - s.left;
-                scatterTimer = 2;
+                m_.freeSpinRun_ = s.run;
+                m_.freeSpinsPlayed_ = s.run - s.left;
+                m_.scatterTimer = 2;
                 storedFreeSpins_ = s.left;
                 platform::log::Info("resuming " + std::to_string(s.left) + " free spins in \"" +
                                     scene + "\"");
@@ -233,34 +190,34 @@ void SlotMachine::ResumeStoredPlay() {
         stored = ParsePlay(text);
         if (stored->scene != scene) return;  // another machine's play: the game opens there
         if (stored->id <= NewestSettledPlay(store) || stored->settled) {
-            ClearSettledPlay(*stored);
+            ClearSettled(*stored);
             return;
         }
-        problem = CheckPlay(*stored);
+        problem = m_.CheckPlay(*stored);
     } catch (const PlayRecordError& e) {
         problem = e.what();
     }
     if (!problem.empty()) {
         const std::string name = stored ? PlayName(*stored) : "the unsettled play";
-        RefundOpenPlay(store, name + " cannot be resumed: " + problem, userData.get());
+        RefundOpenPlay(store, name + " cannot be resumed: " + problem, m_.userData.get());
         return;
     }
     play = std::move(stored);
-    currentBet = play->betIndex;
-    lineCount = play->lines;
+    m_.currentBet = play->betIndex;
+    m_.lineCount = play->lines;
     PayPassedWindows();
     platform::log::Info("resuming " + PlayName(*play) + " (bet " + FormatCoins(play->bet) + ", " +
                         std::to_string(play->paidSteps) + " of " +
                         std::to_string(play->steps.size()) + " windows paid)");
-    UpdateText();
-    SetVisuals();
-    ResumePlay();
+    m_.UpdateText();
+    m_.SetVisuals();
+    m_.ResumePlay();
 }
 
-void SlotMachine::ClearSettledPlay(const PlayRecord& p) {
+void PlayBook::ClearSettled(const PlayRecord& p) {
     // Everything a settled play moved is in the balance already: paying its win or its bet
     // again would pay it twice.
-    platform::SettingsStore& store = engine().store();
+    platform::SettingsStore& store = m_.engine().store();
     const bool logged = p.id <= NewestSettledPlay(store);
     platform::SettingsStore::Transaction t(store);
     if (!logged) {
@@ -278,7 +235,7 @@ void SlotMachine::ClearSettledPlay(const PlayRecord& p) {
         ": it was paid, and nothing is paid again");
 }
 
-void SlotMachine::PayPassedWindows() {
+void PlayBook::PayPassedWindows() {
     // Each window's credit is paid before the next is evaluated, so only the last can be owed.
     // Windows stored as unpaid before it are paid now (CheckPlay has checked their credits).
     const int last = static_cast<int>(play->steps.size()) - 1;
@@ -287,8 +244,8 @@ void SlotMachine::PayPassedWindows() {
     for (int i = play->paidSteps; i < last; ++i)
         owed = ToHundredths(owed + play->steps[i].credit);
     const int unpaid = last - play->paidSteps;
-    platform::SettingsStore::Transaction t(engine().store());
-    CreditPlay(owed);
+    platform::SettingsStore::Transaction t(m_.engine().store());
+    Credit(owed);
     play->paidSteps = last;
     StorePlay();
     t.Commit();
@@ -366,11 +323,6 @@ void AbandonStoredPlays(platform::SettingsStore& store, const std::string& scene
     }
     t.Commit();
     if (!told.empty()) platform::log::Warning(why + "; " + told);
-}
-
-std::string SlotMachine::LobbyRefusal() const {
-    if (scattersLeft > 0) return "Finish your free spins first";
-    return "Wait for the spin to finish";
 }
 
 }  // namespace common

@@ -1,17 +1,13 @@
-// Game recall: the History button, the panel of the last plays (newest first) with the chosen
-// play's window and paying lines, the session's and the profile's figures, and the notice a
-// refused trip to the lobby shows.
+#include "overlays/history_panel.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "machine/slot_machine.h"
 #include "overlays/style.h"
 #include "platform/drawing.h"
-#include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/log.h"
 #include "platform/store.h"
-#include "profile/user_data.h"
 #include "rules/text_format.h"
 
 namespace common {
@@ -21,7 +17,6 @@ using platform::Vec2;
 
 namespace {
 
-constexpr double kNoticeSeconds = 2.5;
 // The panel's layout at 720 lines: eight plays a page, each with room for a credit row under it.
 constexpr float kHistoryWidth = 1240;
 constexpr float kHistoryHeight = 690;
@@ -53,86 +48,34 @@ std::string Figures(const char* since, const PlayTotals& t) {
 
 }  // namespace
 
-void SlotMachine::Lobby() {
-    if (LobbyBlocked()) {
-        Tell({LobbyRefusal(), ""}, kNoticeSeconds);
-        return;
-    }
-    engine().LoadScene("Lobby");
+void HistoryPanel::Open(platform::SettingsStore& store) {
+    open_ = true;
+    text_ = store.Records(kPlayLog, kPlaysKept);
+    plays_.assign(text_.size(), std::nullopt);
+    parsed_.assign(text_.size(), false);
+    choice_ = text_.empty() ? -1 : 0;
+    page_ = 0;
 }
 
-void SlotMachine::History() {
-    showHistory = !showHistory;
-    if (!showHistory) return;
-    historyText_ = engine().store().Records(kPlayLog, kPlaysKept);
-    history_.assign(historyText_.size(), std::nullopt);
-    historyParsed_.assign(historyText_.size(), false);
-    historyChoice_ = historyText_.empty() ? -1 : 0;
-    historyPage_ = 0;
-}
-
-const PlayRecord* SlotMachine::HistoryPlay(int i) {
-    if (i < 0 || static_cast<size_t>(i) >= historyText_.size()) return nullptr;
-    if (!historyParsed_[i]) {
-        historyParsed_[i] = true;
+const PlayRecord* HistoryPanel::Play(int i) {
+    if (i < 0 || static_cast<size_t>(i) >= text_.size()) return nullptr;
+    if (!parsed_[i]) {
+        parsed_[i] = true;
         try {
-            history_[i] = ParsePlay(historyText_[i]);
+            plays_[i] = ParsePlay(text_[i]);
         } catch (const PlayRecordError& e) {
             platform::log::Warning(std::string("settings store: record ") + std::to_string(i + 1) +
                                    " of '" + kPlayLog + "' is no play (" + e.what() +
                                    "); it is not shown");
         }
     }
-    return history_[i] ? &*history_[i] : nullptr;
+    return plays_[i] ? &*plays_[i] : nullptr;
 }
 
-void SlotMachine::DrawPlayOverlay() {
-    platform::Gui& gui = engine().gui();
-    const Vec2 screen = engine().ScreenSize();
-    gui.color = platform::Color::White();
-    if (DeckCovered()) {
-        // Under the feature's screen: seen dimmed, not pressed.
-        gui.color = platform::Color{1, 1, 1, 0.35f};
-        gui.Label(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)));
-        gui.color = platform::Color::White();
-    } else if (!showHistory && !OverlayOpen() && !aids.MenuOpen() && !PicksPending() &&
-               gui.Button(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)))) {
-        // Not over a pick game either: its chests take the presses there.
-        History();
-        // Drawn from the next frame: the press that opened it must not also land on its X.
-        return;
-    }
-    // The coin offer says more than any message, in the same place.
-    if (!OfferingCoins() && !OverlayOpen() && !showHistory)
-        DrawMessage(gui, Told(), WindowOnScreen());
-    DrawCoinOffer();
-    if (showHistory) DrawHistoryPanel();
-}
-
-platform::Rect SlotMachine::HistoryButtonRect() const {
-    const Vec2 screen = engine().ScreenSize();
-    const float s = style::Scale(screen);
-    const Vec2 size{120 * s, 36 * s};
-    // Under the settings button where it stands in a top corner (beside it is the balance, and
-    // the shipped machines' top right is the free-spin counter's); else in the top-right corner.
-    platform::SceneView* view = MachineView();
-    for (const ButtonInfo& b : buttonInfo) {
-        const platform::SceneObject* o = b.sprite.get();
-        if (b.functionType != ButtonInfo::FunctionType::Settings || !o || !view) continue;
-        const auto* sprite = o->GetComponent<platform::SpriteView>();
-        const platform::Vec2 half = sprite ? sprite->BoundsExtents() : platform::Vec2{};
-        const platform::Vec3 corner =
-            view->WorldToScreenPoint(o->Position() + platform::Vec3{-half.x, -half.y, 0});
-        const float x = std::clamp(corner.x, 0.0f, screen.x - size.x);
-        const float y = std::clamp(screen.y - corner.y + 8 * s, 0.0f, screen.y - size.y);
-        if (y < screen.y / 4) return {x, y, size.x, size.y};
-    }
-    return {screen.x - size.x - 10 * s, 10 * s, size.x, size.y};
-}
-
-void SlotMachine::DrawHistoryPanel() {
-    platform::Gui& gui = engine().gui();
-    const Vec2 screen = engine().ScreenSize();
+void HistoryPanel::Draw(platform::Gui& gui, Vec2 screen, const std::vector<IconInfo>& iconInfo,
+                        const std::vector<LineInfo>& lines, const PlayTotals& session,
+                        platform::SettingsStore& store) {
+    if (!open_) return;
     // Laid out for 720 lines and scaled: never wider than the layout, so a wide view keeps the
     // table together, and narrower where the view is (a 4:3 or a small one).
     const float margin = 12 * style::Scale(screen);
@@ -157,7 +100,7 @@ void SlotMachine::DrawHistoryPanel() {
     gui.BeginGroup({(screen.x - w) / 2, (screen.y - h) / 2, w, h}, "", style::Panel());
     platform::DrawFrame(gui, {0, 0, w, h}, std::max(1.0f, 2 * k), style::kGold);
     gui.Label(at(0, 8, kHistoryWidth, 40), "HISTORY", style::Title(px(30)));
-    if (gui.Button(at(kHistoryWidth - 56, 10, 40, 36), "X", press)) showHistory = false;
+    if (gui.Button(at(kHistoryWidth - 56, 10, 40, 36), "X", press)) open_ = false;
 
     // The table, newest first, a page at a time: number, time, bet, win, balance after. Where the
     // balance before a play differs from the one after the play below it, a row between them
@@ -177,13 +120,13 @@ void SlotMachine::DrawHistoryPanel() {
     for (const Column& c : kColumns)
         gui.Label(at(kLeft + c.x + 6, y, c.w - 6, 24), c.title, c.right ? headerNumber : header);
     y += 26;
-    const int count = static_cast<int>(historyText_.size());
+    const int count = static_cast<int>(text_.size());
     const int pages = std::max(1, (count + kRowsPerPage - 1) / kRowsPerPage);
-    historyPage_ = std::clamp(historyPage_, 0, pages - 1);
+    page_ = std::clamp(page_, 0, pages - 1);
     if (count == 0) gui.Label(at(kLeft + 6, y, kTableW, kRowH), "No plays yet", text);
-    const int first = historyPage_ * kRowsPerPage;
+    const int first = page_ * kRowsPerPage;
     for (int i = first; i < count && i < first + kRowsPerPage; ++i) {
-        const PlayRecord* play = HistoryPlay(i);
+        const PlayRecord* play = Play(i);
         const platform::Rect row = at(kLeft, y, kTableW, kRowH - 2);
         if (!play) {
             gui.Label(at(kLeft + 6, y, kTableW - 6, kRowH), "(a play that cannot be read)", text);
@@ -191,13 +134,13 @@ void SlotMachine::DrawHistoryPanel() {
             continue;
         }
         const PlayRecord& p = *play;
-        const bool chosen = i == historyChoice_;
+        const bool chosen = i == choice_;
         gui.Label(row, "", platform::FillStyle(chosen ? style::kUnlit : style::kRow));
         // The row is one button, named by its play number in the first column.
         platform::GuiStyle rowStyle = text;
         rowStyle.textColor = chosen ? style::kGold : style::kText;
         const std::string id = "#" + std::to_string(p.id);
-        if (gui.Button(row, id, rowStyle)) historyChoice_ = i;
+        if (gui.Button(row, id, rowStyle)) choice_ = i;
         const Coins bet = p.bet > 0 ? p.bet : ToHundredths(p.lineBet * p.lines);
         const std::string cells[] = {"", FormatUtc(p.time).substr(0, 16),
                                      p.freeSpin ? std::string("free") : Amount(bet), Amount(p.won),
@@ -208,7 +151,7 @@ void SlotMachine::DrawHistoryPanel() {
             gui.Label(at(kLeft + kColumns[c].x + 6, y, kColumns[c].w - 6, kRowH - 2), cells[c], st);
         }
         y += kRowH;
-        const PlayRecord* older = i + 1 < count ? HistoryPlay(i + 1) : nullptr;
+        const PlayRecord* older = i + 1 < count ? Play(i + 1) : nullptr;
         if (older) {
             const double between = static_cast<double>(p.balanceBefore) - older->balanceAfter;
             if (std::fabs(between) >= 0.005) {
@@ -224,18 +167,17 @@ void SlotMachine::DrawHistoryPanel() {
         }
     }
     const float pagerY = 82 + kRowsPerPage * (kRowH + kCreditH) + 4;
-    if (historyPage_ > 0 && gui.Button(at(kLeft, pagerY, 60, 30), "<", press)) --historyPage_;
-    if (historyPage_ + 1 < pages &&
-        gui.Button(at(kLeft + kTableW - 60, pagerY, 60, 30), ">", press))
-        ++historyPage_;
+    if (page_ > 0 && gui.Button(at(kLeft, pagerY, 60, 30), "<", press)) --page_;
+    if (page_ + 1 < pages && gui.Button(at(kLeft + kTableW - 60, pagerY, 60, 30), ">", press))
+        ++page_;
     if (count > 0)
         gui.Label(at(kLeft + 70, pagerY, kTableW - 140, 30),
-                  "page " + std::to_string(historyPage_ + 1) + " of " + std::to_string(pages),
+                  "page " + std::to_string(page_ + 1) + " of " + std::to_string(pages),
                   platform::TextStyle(px(16), style::kSoftText));
 
     // The chosen play: its window small in a frame, its paying lines drawn over it in their
     // colours and listed beside it, and how the balance went.
-    if (const PlayRecord* chosen = HistoryPlay(historyChoice_)) {
+    if (const PlayRecord* chosen = Play(choice_)) {
         const PlayRecord& p = *chosen;
         const PlayStep& step = p.steps.front();
         constexpr float kX = kLeft + kTableW + 24, kCell = 56;
@@ -264,8 +206,8 @@ void SlotMachine::DrawHistoryPanel() {
         float textY = y0 + 3 * kCell + 14;
         int listed = 0;
         for (const PaidLine& line : step.lines) {
-            const Color colour = static_cast<size_t>(line.line) < linesInfo.lineInfo.size()
-                                     ? linesInfo.lineInfo[line.line].thisColor
+            const Color colour = static_cast<size_t>(line.line) < lines.size()
+                                     ? lines[line.line].thisColor
                                      : Color::White();
             const platform::GuiStyle dot = platform::FillStyle({colour.r, colour.g, colour.b, 1});
             // The line through the centres of its five cells, as dots a few pixels apart.
@@ -305,15 +247,13 @@ void SlotMachine::DrawHistoryPanel() {
     }
 
     // What this session and the whole profile have played.
-    PlayTotals session;
-    if (PlayTotals* t = SessionTotals()) session = *t;
     const float figuresY = h / k - 64;
     const platform::GuiStyle figures =
         platform::TextStyle(px(16), style::kSoftText, platform::GuiAlign::MiddleLeft);
     gui.Label(at(kLeft, figuresY, kHistoryWidth - 2 * kLeft, 26), Figures("This session", session),
               figures);
     gui.Label(at(kLeft, figuresY + 28, kHistoryWidth - 2 * kLeft, 26),
-              Figures("Since the profile began", ReadTotals(engine().store())), figures);
+              Figures("Since the profile began", ReadTotals(store)), figures);
     gui.EndGroup();
 }
 

@@ -1,14 +1,11 @@
-// The settings panel of the machines: the two volumes, the switches and the reset of progress.
-// Every change is stored at once, so it holds after a restart.
+#include "overlays/settings_panel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "machine/slot_machine.h"
 #include "overlays/style.h"
-#include "platform/engine.h"
 #include "platform/gui.h"
-#include "profile/user_data.h"
 #include "rules/text_format.h"
 
 namespace common {
@@ -53,33 +50,26 @@ std::string Percent(float v) {
 
 }  // namespace
 
-void SlotMachine::Start() {
-    aids.EnsureLoaded();
-}
-
-void SlotMachine::Settings() {
-    showSettings = !showSettings;
-    confirmReset_ = false;
-    if (showSettings) showPayTable = false;
-}
-
-void SlotMachine::CloseOverlays() {
-    showPayTable = false;
-    showSettings = false;
+void SettingsPanel::Toggle() {
+    open_ = !open_;
     confirmReset_ = false;
 }
 
-void SlotMachine::DrawSettings() {
-    if (!showSettings) return;
-    platform::Gui& gui = engine().gui();
-    const platform::Vec2 screen = engine().ScreenSize();
+void SettingsPanel::Close() {
+    open_ = false;
+    confirmReset_ = false;
+}
+
+SettingsPanel::Choice SettingsPanel::Draw(platform::Gui& gui, platform::Vec2 screen, float hud,
+                                          float deckTop, Preferences& next, bool canReset) {
+    if (!open_) return Choice::None;
+    Choice choice = Choice::None;
     const float panelH = kTop + kRows * (kRowH + kRowGap) + 20;
     // Laid out at 720 lines and scaled to stand between the top of the view and the deck, so
     // that neither the deck nor a display is covered (smaller still where the view is narrow).
     const float margin = 8 * style::Scale(screen);
     // Between the balance at the top and the deck at the bottom.
-    const float hud = HudBottom();
-    const float room = std::max(DeckTop() - hud - 2 * margin, screen.y / 2);
+    const float room = std::max(deckTop - hud - 2 * margin, screen.y / 2);
     const float k =
         std::min({style::Scale(screen), room / panelH, (screen.x - 2 * margin) / kPanelW});
     auto px = [k](float v) { return static_cast<int>(std::lround(v * k)); };
@@ -90,21 +80,20 @@ void SlotMachine::DrawSettings() {
     const platform::GuiStyle press = style::Button(px(22));
 
     const float w = kPanelW * k, h = panelH * k;
-    const float top =
-        std::clamp(hud + (DeckTop() - hud - h) / 2, 0.0f, std::max(0.0f, screen.y - h));
+    const float top = std::clamp(hud + (deckTop - hud - h) / 2, 0.0f, std::max(0.0f, screen.y - h));
     const platform::Rect panel{(screen.x - w) / 2, top, w, h};
     gui.color = platform::Color::White();
     gui.BeginGroup(panel, "", style::Panel());
     platform::DrawFrame(gui, {0, 0, w, h}, std::max(1.0f, 2 * k), style::kGold);
     gui.Label({0, 12 * k, w, 44 * k}, "SETTINGS", title);
-    if (gui.Button({w - 56 * k, 12 * k, 40 * k, 40 * k}, "X", press)) CloseOverlays();
+    if (gui.Button({w - 56 * k, 12 * k, 40 * k, 40 * k}, "X", press)) {
+        Close();
+        choice = Choice::Closed;
+    }
 
     const float left = 30 * k, controls = 340 * k, controlsW = w - controls - 30 * k;
     const float rowH = kRowH * k, step = (kRowH + kRowGap) * k, small = 56 * k;
     float y = kTop * k;
-    // The rows change a copy; the aids store it and make it the machine's, as the deck's switches
-    // do.
-    Preferences next = settings;
     for (const VolumeRow& row : kVolumeRows) {
         float& v = next.*row.value;
         gui.Label({left, y, controls - left, rowH}, row.label, name);
@@ -128,7 +117,6 @@ void SlotMachine::DrawSettings() {
     }
 
     // Reset asks first; while a spin or a feature would be lost it waits, dimmed.
-    const bool canReset = !LobbyBlocked();
     if (!confirmReset_) {
         if (!canReset) gui.color = platform::Color{1, 1, 1, 0.5f};
         if (gui.Button({left, y, w - 2 * left, rowH}, "RESET PROGRESS", press) && canReset)
@@ -140,16 +128,14 @@ void SlotMachine::DrawSettings() {
         const float answers = w - left - 2 * answerW - gap;
         gui.Label({left, y, answers - left - gap, rowH}, "Reset to 1,000 coins?", name);
         if (gui.Button({answers, y, answerW, rowH}, "RESET", press) && canReset) {
-            confirmReset_ = false;
-            showSettings = false;
-            if (UserData* profile = userData.get()) profile->ResetProgress();
-            engine().LoadScene("Lobby");
+            Close();
+            choice = Choice::Reset;
         }
         if (gui.Button({answers + answerW + gap, y, answerW, rowH}, "KEEP", press))
             confirmReset_ = false;
     }
     gui.EndGroup();
-    aids.SetPrefs(next);
+    return choice;
 }
 
 }  // namespace common
