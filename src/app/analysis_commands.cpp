@@ -364,8 +364,8 @@ void AddAnalysisCommands(CLI::App& cli) {
                        "machine's spread and odds; 1000 or more)");
     parCmd->add_option("--seed", par->seed, "seed of those simulations");
     parCmd->add_option("--threads", par->threads,
-                       "threads of those simulations (default: the cores, up to 8); the figures "
-                       "do not depend on it");
+                       "threads of those simulations (default: the machine's cores); the "
+                       "figures do not depend on it");
     parCmd->callback([par] { RunPar(*par); });
 
     auto sim = std::make_shared<SimArgs>();
