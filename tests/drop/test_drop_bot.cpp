@@ -113,6 +113,11 @@ TEST(DropDeterminism, ASeededRunOfFortySpinsPlaysOutTheSameWay) {
     DropFixture f(options);
     f.engine().SetDrawing(false);
     ProbeDropSlots& m = f.machine();
+    // A tap on SPIN while a celebration shows skips it and spins nothing: forty taps are forty
+    // spins only without it.
+    common::Preferences p = m.aids.Prefs();
+    p.bigWins = false;
+    m.aids.SetPrefs(p);
     ASSERT_TRUE(f.StepUntilIdle(10));
     int spins = 0;
     while (spins < 40) {
