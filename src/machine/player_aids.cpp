@@ -202,21 +202,29 @@ void Celebration::Draw(platform::Gui& gui, Vec2 screen, const platform::Particle
         const float unit = screen.y / 12;
         for (const platform::ParticleEmitter::Particle& p : fountain->Particles()) {
             const float size = p.size * unit;
-            gui.DrawTexture({screen.x / 2 + p.position.x * unit - size / 2,
-                             screen.y - p.position.y * unit - size / 2, size, size},
-                            coin);
+            const Rect r{screen.x / 2 + p.position.x * unit - size / 2,
+                         screen.y - p.position.y * unit - size / 2, size, size};
+            // Only whole coins: one half past an edge would be drawn beyond the view.
+            if (r.x < 0 || r.y < 0 || r.x + r.w > screen.x || r.y + r.h > screen.y) continue;
+            gui.DrawTexture(r, coin);
         }
     }
     const std::string title = Title();
     const float grow = TitleScale();
     const int size = Px((ShownTier() == WinTier::Mega ? 120 : 104) * s * grow);
     const float h = 150 * s * std::max(1.0f, grow);
-    const Rect titleRect{0, screen.y * 0.22f + 75 * s - h / 2, screen.x, h};
-    // A soft glow behind, a dark outline around, the gold fill on top.
-    const Color glow{1, 0.75f, 0.2f, 0.22f};
-    for (float d : {10.0f, 6.0f})
-        gui.Label({titleRect.x, titleRect.y - d * s, titleRect.w, titleRect.h + 2 * d * s}, title,
-                  TextStyle(size + Px(d * s), glow));
+    // Narrower than the view by the glow's reach on each side, so no copy passes its edges.
+    const float reach = 9 * s;
+    const Rect titleRect{reach, screen.y * 0.22f + 75 * s - h / 2, screen.x - 2 * reach, h};
+    // A soft glow behind: faint copies of the same size all around, so the halo follows the
+    // letters (a larger copy would stand out as a second, blurred title). Then a dark outline
+    // around and the gold fill on top.
+    const Color glow{1, 0.75f, 0.2f, 0.12f};
+    const float g = reach, gd = g * 0.7071f;
+    for (const Vec2 d : {Vec2{-g, 0}, Vec2{g, 0}, Vec2{0, -g}, Vec2{0, g}, Vec2{-gd, -gd},
+                         Vec2{gd, -gd}, Vec2{-gd, gd}, Vec2{gd, gd}})
+        gui.Label({titleRect.x + d.x, titleRect.y + d.y, titleRect.w, titleRect.h}, title,
+                  TextStyle(size, glow));
     const Color outline{0.3f, 0.08f, 0, 1};
     const float o = 4 * s;
     for (const Vec2 d : {Vec2{-o, 0}, Vec2{o, 0}, Vec2{0, -o}, Vec2{0, o}})
