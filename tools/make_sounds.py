@@ -139,7 +139,20 @@ def brass(freq, seconds, attack=0.03, release=0.12, vibrato=0.0):
     return shaped(tone, env)
 
 
-def write(name, buf, loop=False):
+def loudness(buf, window=0.05):
+    """The RMS of the loudest 50 ms, as a share of full scale: how loud a sound is heard."""
+    n = max(1, min(len(buf), int(window * RATE)))
+    acc = sum(v * v for v in buf[:n])
+    best = acc
+    for i in range(n, len(buf)):
+        acc += buf[i] * buf[i] - buf[i - n] * buf[i - n]
+        best = max(best, acc)
+    return math.sqrt(max(best, 0.0) / n)
+
+
+def write(name, buf, level, loop=False):
+    """Writes buf scaled so that its loudness is `level` dBFS, or lower where that would put a
+    peak above PEAK: a sound is never clipped to be loud."""
     if not loop:
         # Short ramps at both ends keep the speaker from clicking.
         ramp = int(0.002 * RATE)
@@ -147,8 +160,8 @@ def write(name, buf, loop=False):
             buf[i] *= i / ramp
         fade_tail(buf, 0.004)
     peak = max(abs(v) for v in buf) or 1.0
-    scale = PEAK * 32767 / peak
-    data = struct.pack("<%dh" % len(buf), *[int(round(v * scale)) for v in buf])
+    scale = min(10 ** (level / 20.0) / (loudness(buf) or 1.0), PEAK / peak)
+    data = struct.pack("<%dh" % len(buf), *[int(round(v * scale * 32767)) for v in buf])
     os.makedirs(OUT, exist_ok=True)
     path = os.path.join(OUT, name + ".wav")
     with wave.open(path, "wb") as w:
@@ -156,7 +169,7 @@ def write(name, buf, loop=False):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(data)
-    return path
+    return path, 20 * math.log10(loudness(buf) * scale), 20 * math.log10(peak * scale)
 
 
 # ----------------------------------------------------------------------------- the sounds
@@ -435,6 +448,54 @@ def anticipation():
     return fade_tail(buf, 0.1)
 
 
+def click():
+    """A button's press: a short, dry tick, the same in every panel."""
+    rnd = random.Random(118)
+    dur = 0.06
+    buf = silence(dur)
+    tick = osc(1800, dur, harmonics=[(1, 1.0), (2.4, 0.25)], glide_to=1200)
+    mix_into(buf, shaped(tick, env_perc(len(tick), 0.0005, 0.008)), 0, 0.8)
+    snap = noise(rnd, 0.015, 6000, 2500)
+    mix_into(buf, shaped(snap, env_perc(len(snap), 0.0003, 0.003)), 0, 0.5)
+    return buf
+
+
+def win_small():
+    """A line win below twice the bet: two bright notes of the reels' key."""
+    dur = 0.5
+    buf = silence(dur)
+    for i, n in enumerate(("C6", "G6")):
+        mix_into(buf, bell(note(n), 0.4, 0.12, 0.6), i * 0.08, 0.5)
+    return fade_tail(buf, 0.08)
+
+
+def win_medium():
+    """A win from twice to ten times the bet: a climbing arpeggio with coins after it."""
+    rnd = random.Random(119)
+    dur = 1.0
+    buf = silence(dur)
+    for i, n in enumerate(("C5", "E5", "G5", "C6", "E6")):
+        mix_into(buf, bell(note(n), 0.5, 0.16, 0.7), i * 0.07, 0.45)
+    mix_into(buf, brass(note("C5"), 0.5, attack=0.02, release=0.25), 0.35, 0.25)
+    for i in range(6):
+        at = 0.4 + 0.07 * i + 0.02 * rnd.random()
+        mix_into(buf, bell(note(rnd.choice(["C7", "E7", "G7"])), 0.2, 0.05, 0.9), at, 0.1)
+    return fade_tail(buf, 0.12)
+
+
+# Each sound's loudness in dBFS (the RMS of its loudest 50 ms), one scale for the whole set: the
+# music, which the scenes play at about a third of its volume (-9 dB), is heard under everything; the reels' own mechanics (spin, stops, ticks, clicks) sit
+# in the middle; every win is louder than a reel stop and each tier of win louder than the one
+# before; the celebration is the loudest sound of the game. write() lowers any sound whose
+# peak would pass PEAK, and tests/assets/test_sound_levels.py checks the order holds.
+LEVELS = {
+    "music_lobby": -15, "music_reels": -15, "music_drop": -15, "bonus_music": -21,
+    "click": -20, "coin_count": -20, "reel_stop": -17, "land": -17, "spin_start": -18,
+    "drop_spin": -17, "anticipation": -16, "pick": -14, "fill": -15, "explode": -14,
+    "win_small": -14, "win_medium": -12, "gift": -12, "bonus_start": -12, "bonus_word": -11,
+    "free_spins": -11, "bonus_end": -11, "celebration": -9,
+}
+
 SOUNDS = [("spin_start", spin_start, False), ("reel_stop", reel_stop, False), ("free_spins", free_spins, False),
           ("bonus_word", bonus_word, False), ("bonus_start", bonus_start, False),
           ("bonus_music", bonus_music, True), ("pick", pick, False), ("bonus_end", bonus_end, False),
@@ -442,14 +503,16 @@ SOUNDS = [("spin_start", spin_start, False), ("reel_stop", reel_stop, False), ("
           ("fill", fill, False), ("explode", explode, False), ("gift", gift, False),
           ("music_lobby", music_lobby, True), ("music_reels", music_reels, True),
           ("music_drop", music_drop, True), ("celebration", celebration, False),
-          ("anticipation", anticipation, False)]
+          ("anticipation", anticipation, False), ("click", click, False),
+          ("win_small", win_small, False), ("win_medium", win_medium, False)]
 
 
 def main():
     total = 0
     for name, make, loop in SOUNDS:
-        path = write(name, make(), loop)
+        path, heard, peak = write(name, make(), LEVELS[name], loop)
         total += os.path.getsize(path)
+        print("  %-13s %6.1f dBFS loud, peak %5.1f dBFS" % (name, heard, peak))
     print("wrote %d sounds (%d bytes) under %s" % (len(SOUNDS), total, os.path.normpath(OUT)))
     return 0
 

@@ -75,6 +75,7 @@ void SlotMachine::Click(Vec3 position) {
         const platform::SceneObject* target = button.sprite.get();
         if (!target || target != hit->object) continue;
         if (button.functionType != FunctionType::Spin) {
+            aids.Play(Cue::Click);
             Invoke(Name(button.functionType), 0);
         } else {
             PressSpin();

@@ -62,6 +62,11 @@ using platform::TextStyle;
 
 const char* const kCoinPicture = "pictures/ui/coin.svg";
 const char* const kFanfareSound = "sounds/celebration.wav";
+// In the order of Cue.
+const std::array<const char*, 3> kCueSounds = {"sounds/click.wav", "sounds/win_small.wav",
+                                               "sounds/win_medium.wav"};
+// A win from this many total bets plays the medium win's sound.
+constexpr double kMediumWinTimes = 2;
 
 std::string LimitText(float v) {
     return v > 0 ? FormatGrouped(v, 0) : std::string("Off");
@@ -95,6 +100,11 @@ const char* TierTitle(WinTier tier) {
             break;
     }
     return "";
+}
+
+std::optional<Cue> WinCue(Coins win, Coins totalBet) {
+    if (!(win > 0)) return std::nullopt;
+    return totalBet > 0 && win < kMediumWinTimes * totalBet ? Cue::SmallWin : Cue::MediumWin;
 }
 
 void Celebration::Start(WinTier tier, Coins amount, Coins totalBet, bool turbo, bool still) {
@@ -285,6 +295,22 @@ void PlayerAids::StartFountain(bool fanfare) {
         if (platform::SoundOutput* out = m_.OwnSound()) out->PlayOneShot(fanfare_);
 }
 
+void PlayerAids::Play(Cue cue) {
+    if (!cuesTried_) {
+        cuesTried_ = true;
+        for (size_t i = 0; i < kCueSounds.size(); ++i) {
+            try {
+                cues_[i] = m_.engine().assets().LoadClip(kCueSounds[i]);
+            } catch (const platform::AssetError& e) {
+                platform::log::Warning(std::string("a sound is left out: ") + e.what());
+            }
+        }
+    }
+    const platform::AudioClipRef& clip = cues_[static_cast<size_t>(cue)];
+    if (clip)
+        if (platform::SoundOutput* out = m_.OwnSound()) out->PlayOneShot(clip);
+}
+
 // --- preferences --------------------------------------------------------------------------------
 
 void PlayerAids::EnsureLoaded() {
@@ -334,6 +360,8 @@ void PlayerAids::Settled(Coins win, Coins bet) {
     if (m_.settings.bigWins && tier != WinTier::None) {
         celebration_.Start(tier, win, bet, m_.settings.turbo, m_.settings.reducedMotion);
         StartFountain(true);
+    } else if (const std::optional<Cue> cue = WinCue(win, bet)) {
+        Play(*cue);
     }
     if (spinIsFree_) {
         // A free spin: its win joins the run's, said when the last one ends.
@@ -527,11 +555,13 @@ void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
         return;
     }
     if (gui.Button(turboRect_, "TURBO", turbo)) {
+        Play(Cue::Click);
         Preferences p = Prefs();
         p.turbo = !p.turbo;
         SetPrefs(p);
     }
     if (gui.Button(autoRect_, autoText, autoStyle)) {
+        Play(Cue::Click);
         if (autoplayOn_)
             StopAutoplay(AutoplayEnd::Pressed);
         else

@@ -3,7 +3,9 @@
 // autoplay and the big-win celebration, with the two deck buttons (TURBO, AUTO) and the autoplay
 // menu. Each machine owns one and calls it from its frame update and GUI pass; the presses it
 // claims (its own buttons, its menu, a tap that skips a celebration) never reach the machine.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/drawing.h"
@@ -23,6 +25,12 @@ enum class WinTier { None, Big, Super, Mega };
 WinTier TierOf(Coins win, Coins totalBet);
 /// "BIG WIN", "SUPER WIN", "MEGA WIN"; empty for None.
 const char* TierTitle(WinTier tier);
+
+/// The short sounds of the machines: a button's click and the wins below the celebration's.
+enum class Cue { Click, SmallWin, MediumWin };
+/// The sound a settled spin's win plays when no celebration does: none for no win, SmallWin
+/// below twice the total bet, MediumWin from there (a big win without its celebration too).
+std::optional<Cue> WinCue(Coins win, Coins totalBet);
 
 /// The full-screen celebration: of a big win, whose amount counts up from 0 under a title that
 /// climbs from BIG to SUPER to MEGA as the count passes each one's threshold, over a fountain of
@@ -119,6 +127,10 @@ class PlayerAids {
     platform::Rect TurboRect() const { return turboRect_; }
     platform::Rect AutoRect() const { return autoRect_; }
 
+    /// Plays one of the short sounds on the machine's own output; a sound of the set that
+    /// cannot be loaded is said once and left out.
+    void Play(Cue cue);
+
   private:
     void Settled(Coins win, Coins bet);
     void RunAutoplay(float dt);
@@ -137,6 +149,8 @@ class PlayerAids {
     platform::Ref<platform::ParticleEmitter> fountain_;
     platform::TextureRef coin_;
     platform::AudioClipRef fanfare_;
+    std::array<platform::AudioClipRef, 3> cues_;
+    bool cuesTried_ = false;
     bool fountainTried_ = false;
     Coins freeSpinsTotal_ = 0;  ///< won by the free spins of the run under way
     bool spinIsFree_ = false;   ///< the spin under way is a free spin

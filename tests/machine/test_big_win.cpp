@@ -179,6 +179,41 @@ TEST(BigWin, ACoinFountainAndAFanfareUnlessMotionIsReduced) {
     }
 }
 
+// Each settled win is heard once, by its size: a small one below two total bets, a medium one
+// from there, and a big one by the celebration's fanfare alone (by the medium sound when the
+// celebration is switched off). A spin that wins nothing plays no win sound.
+TEST(BigWin, EveryWinIsHeardByItsSize) {
+    Window small = support::NoWinWindow();
+    for (int r = 0; r < 5; ++r) {  // two rows: 15 on a total bet of 9
+        small[3 * r] = support::kLemon;
+        small[3 * r + 1] = support::kCherry;
+    }
+    struct Case {
+        const char* what;
+        Window window;
+        bool celebration;
+        const char* heard;  // the one win sound of the spin, or "" for none
+    };
+    const Case cases[] = {{"no win", support::NoWinWindow(), true, ""},
+                          {"small", small, true, "win_small"},
+                          {"medium", AllOf(support::kCherry), true, "win_medium"},
+                          {"big", AllOf(support::kBar), true, "celebration"},
+                          {"big, celebration off", AllOf(support::kBar), false, "win_medium"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReelFixture f;
+        EnableBigWins(f, c.celebration);
+        f.machine().windows.push_back(c.window);
+        SpinAndSettle(f);
+        for (const char* sound : {"win_small", "win_medium", "celebration"})
+            EXPECT_EQ(f.h.audio()->CountPlays(sound), std::string(sound) == c.heard ? 1u : 0u)
+                << sound;
+    }
+    EXPECT_FALSE(common::WinCue(0, 9));
+    EXPECT_EQ(common::WinCue(17.99, 9), common::Cue::SmallWin);
+    EXPECT_EQ(common::WinCue(18, 9), common::Cue::MediumWin);
+}
+
 // A feature's moment in the same style: the spins won, and the total of the free spins when the
 // last one ends.
 TEST(BigWin, FeaturesGetTheirMoment) {
