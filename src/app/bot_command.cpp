@@ -279,7 +279,7 @@ void PlayBot::SetBet(int betIndex, int lines) {
     if (!m || m->IsBusy()) return;
     m->currentBet = betIndex;
     m->lineCount = lines;
-    m->UpdateText();
+    m->deck.UpdateText();
     m->SetVisuals();
 }
 

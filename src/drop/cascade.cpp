@@ -49,7 +49,7 @@ platform::Routine DropSlots::CheckForWinningSymbols() {
         (void)CheckForAnimatedIcons(j, 1);
         (void)CheckForAnimatedIcons(j, 0);
     }
-    UpdateText();
+    deck.UpdateText();
     for (int column = 0; column < kColumns; ++column)
         for (int row = 0; row < kSlots; ++row)
             if (marks.cells[3 * column + row]) (void)ExplodeSymbol(column, row);
@@ -149,7 +149,7 @@ void DropSlots::EndSpin() {
     if (tempScatter > 0) AwardFreeSpins(true);
     book.Settle();
     book.StoreFreeSpins();
-    if (scattersLeft == 0) LightenButtons();
+    if (scattersLeft == 0) deck.LightenButtons();
     dropping = false;
 }
 

@@ -84,7 +84,7 @@ void DropSlots::SetUp() {
     // A stored cascade replaces the opening window before the first body is made.
     book.ResumeStored();
     if (!book.play) PopulateFaceIcons(false);
-    UpdateText();
+    deck.UpdateText();
     (void)GenerateNewColumns();
 }
 
@@ -107,7 +107,7 @@ void DropSlots::ResumePlay() {
             "the stored cascade's random state does not read; its later "
             "windows are drawn afresh");
     dropping = true;
-    DarkenButtons();
+    deck.DarkenButtons();
 }
 
 void DropSlots::FrameUpdate() {
@@ -120,8 +120,8 @@ void DropSlots::FrameUpdate() {
         EngageScatters();
     }
     if (spinning) WatchLandings();
-    CountWinUp();
-    UpdateSpinLight();
+    deck.CountWinUp();
+    deck.UpdateSpinLight();
     aids.FrameStep();
 }
 
@@ -172,10 +172,10 @@ void DropSlots::MaxBet() {
     // balance cannot pay. The deck says what is staked before it is, refused or not.
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
     currentBet = maxBet;
-    UpdateText();
+    deck.UpdateText();
     SetVisuals();
     const common::Coins stake = TotalBet();
-    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing staked yet
+    if (!deck.ConfirmLargeBet(stake)) return;  // asked first: nothing staked yet
     const bool refused = ShortOfCoins();
     (void)Spin(stake);
     if (refused) OfferCoins();
@@ -186,7 +186,7 @@ void DropSlots::GuiPass() {
     DrawLineBoxes();
     // The pay-table button would otherwise only set a flag nobody reads: show the same overlay
     // as the reel machine.
-    CountWinUp();  // again after the profile's count of this frame
+    deck.CountWinUp();  // again after the profile's count of this frame
     DrawFreeSpinBanner();
     DrawPayTable();
     aids.GuiStep();

@@ -30,8 +30,8 @@ platform::Routine DropSlots::Spin(common::Coins Deduction) {
         dropping = false;
         co_return;
     }
-    UpdateText();
-    DarkenButtons();
+    deck.UpdateText();
+    deck.DarkenButtons();
     generatingSymbols = true;
 
     for (size_t t = 0; t < trapDoors.size(); ++t) {

@@ -15,9 +15,9 @@ void SlotMachine::ShowDeckCover() {
         return;
     }
     if (SpinInProgress() || scattersLeft > 0)
-        DarkenButtons();
+        deck.DarkenButtons();
     else
-        LightenButtons();
+        deck.LightenButtons();
 }
 
 }  // namespace common

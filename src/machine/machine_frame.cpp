@@ -30,7 +30,7 @@ void SlotMachine::PollRewardedVideo() {
         Store(store, keys::AdRewaardCredited, 0);
     });
     // Said in its own words: the WIN display keeps the spin's win (the reward was not won there).
-    creditNotWon_ += kAdRewardCoins;
+    deck.CreditedNotWon(kAdRewardCoins);
     Tell({"+" + FormatGrouped(kAdRewardCoins, 0) + " coins", "Your reward for the video"},
          kRewardMessageSeconds);
 }

@@ -37,32 +37,6 @@ platform::Rect SlotMachine::WindowOnScreen() const {
     return {x0 - halfW, y0 - halfH, x1 - x0 + 2 * halfW, y1 - y0 + 2 * halfH};
 }
 
-float SlotMachine::DeckTop() const {
-    const float height = engine().ScreenSize().y;
-    platform::SceneView* view = MachineView();
-    if (!view) return height;
-    float top = height;
-    // The deck is what stands in the lower half (a settings button in a top corner is not).
-    auto take = [&](const platform::SceneObject* o, float halfHeight) {
-        if (!o || !o->ActiveInHierarchy()) return;
-        if (height - view->WorldToScreenPoint(o->Position()).y < height / 2) return;
-        const platform::Vec3 at =
-            view->WorldToScreenPoint(o->Position() + platform::Vec3{0, halfHeight, 0});
-        top = std::min(top, height - at.y);
-    };
-    for (const ButtonInfo& b : buttonInfo) {
-        const platform::SceneObject* o = b.sprite.get();
-        const auto* sprite = o ? o->GetComponent<platform::SpriteView>() : nullptr;
-        take(o, sprite ? sprite->BoundsExtents().y : 0);
-    }
-    for (const DisplayInfo& d : displayInfo) {
-        const platform::TextLabel* label = d.textObject.get();
-        // A display's text stands on its point with its caption a line above it.
-        if (label) take(&label->object(), 1.5f * label->fontSize);
-    }
-    return std::max(0.0f, top);
-}
-
 float SlotMachine::HudBottom() const {
     platform::SceneView* view = MachineView();
     const UserData* profile = userData.get();

@@ -77,7 +77,7 @@ void SlotMachine::DrawSettings() {
     // do.
     Preferences next = settings;
     const SettingsPanel::Choice choice = settingsPanel.Draw(gui, engine().ScreenSize(), HudBottom(),
-                                                            DeckTop(), next, !LobbyBlocked());
+                                                            deck.Top(), next, !LobbyBlocked());
     if (choice == SettingsPanel::Choice::Reset) {
         if (UserData* profile = userData.get()) profile->ResetProgress();
         engine().LoadScene("Lobby");

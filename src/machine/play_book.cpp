@@ -209,7 +209,7 @@ void PlayBook::ResumeStored() {
     platform::log::Info("resuming " + PlayName(*play) + " (bet " + FormatCoins(play->bet) + ", " +
                         std::to_string(play->paidSteps) + " of " +
                         std::to_string(play->steps.size()) + " windows paid)");
-    m_.UpdateText();
+    m_.deck.UpdateText();
     m_.SetVisuals();
     m_.ResumePlay();
 }

@@ -2,7 +2,6 @@
 #include "machine/player_aids.h"
 
 #include <algorithm>
-#include <any>
 #include <array>
 #include <cmath>
 
@@ -463,7 +462,7 @@ void PlayerAids::RunAutoplay(float dt) {
         return;
     }
     const uint64_t before = m_.book.SpinsTaken();
-    if (user->CanStake(m_.TotalBet())) m_.object().SendMessage("Spin", std::any(m_.TotalBet()));
+    if (user->CanStake(m_.TotalBet())) m_.RequestSpin(m_.TotalBet());
     if (m_.book.SpinsTaken() == before) {
         // Refused (the balance cannot pay, or the machine would not take it): asking again every
         // frame would only keep the loop busy.

@@ -1,5 +1,6 @@
 #include "machine/slot_machine.h"
 
+#include <any>
 #include <cmath>
 #include <exception>
 
@@ -139,28 +140,50 @@ std::string SlotMachine::LobbyRefusal() const {
     return "Wait for the spin to finish";
 }
 
+namespace {
+
+// The deck's steppers and displays, reached by name through the machine's table (the scene's
+// buttons and delayed calls name them).
+template <void (Deck::*Fn)()>
+platform::OperationTable::Call DeckOp() {
+    return [](platform::Component& c, const std::any&) {
+        (static_cast<SlotMachine&>(c).deck.*Fn)();
+        return true;
+    };
+}
+template <void (Deck::*Fn)(platform::TextLabel*)>
+platform::OperationTable::Call DeckDisplay() {
+    return [](platform::Component& c, const std::any& a) {
+        platform::TextLabel* const* label = std::any_cast<platform::TextLabel*>(&a);
+        if (label) (static_cast<SlotMachine&>(c).deck.*Fn)(*label);
+        return label != nullptr;
+    };
+}
+
+}  // namespace
+
 const platform::OperationTable& SlotMachine::Operations() const {
     using platform::Op;
     // Buttons, displays and delayed calls reach these by name; "Spin" belongs to each machine.
     static const platform::OperationTable table{
-        {"DecreaseLines", Op(&SlotMachine::DecreaseLines)},
-        {"IncreaseLines", Op(&SlotMachine::IncreaseLines)},
-        {"DecreaseBet", Op(&SlotMachine::DecreaseBet)},
-        {"IncreaseBet", Op(&SlotMachine::IncreaseBet)},
+        {"DecreaseLines", DeckOp<&Deck::DecreaseLines>()},
+        {"IncreaseLines", DeckOp<&Deck::IncreaseLines>()},
+        {"DecreaseBet", DeckOp<&Deck::DecreaseBet>()},
+        {"IncreaseBet", DeckOp<&Deck::IncreaseBet>()},
         {"PayTable", Op(&SlotMachine::PayTable)},
         {"Settings", Op(&SlotMachine::Settings)},
         {"MaxBet", Op(&SlotMachine::MaxBet)},
         {"Lobby", Op(&SlotMachine::Lobby)},
         {"History", Op(&SlotMachine::History)},
-        {"UpdateText", Op(&SlotMachine::UpdateText)},
+        {"UpdateText", DeckOp<&Deck::UpdateText>()},
         {"SetVisuals", Op(&SlotMachine::SetVisuals)},
         {"GenerateNewLine", Op(&SlotMachine::GenerateNewLine)},
-        {"DarkenButtons", Op(&SlotMachine::DarkenButtons)},
-        {"LightenButtons", Op(&SlotMachine::LightenButtons)},
-        {"UpdateLineCount", Op(&SlotMachine::UpdateLineCount)},
-        {"UpdateBetAmount", Op(&SlotMachine::UpdateBetAmount)},
-        {"UpdateTotalBet", Op(&SlotMachine::UpdateTotalBet)},
-        {"UpdateTotalWin", Op(&SlotMachine::UpdateTotalWin)},
+        {"DarkenButtons", DeckOp<&Deck::DarkenButtons>()},
+        {"LightenButtons", DeckOp<&Deck::LightenButtons>()},
+        {"UpdateLineCount", DeckDisplay<&Deck::UpdateLineCount>()},
+        {"UpdateBetAmount", DeckDisplay<&Deck::UpdateBetAmount>()},
+        {"UpdateTotalBet", DeckDisplay<&Deck::UpdateTotalBet>()},
+        {"UpdateTotalWin", DeckDisplay<&Deck::UpdateTotalWin>()},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/deck.h"
 #include "machine/play_book.h"
 #include "machine/player_aids.h"
 #include "overlays/coin_offer.h"
@@ -86,52 +87,36 @@ class SlotMachine : public platform::Component {
     // --- pay lines -----------------------------------------------------------------------------
     /// Anchor points first (ComputeLineAnchors), then per line: hidden, given its material,
     /// cell indices built, strips placed from the side its box stands on.
-    virtual void GenerateLineInfo();
-    virtual void LineVisuals(int ID);
-    virtual void ReverseLineVisuals(int ID);
-    virtual void SetVisuals();
-    virtual void GenerateNewLine();
+    void GenerateLineInfo();
+    void LineVisuals(int ID);
+    void ReverseLineVisuals(int ID);
+    void SetVisuals();
+    void GenerateNewLine();
     /// The numbered box of every configured line (first thing of each GUI pass). Leaves the GUI
     /// colour as it found it.
-    virtual void DrawLineBoxes();
+    void DrawLineBoxes();
     /// Hides every line, evaluates the window with the shared rule and writes the results.
     virtual void CalculatePayout();
 
     // --- controls and displays -----------------------------------------------------------------
     /// The player's spin press (spin button, Space, bots, the simulator): stops autoplay, slams
-    /// the reels or skips a celebration when one of those is on; otherwise sends "Spin" with the
-    /// total bet, unless free spins run (they spin by themselves).
+    /// the reels or skips a celebration when one of those is on; otherwise asks RequestSpin for
+    /// the total bet, unless free spins run (they spin by themselves).
     void PressSpin();
-    virtual void Click(platform::Vec3 position);
-    virtual void IncreaseBet();
-    virtual void DecreaseBet();
-    virtual void IncreaseLines();
-    virtual void DecreaseLines();
     virtual void MaxBet() = 0;
-    virtual void DarkenButtons();
-    virtual void LightenButtons();
-    virtual void UpdateText();
-    virtual void UpdateLineCount(platform::TextLabel* label);
-    virtual void UpdateBetAmount(platform::TextLabel* label);
-    virtual void UpdateTotalBet(platform::TextLabel* label);
-    /// The WIN display: the spin's win as far as it has counted up (see ShownWin).
-    virtual void UpdateTotalWin(platform::TextLabel* label);
-    /// totalPayout less what the balance still has to count up: the WIN display counts up with
-    /// the balance and shows totalPayout once the count ends.
-    Coins ShownWin() const;
-    /// Refreshes the WIN display in each frame of a count-up (the machines' frame updates).
-    void CountWinUp();
+    /// The buttons, the steppers and the displays (deck.*).
+    Deck deck{*this};
     /// Loads "Lobby", unless LobbyBlocked(); then the machine says why for a few seconds.
-    virtual void Lobby();
-    virtual void PayTable();
+    void Lobby();
+    void PayTable();
     /// Sets the GUI colour to opaque white, then, while showPayTable is set, draws the pay-table
     /// overlay (group "PayTable" with the picture and the "X" close button).
-    virtual void DrawPayTable();
+    void DrawPayTable();
     /// Opens the settings panel, or closes it when open (the deck's settings button, key S).
-    virtual void Settings();
+    void Settings();
     /// The settings panel, while open (after the pay table in the GUI pass); stores what the
     /// player changed there, and resets progress when asked to.
-    virtual void DrawSettings();
+    void DrawSettings();
     /// The pay table or the settings panel is up: presses on the machine and its keys do
     /// nothing then but close it, since the player cannot see what they would hit.
     bool OverlayOpen() const { return showPayTable || settingsPanel.IsOpen(); }
@@ -141,10 +126,10 @@ class SlotMachine : public platform::Component {
 
     // --- win presentation ----------------------------------------------------------------------
     virtual void AddCoins(Coins amount, bool increment);
-    virtual void AddExperience(double amount);
-    virtual platform::Routine CheckForAnimatedIcons(int r, int s);
+    void AddExperience(double amount);
+    platform::Routine CheckForAnimatedIcons(int r, int s);
     /// The effect block of the frame update: coin shower, line blinking.
-    virtual void RunWinningEffects();
+    void RunWinningEffects();
 
     // --- the win show (win_show.cpp) ----------------------------------------------------------
     /// Every frame update: while a win is shown, the symbols of the lines in view pulse and the
@@ -164,7 +149,7 @@ class SlotMachine : public platform::Component {
     static constexpr float kPulseSeconds = 0.6f;
 
     // --- free spins ----------------------------------------------------------------------------
-    virtual void EngageScatters();
+    void EngageScatters();
     /// The award at the end of a spin when tempScatter > 0 (cue 2 when playCue).
     void AwardFreeSpins(bool playCue);
     /// Counter text of the free-spin panel, every frame while scattersLeft > 0.
@@ -206,10 +191,10 @@ class SlotMachine : public platform::Component {
     /// Where CalculatePayout writes the bonus state (the reel machine's tempBonusState); nullptr
     /// for a machine without bonus lines.
     virtual int* BonusState() { return nullptr; }
-    /// The spin request of the spin button, MaxBet and free spins.
+    /// The spin request of a spin press, MaxBet and free spins.
     virtual void RequestSpin(Coins deduction) = 0;
-    /// A routed press (pointer or touch). Default: Click.
-    virtual void OnPress(platform::Vec3 position) { Click(position); }
+    /// A routed press (pointer or touch). Default: the deck's buttons.
+    virtual void OnPress(platform::Vec3 position) { deck.Click(position); }
     /// Anchor points of the pay lines (reel: resting symbols; drop: elbow positions).
     virtual void ComputeLineAnchors() = 0;
 
@@ -237,13 +222,6 @@ class SlotMachine : public platform::Component {
     /// The offer is up.
     bool OfferingCoins() const;
     CoinOffer coinOffer;
-    /// With "Confirm large bets" on, a MAX BET stake above half the balance goes ahead only when
-    /// asked for twice within kConfirmSeconds of game time; the first ask says "Bet 900? Tap MAX
-    /// BET again". True: go ahead (always with the setting off).
-    bool ConfirmLargeBet(Coins stake);
-    static constexpr double kConfirmSeconds = 3;
-    /// At rest the spin button is lit exactly when the balance covers the total bet.
-    void UpdateSpinLight();
 
     /// Nothing of a play is under way: no spin, no win counting up, no free spins left, no pick
     /// game pending or open, no winnings still owed; and nothing the player is reading: no
@@ -272,7 +250,7 @@ class SlotMachine : public platform::Component {
     /// The recall panel: the last plays, one chosen, and the session's and profile's figures.
     HistoryPanel historyPanel;
     /// Opens (reading the stored plays) or closes the recall panel.
-    virtual void History();
+    void History();
     /// The History button, the panel and the message panel; the end of each GUI pass.
     void DrawPlayOverlay();
 
@@ -285,9 +263,6 @@ class SlotMachine : public platform::Component {
     /// The reel window on the screen (GUI coordinates), from the cells' centres; the middle of
     /// the view while the machine has no view or no cells.
     platform::Rect WindowOnScreen() const;
-    /// The top of the deck on the screen (GUI y of its highest button or display): panels stand
-    /// above it. The view's height when the machine has no view or no deck.
-    float DeckTop() const;
     /// The bottom of the player's balance and level at the top of the view (GUI y); 0 without.
     float HudBottom() const;
     /// Where the History button stands (GUI coordinates).
@@ -307,8 +282,6 @@ class SlotMachine : public platform::Component {
     virtual void ShowWindow(const std::vector<int>& /*window*/) {}
     Message notice_;
     double noticeUntil_ = 0;
-    /// Credited but not won (the video's reward): the WIN display does not count it.
-    double creditNotWon_ = 0;
     bool deckCovered_ = false;  ///< the deck was last tinted as covered
     bool winShowOn_ = false;
     float winShowTime_ = 0;
@@ -324,12 +297,9 @@ class SlotMachine : public platform::Component {
     /// The cells of line i's winning run, in reading order.
     std::vector<int> RunCells(size_t i) const;
     platform::ParticleEmitter::Emission* Emission();
-    double largeBetAskedAt_ = -1;  ///< game time of the MAX BET that asked for a second tap
-    Coins largeBetAsked_ = 0;      ///< the stake it asked about
-    bool winCounting_ = false;     ///< the WIN display was counting up in the last frame
-    int freeSpinRun_ = 0;          ///< free spins awarded since the run began
-    int freeSpinsPlayed_ = 0;      ///< of those, requested so far
-    int lastAward_ = 0;            ///< the last award, shown until awardUntil_
+    int freeSpinRun_ = 0;      ///< free spins awarded since the run began
+    int freeSpinsPlayed_ = 0;  ///< of those, requested so far
+    int lastAward_ = 0;        ///< the last award, shown until awardUntil_
     double awardUntil_ = -1;
     /// The slot record at reel r, slot s, or nullptr when either index is outside the records
     /// (reels are rebuilt while animation routines wait).
@@ -341,9 +311,6 @@ class SlotMachine : public platform::Component {
     PayoutOutcome payout_;
 };
 
-/// Tints a deck button's picture (its material made its own first, so that buttons built from
-/// one template are tinted apart).
-void TintButton(platform::SceneObject& button, platform::Color tint);
 /// Every machine of the scene is Idle (true in the lobby, which has none).
 bool SceneIdle(platform::Engine& engine);
 

@@ -263,7 +263,7 @@ Routine VegasSlots::EndBonusGame() {
     }
     displayWinningEffects = true;
     bonusWinnings = 0;
-    UpdateText();
+    deck.UpdateText();
 
     co_await Seconds{1};
 

@@ -22,8 +22,8 @@ void VegasSlots::Spin(common::Coins Deduction) {
     anticipating_ = false;
     displayWinningEffects = false;
     if (auto* e = Emission()) e->enabled = false;
-    DarkenButtons();
-    UpdateText();
+    deck.DarkenButtons();
+    deck.UpdateText();
 
     if (!audioInfo.empty() && audioInfo[0].audioClip) {
         if (SoundOutput* own = OwnSound()) {
@@ -36,7 +36,7 @@ void VegasSlots::Spin(common::Coins Deduction) {
     GenerateNewReels();
     CalculatePayout();
     if (!book.CommitSpin(*user, Deduction)) {
-        LightenButtons();
+        deck.LightenButtons();
         return;
     }
 
@@ -143,14 +143,14 @@ void VegasSlots::FinishSpin() {
     }
     book.StoreFreeSpins();
     settle.Commit();
-    if (scattersLeft == 0) LightenButtons();
+    if (scattersLeft == 0) deck.LightenButtons();
 
     for (int j = 0; j < 5 && j < static_cast<int>(reelInfo.size()); ++j) {
         const int len = static_cast<int>(reelInfo[j].slotOrder.size());
         for (int row = 0; row < 3 && len - 1 - row >= 0; ++row)
             CheckForAnimatedIcons(j, len - 1 - row);
     }
-    UpdateText();
+    deck.UpdateText();
 }
 
 }  // namespace reels

@@ -89,14 +89,14 @@ void VegasSlots::SetUp() {
         RepositionReel(r, reelInfo[r].targetPosition);
     GenerateLineInfo();
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
-    UpdateText();
+    deck.UpdateText();
     iconsSet = true;
     fadeValue = 1;
 }
 
 void VegasSlots::OnPress(Vec3 position) {
     // The pick game owns every press while it is open; Click may not open it, so read it again.
-    if (!inBonusGame) Click(position);
+    if (!inBonusGame) deck.Click(position);
     if (inBonusGame && picks > 0) ClickBonus(position);
 }
 
@@ -138,8 +138,8 @@ void VegasSlots::FrameUpdate() {
     }
 
     SettleReels(dt);
-    CountWinUp();
-    UpdateSpinLight();
+    deck.CountWinUp();
+    deck.UpdateSpinLight();
     ShowDeckCover();
     aids.FrameStep();
 }
@@ -271,7 +271,7 @@ void VegasSlots::GuiPass() {
     if (inBonusGame) DrawPrizeLabels();
     DrawPickGameText();
     engine().gui().color = platform::Color::White();
-    CountWinUp();  // again after the profile's count of this frame
+    deck.CountWinUp();  // again after the profile's count of this frame
     DrawFreeSpinBanner();
     if (showPayTable) DrawPayTable();
     aids.GuiStep();
@@ -349,7 +349,7 @@ void VegasSlots::ResumePlay() {
     if (book.play->paidSteps == 0) {
         // The reels stand on the decided window: stopping the last one hands out its win.
         spinning = true;
-        DarkenButtons();
+        deck.DarkenButtons();
         for (common::ReelInfo& reel : reelInfo)
             reel.spinning = false;
         StopReel(4);
@@ -365,7 +365,7 @@ void VegasSlots::ResumePlay() {
     picks = game.picks - static_cast<int>(game.picked.size());
     bonusWinnings = game.owed;
     keepArrangement_ = true;
-    DarkenButtons();
+    deck.DarkenButtons();
     BonusFade();
 }
 
@@ -391,10 +391,10 @@ void VegasSlots::MaxBet() {
     // says.
     currentBet = b;
     lineCount = static_cast<int>(linesInfo.lineInfo.size());
-    UpdateText();
+    deck.UpdateText();
     SetVisuals();
     const common::Coins stake = TotalBet();
-    if (!ConfirmLargeBet(stake)) return;  // asked first: nothing staked yet
+    if (!deck.ConfirmLargeBet(stake)) return;  // asked first: nothing staked yet
     Spin(stake);
 }
 

@@ -83,7 +83,7 @@ TEST(RewardInMachine, TheRewardIsSaidInItsOwnWordsAndNotShownAsAWin) {
     bool told = false;
     for (int frame = 0; frame < 60 * 20; ++frame) {
         rig.machine.h.Step(1);
-        ASSERT_EQ(m.ShownWin(), 400) << "frame " << frame << ", balance " << rig.Coins();
+        ASSERT_EQ(m.deck.ShownWin(), 400) << "frame " << frame << ", balance " << rig.Coins();
         const common::Message said = m.Told();
         told = told || (said.title == "+2,000 coins" && !said.line.empty());
     }

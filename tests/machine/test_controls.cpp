@@ -45,10 +45,10 @@ struct Controls : ::testing::Test {
 
 TEST_F(Controls, BetAndLinesWrapAroundAtBothEnds) {
     struct Case {
-        void (common::SlotMachine::*op)();
+        void (common::Deck::*op)();
         int maxBet, from, to;
     };
-    using SM = common::SlotMachine;
+    using SM = common::Deck;
     const Case bets[] = {
         {&SM::IncreaseBet, 17, 17, 0},
         {&SM::IncreaseBet, 17, 5, 6},
@@ -61,7 +61,7 @@ TEST_F(Controls, BetAndLinesWrapAroundAtBothEnds) {
     for (const Case& c : bets) {
         m.maxBet = c.maxBet;
         m.currentBet = c.from;
-        (m.*c.op)();
+        (m.deck.*c.op)();
         EXPECT_EQ(m.currentBet, c.to) << "from " << c.from << " with maxBet " << c.maxBet;
     }
     const Case lines[] = {
@@ -72,7 +72,7 @@ TEST_F(Controls, BetAndLinesWrapAroundAtBothEnds) {
     };
     for (const Case& c : lines) {
         m.lineCount = c.from;
-        (m.*c.op)();
+        (m.deck.*c.op)();
         EXPECT_EQ(m.lineCount, c.to) << "from " << c.from;
         EXPECT_EQ(Display(DisplayType::LineCount), std::to_string(c.to));
         std::vector<bool> shown(9, false);
@@ -87,9 +87,9 @@ TEST_F(Controls, ABusyMachineIgnoresTheSteppers) {
     m.currentBet = 5;
     m.lineCount = 4;
     rig.displays.at(DisplayType::BetAmount)->text = "old";
-    for (auto op : {&common::SlotMachine::IncreaseBet, &common::SlotMachine::DecreaseBet,
-                    &common::SlotMachine::IncreaseLines, &common::SlotMachine::DecreaseLines}) {
-        (m.*op)();
+    for (auto op : {&common::Deck::IncreaseBet, &common::Deck::DecreaseBet,
+                    &common::Deck::IncreaseLines, &common::Deck::DecreaseLines}) {
+        (m.deck.*op)();
     }
     EXPECT_EQ(m.currentBet, 5);
     EXPECT_EQ(m.lineCount, 4);
@@ -113,7 +113,7 @@ TEST_F(Controls, DisplaysShowTheBetTheLinesAndTheWin) {
         m.currentBet = c.bet;
         m.lineCount = c.lines;
         m.totalPayout = c.win;
-        m.UpdateText();
+        m.deck.UpdateText();
         EXPECT_EQ(Display(DisplayType::LineCount), c.lineText);
         EXPECT_EQ(Display(DisplayType::BetAmount), c.betText);
         EXPECT_EQ(Display(DisplayType::TotalBet), c.totalText);
@@ -127,13 +127,13 @@ TEST_F(Controls, DarkeningSparesThePayTableSettingsAndLobbyButtons) {
     for (auto& [f, button] : rig.buttons) {
         button->GetComponent<platform::SpriteView>()->material = shared;
     }
-    m.DarkenButtons();
+    m.deck.DarkenButtons();
     for (auto& [f, button] : rig.buttons) {
         const bool spared =
             f == FunctionType::PayTable || f == FunctionType::Settings || f == FunctionType::Lobby;
         EXPECT_EQ(Tint(f), spared ? Color::White() : Color::Grey()) << common::Name(f);
     }
-    m.LightenButtons();
+    m.deck.LightenButtons();
     for (auto& [f, button] : rig.buttons)
         EXPECT_EQ(Tint(f), Color::White()) << common::Name(f);
 }
@@ -141,7 +141,7 @@ TEST_F(Controls, DarkeningSparesThePayTableSettingsAndLobbyButtons) {
 TEST_F(Controls, AButtonRunsItsOperationAfterTheClickReturns) {
     const platform::Vec2 at =
         rig.ScreenPoint(rig.buttons.at(FunctionType::IncreaseBet)->Position());
-    m.Click({at.x, at.y, 0});
+    m.deck.Click({at.x, at.y, 0});
     EXPECT_EQ(m.currentBet, 3) << "a delayed call, not a direct one";
     rig.h.Step(1);
     EXPECT_EQ(m.currentBet, 4);
@@ -162,20 +162,20 @@ TEST_F(Controls, MissesAndOperationsTheMachineLacksDoNothing) {
     EXPECT_EQ(m.currentBet, 3);
     EXPECT_EQ(m.lineCount, 9);
     EXPECT_FALSE(m.showPayTable);
-    EXPECT_TRUE(m.spinMessages.empty());
+    EXPECT_TRUE(m.spinRequests.empty());
     EXPECT_EQ(m.maxBetCalls, 0);
     EXPECT_FALSE(m.settingsPanel.IsOpen());
     EXPECT_EQ(m.Operations().Find("EarnCredits"), nullptr);
 }
 
-TEST_F(Controls, TheSpinButtonSendsTheTotalBetUnlessFreeSpinsRemain) {
+TEST_F(Controls, TheSpinButtonRequestsTheTotalBetUnlessFreeSpinsRemain) {
     m.currentBet = 1;
     Press(FunctionType::Spin);
-    EXPECT_EQ(m.spinMessages, std::vector<double>{2.25});
+    EXPECT_EQ(m.spinRequests, std::vector<double>{2.25});
     m.scattersLeft = 2;
     m.spinning = true;  // keeps the countdown from requesting a free spin meanwhile
     Press(FunctionType::Spin);
-    EXPECT_EQ(m.spinMessages.size(), 1u);
+    EXPECT_EQ(m.spinRequests.size(), 1u);
 }
 
 TEST_F(Controls, EntriesSharingAnObjectAllFireAndEmptyEntriesAreSkipped) {

@@ -130,7 +130,7 @@ TEST_F(Panel, EverySwitchFlipsItsSettingAndStoresItAtOnce) {
         EXPECT_EQ(store().GetInt(c.key, -1), from ? 1 : 0) << c.key;
     }
     EXPECT_EQ(m.currentBet, 3) << "no press reached the machine behind the panel";
-    EXPECT_TRUE(m.spinMessages.empty());
+    EXPECT_TRUE(m.spinRequests.empty());
 }
 
 TEST_F(Panel, VolumesStepByATenthStopAtBothEndsAndReachTheSoundOfTheirChannel) {
@@ -241,7 +241,7 @@ TEST_F(Panel, AnOpenOverlayKeepsEveryPressOffTheMachine) {
             rig.h.TouchBegin(rig.ScreenPoint(rig.buttons.at(f)->Position()));
             rig.h.Step(2);
         }
-        EXPECT_TRUE(m.spinMessages.empty());
+        EXPECT_TRUE(m.spinRequests.empty());
         EXPECT_EQ(m.currentBet, 3);
         EXPECT_EQ(lobbies, 0);
         EXPECT_TRUE(overlay == FunctionType::PayTable ? m.showPayTable : m.settingsPanel.IsOpen());
@@ -249,7 +249,7 @@ TEST_F(Panel, AnOpenOverlayKeepsEveryPressOffTheMachine) {
         rig.h.Step(1);
     }
     Press(FunctionType::Spin);
-    EXPECT_EQ(m.spinMessages.size(), 1u) << "closed, the machine takes presses again";
+    EXPECT_EQ(m.spinRequests.size(), 1u) << "closed, the machine takes presses again";
 }
 
 }  // namespace

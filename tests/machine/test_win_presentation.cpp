@@ -53,7 +53,7 @@ TEST(Crediting, ARewardedVideoCreditArrivesOnTheFiftiethFrame) {
     EXPECT_EQ(m.userData->coins, 3000.0f) << "credited once";
     // Not won: the WIN display stays as it was, and the reward is said on its own.
     EXPECT_EQ(m.totalPayout, 0.0f);
-    m.UpdateText();
+    m.deck.UpdateText();
     EXPECT_EQ(rig.displays.at(common::DisplayInfo::FunctionType::TotalWin)->text, "");
 }
 

@@ -372,7 +372,7 @@ void DropFixture::BeginScriptedCascade(std::initializer_list<std::array<int, 15>
         m.scriptedWindows.push_back(w);
     m.dropping = true;
     m.totalPayout = 0;
-    m.DarkenButtons();
+    m.deck.DarkenButtons();
     m.CalculatePayout();
     m.spinning = true;
 }

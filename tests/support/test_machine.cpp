@@ -25,17 +25,17 @@ void TestMachine::GuiPass() {
     DrawSettings();
 }
 
+const platform::OperationTable& TestMachine::Operations() const {
+    static const platform::OperationTable table(
+        SlotMachine::Operations(), {{"Spin", platform::Op(&TestMachine::RequestSpin)}});
+    return table;
+}
+
 void TestMachine::ComputeLineAnchors() {
     ++anchorCalls;
     for (int r = 0; r < 5; ++r)
         for (int k = 0; k < 3; ++k)
             linePositions[r * 3 + k] = {2.0f * r, 2.0f - 2.0f * k, 0};
-}
-
-const platform::OperationTable& TestMachine::Operations() const {
-    static const platform::OperationTable table(SlotMachine::Operations(),
-                                                {{"Spin", platform::Op(&TestMachine::Spin)}});
-    return table;
 }
 
 LineNumbersInfo Rows(int r0, int r1, int r2, int r3, int r4) {
@@ -134,7 +134,7 @@ void MachineRig::AddDisplays() {
 void MachineRig::SetUpLines() {
     machine->GenerateLineInfo();
     machine->lineCount = static_cast<int>(machine->linesInfo.lineInfo.size());
-    machine->UpdateText();
+    machine->deck.UpdateText();
 }
 
 Vec2 MachineRig::ScreenPoint(Vec3 world) const {

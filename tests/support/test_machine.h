@@ -28,8 +28,8 @@ class TestMachine : public common::SlotMachine {
     bool pickGameOpen = false;
     int tempBonusState = 0;
 
-    std::vector<double> spinRequests;  ///< RequestSpin calls (free spins), by deduction
-    std::vector<double> spinMessages;  ///< "Spin" messages (the spin button), by total bet
+    /// RequestSpin calls by deduction: spin presses (the total bet) and free spins (0).
+    std::vector<double> spinRequests;
     int maxBetCalls = 0;
     int anchorCalls = 0;
 
@@ -38,7 +38,6 @@ class TestMachine : public common::SlotMachine {
     /// Line boxes, then the pay-table overlay and the settings panel.
     void GuiPass() override;
 
-    void Spin(double totalBet) { spinMessages.push_back(totalBet); }
     void MaxBet() override { ++maxBetCalls; }
     MachineKind Kind() const override { return kind; }
     bool IsBusy() const override { return busy; }
@@ -48,6 +47,7 @@ class TestMachine : public common::SlotMachine {
     /// Anchor of cell 3r + k: (2r, 2 − 2k, 0), reels 2 units apart, rows top to bottom.
     void ComputeLineAnchors() override;
 
+    /// "Spin" by name (a scene's own trigger) asks RequestSpin, as in the machines.
     const platform::OperationTable& Operations() const override;
 };
 
