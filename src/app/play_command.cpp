@@ -55,9 +55,20 @@ class FrameTimer {
 
 std::optional<Key> KeyByName(const std::string& name) {
     static const std::pair<const char*, Key> names[] = {
-        {"Space", Key::Space}, {"Left", Key::Left}, {"Right", Key::Right},   {"Up", Key::Up},
-        {"Down", Key::Down},   {"P", Key::P},       {"M", Key::M},           {"H", Key::H},
-        {"S", Key::S},         {"F11", Key::F11},   {"Escape", Key::Escape},
+        {"Space", Key::Space},
+        {"Left", Key::Left},
+        {"Right", Key::Right},
+        {"Up", Key::Up},
+        {"Down", Key::Down},
+        {"P", Key::P},
+        {"M", Key::M},
+        {"H", Key::H},
+        {"S", Key::S},
+        {"F11", Key::F11},
+        {"Escape", Key::Escape},
+        {"Tab", Key::Tab},
+        {"BackTab", Key::BackTab},
+        {"Enter", Key::Enter},
     };
     for (auto& [n, k] : names)
         if (name == n) return k;
@@ -100,7 +111,8 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name) {
             auto k = KeyByName(keyName);
             if (!k)
                 fail("unknown key \"" + keyName +
-                     "\" (Space, Left, Right, Up, Down, P, M, H, S, F11, Escape)");
+                     "\" (Space, Left, Right, Up, Down, P, M, H, S, F11, Escape, Tab, BackTab, "
+                     "Enter)");
             step.kind = ScriptStep::Key;
             step.key = *k;
         } else if (command == "screenshot") {

@@ -127,7 +127,8 @@ void DesktopKeys::FrameUpdate() {
         return;
     }
     if (!machine) return;
-    if (input.KeyPressed(Key::Space)) machine->PressSpin();
+    // With the keyboard's focus on a button, Space presses that button instead (in the GUI).
+    if (input.KeyPressed(Key::Space) && !engine().gui().HasFocus()) machine->PressSpin();
     // Under a feature's own screen the deck is dimmed: its keys wait with its buttons.
     if (machine->DeckCovered()) return;
     if (input.KeyPressed(Key::Left)) machine->Call("DecreaseBet");

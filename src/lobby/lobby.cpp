@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "overlays/level_up.h"
+#include "overlays/spoken.h"
 #include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -95,7 +96,9 @@ void Lobby::DrawCollection() {
     gui.color = platform::Color::White();
     if (elapsed.TotalHours() >= hoursBetweenCollection) {
         const platform::Rect rect{static_cast<float>(W / 3), static_cast<float>(H - 200), 350, 175};
-        if (gui.Button(rect, coinBonusTexture, gui.skin->Style("button"))) CollectGift(now);
+        if (gui.Button(rect, coinBonusTexture, gui.skin->Style("button"),
+                       common::spoken::CollectGift()))
+            CollectGift(now);
         return;
     }
     const std::string text = "Free Reward In " + GetTimeStamp(elapsed);
@@ -203,7 +206,10 @@ void Lobby::DrawMachines() {
             gui.Label({bar.x, bar.y, bar.w * part, bar.h}, "",
                       platform::FillStyle(common::style::kLit));
         }
-        if (gui.Button(button, entry.Icon, gui.skin->Style("button")) && open && !placeholder) {
+        const std::string spokenName = common::spoken::LobbyEntry(
+            common::LevelUpBanner::DisplayName(entry.sceneName), entry.levelToUnlock, open);
+        if (gui.Button(button, entry.Icon, gui.skin->Style("button"), spokenName) && open &&
+            !placeholder) {
             if (!engine().LoadScene(entry.sceneName))
                 platform::log::Warning("lobby entry " + std::to_string(i) + " names scene \"" +
                                        entry.sceneName + "\", which does not exist");

@@ -133,7 +133,8 @@ void SlotMachine::DrawPlayOverlay() {
 platform::Rect SlotMachine::HistoryButtonRect() const {
     const Vec2 screen = engine().ScreenSize();
     const float s = style::Scale(screen);
-    const Vec2 size{120 * s, 36 * s};
+    // A finger's height on a phone, as the deck's buttons are.
+    const Vec2 size{120 * s, 84 * s};
     // Under the settings button where it stands in a top corner (beside it is the balance, and
     // the shipped machines' top right is the free-spin counter's); else in the top-right corner.
     platform::SceneView* view = MachineView();

@@ -5,6 +5,7 @@
 #include "overlays/style.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
+#include "platform/text_metrics.h"
 
 namespace common {
 
@@ -144,6 +145,11 @@ void SlotMachine::DrawLineBoxes() {
         gui.color = line.thisColor;
         gui.DrawTexture(box, linesInfo.lineBlock);
 
+        // A winning line's box is framed as well as lit: its colour alone would not tell it.
+        if (line.winner && !IsBusy()) {
+            gui.color = platform::Color::White();
+            platform::DrawFrame(gui, box, std::max(2.0f, 3 * s), platform::Color::White());
+        }
         gui.color = platform::Color::Black();
         numberStyle.fontSize = std::max(1, static_cast<int>(linesInfo.lineNumberSize * s));
         const std::string number = std::to_string(i + 1);
@@ -152,6 +158,22 @@ void SlotMachine::DrawLineBoxes() {
         } else {
             gui.Label(box, number, numberStyle);
         }
+    }
+    // And the window says which lines won, by number.
+    std::string winners;
+    int count = 0;
+    for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
+        if (!linesInfo.lineInfo[i].winner) continue;
+        winners += (count++ ? ", " : "") + std::to_string(i + 1);
+    }
+    if (count > 0 && !IsBusy() && !OverlayOpen()) {
+        const platform::Rect window = WindowOnScreen();
+        const std::string text = (count == 1 ? "WINNING LINE " : "WINNING LINES ") + winners;
+        const int size = style::Px(24, engine().ScreenSize());
+        const float w = platform::TextWidth(text, size, true) + 24 * s;
+        gui.color = platform::Color::White();
+        gui.Label({window.x + (window.w - w) / 2, window.y - 18 * s, w, 36 * s}, text,
+                  style::Banner(size));
     }
     gui.color = previous;
 }

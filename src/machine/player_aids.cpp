@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "machine/slot_machine.h"
+#include "overlays/spoken.h"
 #include "overlays/style.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -512,7 +513,8 @@ void PlayerAids::OpenMenu() {
 
 void PlayerAids::PlaceButtons(Vec2 screen) {
     const float s = style::Scale(screen);
-    const Vec2 size{84 * s, 58 * s};
+    // As tall as wide: a finger's width on a phone (the deck's own buttons are as large).
+    const Vec2 size{84 * s, 84 * s};
     // Between the spin button and the lobby button where the deck has both; else bottom right.
     platform::SceneView* view = m_.MachineView();
     const platform::SceneObject* spin = nullptr;
@@ -533,7 +535,7 @@ void PlayerAids::PlaceButtons(Vec2 screen) {
 }
 
 void PlayerAids::DrawDeckButtons(platform::Gui& gui) {
-    const float s = turboRect_.h / 58;
+    const float s = turboRect_.h / 84;
     const int font = Px(19 * s);
     // Under a panel they are not drawn at all: the panel covers the deck they stand on.
     if (m_.OverlayOpen() || m_.historyPanel.IsOpen()) return;
@@ -614,11 +616,60 @@ void PlayerAids::DrawMenu(platform::Gui& gui, Vec2 screen) {
     if (cancel) menuOpen_ = false;
 }
 
+std::vector<PlayerAids::DeckTarget> PlayerAids::DeckTargets(Vec2 screen) const {
+    std::vector<DeckTarget> out;
+    platform::SceneView* view = m_.MachineView();
+    // Where a press reaches the deck's buttons: not under a panel, the menu or a celebration.
+    if (!view || m_.OverlayOpen() || m_.historyPanel.IsOpen() || menuOpen_ ||
+        celebration_.Showing() || m_.DeckCovered())
+        return out;
+    for (size_t i = 0; i < m_.buttonInfo.size(); ++i) {
+        const platform::SceneObject* o = m_.buttonInfo[i].sprite.get();
+        if (!o || !o->ActiveInHierarchy()) continue;
+        const auto* sprite = o->GetComponent<platform::SpriteView>();
+        if (!sprite) continue;
+        const Vec2 half = sprite->BoundsExtents();
+        const platform::Vec3 a =
+            view->WorldToScreenPoint(o->Position() + platform::Vec3{-half.x, -half.y, 0});
+        const platform::Vec3 b =
+            view->WorldToScreenPoint(o->Position() + platform::Vec3{half.x, half.y, 0});
+        const Rect r{std::min(a.x, b.x), screen.y - std::max(a.y, b.y), std::abs(b.x - a.x),
+                     std::abs(b.y - a.y)};
+        if (r.w > 0 && r.h > 0) out.push_back({r, i});
+    }
+    // The keyboard goes through them as the eye reads: the top row, then the deck left to right.
+    std::stable_sort(out.begin(), out.end(), [&](const DeckTarget& x, const DeckTarget& y) {
+        const bool xTop = x.rect.y + x.rect.h / 2 < screen.y / 2;
+        const bool yTop = y.rect.y + y.rect.h / 2 < screen.y / 2;
+        if (xTop != yTop) return xTop;
+        return x.rect.x < y.rect.x;
+    });
+    return out;
+}
+
+void PlayerAids::DrawDeckTargets(platform::Gui& gui, const std::vector<DeckTarget>& targets,
+                                 bool beforeTurbo) {
+    for (const DeckTarget& t : targets) {
+        if ((t.rect.x < turboRect_.x || t.rect.y + t.rect.h < turboRect_.y) != beforeTurbo)
+            continue;
+        const ButtonInfo& b = m_.buttonInfo[t.button];
+        if (!gui.Target(t.rect, spoken::DeckButton(b.functionType))) continue;
+        // As a click on it does.
+        if (b.functionType == ButtonInfo::FunctionType::Spin)
+            m_.PressSpin();
+        else
+            m_.Invoke(Name(b.functionType), 0);
+    }
+}
+
 void PlayerAids::GuiStep() {
     platform::Gui& gui = m_.engine().gui();
     const Vec2 screen = m_.engine().ScreenSize();
     PlaceButtons(screen);
+    const std::vector<DeckTarget> targets = DeckTargets(screen);
+    DrawDeckTargets(gui, targets, true);
     DrawDeckButtons(gui);
+    DrawDeckTargets(gui, targets, false);
     if (menuOpen_) DrawMenu(gui, screen);
     celebration_.Draw(gui, screen, fountain_.get(), coin_);
     pressUsed_ = false;

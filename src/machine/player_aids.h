@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/drawing.h"
 #include "platform/gui.h"
@@ -132,6 +133,16 @@ class PlayerAids {
     void Play(Cue cue);
 
   private:
+    /// A deck button of the scene where it stands on the screen (GUI pixels).
+    struct DeckTarget {
+        platform::Rect rect;
+        size_t button;  ///< index into the machine's buttonInfo
+    };
+    std::vector<DeckTarget> DeckTargets(platform::Vec2 screen) const;
+    /// The deck's buttons for the keyboard and screen readers, those before TURBO and AUTO or
+    /// those after them.
+    void DrawDeckTargets(platform::Gui& gui, const std::vector<DeckTarget>& targets,
+                         bool beforeTurbo);
     void Settled(Coins win, Coins bet);
     void RunAutoplay(float dt);
     void PlaceButtons(platform::Vec2 screen);

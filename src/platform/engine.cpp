@@ -313,8 +313,14 @@ void Engine::RunFrame(const FrameInput& in) {
     for (const Touch& t : in.touches)
         if (t.phase == TouchPhase::Began && !press)
             press = Vec2{t.position.x, screen_.y - t.position.y};
+    GuiKeys keys;
+    for (platform::Key k : in.keysPressed) {
+        keys.next = keys.next || k == platform::Key::Tab;
+        keys.previous = keys.previous || k == platform::Key::BackTab;
+        keys.activate = keys.activate || k == platform::Key::Enter || k == platform::Key::Space;
+    }
     gui_.BeginFrame(screen_, {in.pointer.x, screen_.y - in.pointer.y},
-                    cardUp ? std::nullopt : press);
+                    cardUp ? std::nullopt : press, keys);
     snapshot = components_;
     for (Component* c : snapshot)
         if (c->started_ && Live(c)) c->GuiPass();

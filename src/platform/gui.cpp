@@ -52,7 +52,21 @@ const GuiStyle& GuiSkin::Style(const std::string& n) const {
     return styles.at("label");
 }
 
-void Gui::BeginFrame(Vec2 screen, Vec2 pointer, std::optional<Vec2> press) {
+void Gui::BeginFrame(Vec2 screen, Vec2 pointer, std::optional<Vec2> press, GuiKeys keys) {
+    // A click or a tap means the player is not using the keyboard: the ring goes.
+    if (press) focus_ = -1;
+    const int n = static_cast<int>(lastControls_.size());
+    if (n == 0) {
+        focus_ = -1;
+    } else if (keys.next) {
+        focus_ = focus_ < 0 ? 0 : (focus_ + 1) % n;
+    } else if (keys.previous) {
+        focus_ = focus_ < 0 ? n - 1 : (focus_ + n - 1) % n;
+    }
+    if (focus_ >= 0) focusName_ = lastControls_[focus_];
+    pressIndex_ = keys.activate && focus_ >= 0 ? focus_ : pendingPress_;
+    pendingPress_ = -1;
+    controls_.clear();
     screen_ = screen;
     pointer_ = pointer;
     press_ = press;
@@ -111,22 +125,69 @@ void Gui::Label(Rect r, const TextureRef& tex, const GuiStyle& style) {
     commands_.push_back(std::move(c));
 }
 
+bool Gui::Control(GuiCommand& c) {
+    if (c.clip.w <= 0 || c.clip.h <= 0) return false;  // out of sight, out of the order
+    const int index = static_cast<int>(controls_.size());
+    controls_.push_back(c.name);
+    c.focused = index == focus_;
+    return index == pressIndex_;
+}
+
 bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style) {
     GuiCommand c = Make(GuiCommand::Button, r, style);
     c.text = text;
-    c.pressed = Hit(c.clip);
+    c.name = text;
+    c.pressed = Control(c) || Hit(c.clip);
     bool pressed = c.pressed;
     commands_.push_back(std::move(c));
     return pressed;
 }
 
-bool Gui::Button(Rect r, const TextureRef& tex, const GuiStyle& style) {
+bool Gui::Button(Rect r, const TextureRef& tex, const GuiStyle& style, const std::string& name) {
     GuiCommand c = Make(GuiCommand::Button, r, style);
     c.texture = tex;
-    c.pressed = Hit(c.clip);
+    c.name = name;
+    c.pressed = Control(c) || Hit(c.clip);
     bool pressed = c.pressed;
     commands_.push_back(std::move(c));
     return pressed;
+}
+
+bool Gui::Target(Rect r, const std::string& name) {
+    GuiCommand c = Make(GuiCommand::Target, r, GuiStyle{});
+    c.name = name;
+    c.pressed = Control(c);
+    const bool pressed = c.pressed;
+    commands_.push_back(std::move(c));
+    return pressed;
+}
+
+void Gui::EndFrame() {
+    // The ring over the focused control, last so that nothing covers it: a dark band outside a
+    // light one shows on any background.
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        if (!commands_[i].focused) continue;
+        const Rect r = commands_[i].clip;
+        const float w = std::max(2.0f, screen_.y / 240);
+        const Rect view{0, 0, screen_.x, screen_.y};
+        groups_.clear();
+        // Inside the view, so that a control at its edge shows its ring whole.
+        DrawFrame(*this, Intersect({r.x - 2 * w, r.y - 2 * w, r.w + 4 * w, r.h + 4 * w}, view), w,
+                  {0.05f, 0.05f, 0.1f, 1});
+        DrawFrame(*this, Intersect({r.x - w, r.y - w, r.w + 2 * w, r.h + 2 * w}, view), w,
+                  {1, 1, 1, 1});
+        break;
+    }
+    // The focus follows its control by name when the controls before it changed.
+    const int n = static_cast<int>(controls_.size());
+    if (focus_ >= 0 && (focus_ >= n || controls_[focus_] != focusName_)) {
+        const auto it = std::find(controls_.begin(), controls_.end(), focusName_);
+        focus_ = it != controls_.end() ? static_cast<int>(it - controls_.begin())
+                                       : std::min(focus_, n - 1);
+    }
+    focusName_ = focus_ >= 0 ? controls_[focus_] : std::string();
+    lastControls_ = controls_;
+    inPass_ = false;
 }
 
 void Gui::DrawTexture(Rect r, const TextureRef& tex) {

@@ -59,9 +59,18 @@ struct GuiSkin {
 };
 using GuiSkinRef = std::shared_ptr<GuiSkin>;
 
+/// What the keyboard asks of the GUI in one frame.
+struct GuiKeys {
+    bool next = false;      ///< Tab: the focus moves to the next control
+    bool previous = false;  ///< Shift+Tab: to the control before
+    bool activate = false;  ///< Enter or Space: the control with the focus is pressed
+};
+
 /// One GUI call as the frame's draw list keeps it.
 struct GuiCommand {
-    enum Kind { Label, Button, Texture, Box, BeginGroup, EndGroup } kind = Label;
+    /// A Target draws nothing: it stands for a control drawn elsewhere (a button of the scene)
+    /// so that the keyboard and screen readers reach it like a GUI button.
+    enum Kind { Label, Button, Texture, Box, BeginGroup, EndGroup, Target } kind = Label;
     Rect rect;  ///< absolute screen rectangle (GUI coordinates, origin top left)
     Rect clip;  ///< visible part; empty width/height when fully clipped
     std::string text;
@@ -70,6 +79,9 @@ struct GuiCommand {
     GuiStyle style;
     int fontSize = 0;  ///< resolved size in pixels
     bool pressed = false;
+    /// A control's name as a screen reader says it (a text button's text unless given).
+    std::string name;
+    bool focused = false;  ///< the keyboard's focus is on this control
 };
 
 /// The immediate-mode GUI of one engine. The drawing calls (Label, Button, DrawTexture,
@@ -96,8 +108,15 @@ class Gui {
     /// part; a fully clipped button is never pressed.
     bool Button(Rect r, const std::string& text, const GuiStyle& style);
     bool Button(Rect r, const std::string& text) { return Button(r, text, skin->Style("button")); }
-    bool Button(Rect r, const TextureRef& tex, const GuiStyle& style);
+    /// A picture button; `name` is what a screen reader says of it.
+    bool Button(Rect r, const TextureRef& tex, const GuiStyle& style, const std::string& name = "");
     bool Button(Rect r, const TextureRef& tex) { return Button(r, tex, skin->Style("button")); }
+    /// A control drawn by the scene at `r` (a deck button), named `name`: it joins the keyboard's
+    /// order and the screen reader's list, draws nothing and takes no pointer press (the scene
+    /// does). True in the frame the keyboard or a screen reader presses it.
+    bool Target(Rect r, const std::string& name);
+    /// The keyboard's focus is on a control (Space then presses it rather than spinning).
+    bool HasFocus() const { return focus_ >= 0; }
     /// A picture stretched into the rectangle, tinted by `color`.
     void DrawTexture(Rect r, const TextureRef& tex);
     /// A clipping group: later rectangles are relative to its top-left corner and clipped to it
@@ -109,16 +128,22 @@ class Gui {
 
     // --- engine side -------------------------------------------------------------------------
     /// Opens the GUI pass of a frame: forgets last pass's commands and groups, resets `color`,
-    /// takes the screen size, pointer and press (GUI coordinates) of this frame.
-    void BeginFrame(Vec2 screenSize, Vec2 pointer, std::optional<Vec2> press);
+    /// takes the screen size, pointer and press (GUI coordinates) of this frame, and the keys:
+    /// Tab and Shift+Tab step through last frame's controls in drawing order (round), a press
+    /// of the pointer puts the focus away.
+    void BeginFrame(Vec2 screenSize, Vec2 pointer, std::optional<Vec2> press, GuiKeys keys = {});
+    /// Presses control `index` (drawing order of the last frame) in the next frame, as a screen
+    /// reader's activation of it does; an index past the controls does nothing.
+    void PressControl(int index) { pendingPress_ = index; }
     /// Within the pass: the press that the calls from here on answer (the engine hands a frame's
     /// press to the ad card alone while one covers the game); closes any open group.
     void SetPress(std::optional<Vec2> press) {
         press_ = press;
         groups_.clear();
     }
-    /// Closes the GUI pass; drawing calls are a misuse until the next BeginFrame.
-    void EndFrame() { inPass_ = false; }
+    /// Closes the GUI pass (drawing the focus ring over the control that has the focus);
+    /// drawing calls are a misuse until the next BeginFrame.
+    void EndFrame();
     /// Between BeginFrame and EndFrame.
     bool InPass() const { return inPass_; }
     /// The commands of the current pass so far, in call order.
@@ -132,6 +157,9 @@ class Gui {
     Rect Place(Rect r, Rect* clipOut) const;
     bool Hit(const Rect& clip) const;
     GuiCommand Make(GuiCommand::Kind k, Rect r, const GuiStyle& style);
+    /// Gives a visible control its place in the keyboard's order; true when a key or a screen
+    /// reader presses it in this frame.
+    bool Control(GuiCommand& c);
 
     struct Group {
         Rect rect, clip;
@@ -142,6 +170,12 @@ class Gui {
     Vec2 pointer_;
     std::optional<Vec2> press_;
     bool inPass_ = false;
+    // The keyboard: the focus is an index into the controls in drawing order, kept by name too
+    // so that it stays on its control when others come or go before it.
+    std::vector<std::string> controls_, lastControls_;
+    int focus_ = -1;
+    std::string focusName_;
+    int pressIndex_ = -1, pendingPress_ = -1;
 };
 
 /// A frame `width` pixels wide just inside `r` (relative to the open group), in `color`; in the

@@ -15,7 +15,24 @@ struct Touch {
     Vec2 position;  ///< screen pixels, origin bottom left
 };
 
-enum class Key { Space, Left, Right, Up, Down, P, M, H, S, F11, Escape, Other };
+/// BackTab is Shift+Tab; Enter is either Enter key.
+enum class Key {
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
+    P,
+    M,
+    H,
+    S,
+    F11,
+    Escape,
+    Tab,
+    BackTab,
+    Enter,
+    Other
+};
 
 /// Everything a backend (or a headless script) tells the engine about one frame.
 struct FrameInput {

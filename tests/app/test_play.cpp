@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/play_command.h"
 #include "desktop_fixture.h"
@@ -238,6 +241,67 @@ TEST_F(PlayTest, DesktopKeysSpinStepTheBetAndLinesAndOpenThePayTable) {
     Press(Key::Escape);
     Step();
     EXPECT_EQ(engine().CurrentScene(), "VegasReels") << "no way out of a running spin";
+}
+
+// Every control of the machine is reached with Tab and Shift+Tab, in one round, and pressed with
+// Enter or Space; a click puts the focus away, and Space spins again.
+TEST_F(PlayTest, TheKeyboardReachesEveryControlAndSpaceSpinsWhenNoneHasTheFocus) {
+    Step(5);
+    engine().LoadScene("VegasReels");
+    Step(5);
+    auto* m = Find<reels::VegasSlots>();
+    ASSERT_TRUE(m);
+    auto controls = [&] {
+        std::vector<std::string> names;
+        for (const platform::GuiCommand& c : engine().LastDrawList().gui)
+            if ((c.kind == platform::GuiCommand::Button ||
+                 c.kind == platform::GuiCommand::Target) &&
+                c.clip.w > 0)
+                names.push_back(c.name);
+        return names;
+    };
+    auto focused = [&] {
+        for (const platform::GuiCommand& c : engine().LastDrawList().gui)
+            if (c.focused) return c.name;
+        return std::string();
+    };
+    const std::vector<std::string> all = controls();
+    for (const char* name :
+         {"Spin", "Raise bet", "Lower bet", "More lines", "Fewer lines", "Pay table", "Max bet",
+          "Settings", "Back to the lobby", "TURBO", "AUTO", "History"})
+        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name << " is not reached";
+    std::vector<std::string> forward, backward;
+    for (size_t i = 0; i < all.size(); ++i) {
+        Press(Key::Tab);
+        forward.push_back(focused());
+    }
+    EXPECT_EQ(forward, all) << "Tab goes through them in order";
+    std::vector<std::string> expected;
+    const size_t n = all.size();
+    for (size_t i = 1; i <= n; ++i) {
+        Press(Key::BackTab);
+        backward.push_back(focused());
+        expected.push_back(all[(n - 1 + n - i) % n]);
+    }
+    EXPECT_EQ(backward, expected) << "Shift+Tab goes round backwards";
+
+    while (focused() != "Raise bet")
+        Press(Key::Tab);
+    const int bet = m->currentBet;
+    const double balance = Profile()->coins;
+    Press(Key::Enter);
+    Step();
+    EXPECT_EQ(m->currentBet, bet + 1) << "Enter presses the focused button";
+    Press(Key::Space);
+    Step();
+    EXPECT_EQ(m->currentBet, bet + 2) << "so does Space";
+    EXPECT_FALSE(m->spinning) << "Space on a focused button does not spin";
+    EXPECT_EQ(Profile()->coins, balance);
+
+    Tap({640, 300});  // on the reels: a click, nothing more
+    EXPECT_EQ(focused(), "");
+    Press(Key::Space);
+    EXPECT_TRUE(m->spinning) << "with no focus Space spins";
 }
 
 // A row of the settings panel as drawn last frame: the button with `text` beside the label.

@@ -98,3 +98,97 @@ TEST(Input, GetTouchReadsTheFramesTouchesAndThrowsForAnyOtherIndex) {
     h.Step();  // no touches in a frame without any
     EXPECT_THROW(h->input().GetTouch(0), std::out_of_range);
 }
+
+namespace {
+
+// Three controls in a row, the middle one a target for something the scene draws; what each
+// frame pressed.
+struct Row : Component {
+    std::vector<std::string> pressed;
+    bool withFirst = true;
+    void GuiPass() override {
+        Gui& gui = engine().gui();
+        if (withFirst && gui.Button({0, 0, 90, 90}, "A")) pressed.push_back("A");
+        if (gui.Target({100, 0, 90, 90}, "Deck")) pressed.push_back("Deck");
+        if (gui.Button({200, 0, 90, 90}, "C")) pressed.push_back("C");
+    }
+};
+
+std::string Focused(Headless& h) {
+    for (const GuiCommand& c : h->LastDrawList().gui)
+        if (c.focused) return c.name;
+    return "";
+}
+
+}  // namespace
+
+TEST(GuiKeyboard, TabAndShiftTabGoRoundTheControlsAndEnterOrSpacePressesTheFocusedOne) {
+    Headless h;
+    auto& row = h->CreateObject("Row")->AddComponent<Row>();
+    h.Step();
+    EXPECT_EQ(Focused(h), "") << "no focus until the keyboard asks";
+    EXPECT_FALSE(h->gui().HasFocus());
+    const struct {
+        Key key;
+        const char* focused;
+    } steps[] = {{Key::Tab, "A"},     {Key::Tab, "Deck"},  {Key::Tab, "C"},
+                 {Key::Tab, "A"},     {Key::BackTab, "C"}, {Key::BackTab, "Deck"},
+                 {Key::BackTab, "A"}, {Key::BackTab, "C"}};
+    for (const auto& s : steps) {
+        h.Key(s.key);
+        h.Step();
+        EXPECT_EQ(Focused(h), s.focused);
+    }
+    EXPECT_TRUE(row.pressed.empty()) << "moving the focus presses nothing";
+    h.Key(Key::Enter);
+    h.Step();
+    h.Key(Key::BackTab);
+    h.Step();
+    h.Key(Key::Space);
+    h.Step();
+    EXPECT_EQ(row.pressed, (std::vector<std::string>{"C", "Deck"}));
+
+    // The ring: drawn last (two frames of four sides), around the focused control, outside it.
+    const auto& gui = h->LastDrawList().gui;
+    ASSERT_EQ(gui.size(), 3u + 8u);
+    const GuiCommand& ring = gui[3];  // the outer frame's top side
+    EXPECT_EQ(ring.kind, GuiCommand::Label);
+    EXPECT_GT(ring.style.backgroundColor.a, 0);
+    EXPECT_LT(ring.rect.x, 100);
+    EXPECT_GT(ring.rect.x + ring.rect.w, 190);
+    EXPECT_EQ(ring.rect.y, 0) << "kept inside the view";
+
+    // A click puts the focus away; Space then presses nothing of the GUI.
+    h.Tap({250, h.screenSize.y - 45});
+    h.Step();
+    EXPECT_FALSE(h->gui().HasFocus());
+    EXPECT_EQ(Focused(h), "");
+    row.pressed.clear();
+    h.Key(Key::Space);
+    h.Step();
+    EXPECT_TRUE(row.pressed.empty());
+}
+
+TEST(GuiKeyboard, TheFocusStaysOnItsControlWhenOneBeforeItGoesAndAScreenReaderPressReachesIt) {
+    Headless h;
+    auto& row = h->CreateObject("Row")->AddComponent<Row>();
+    h.Step();
+    h.Key(Key::Tab);
+    h.Step();
+    h.Key(Key::Tab);
+    h.Step();
+    ASSERT_EQ(Focused(h), "Deck");
+    row.withFirst = false;  // "A" goes: "Deck" is now the first control
+    h.Step(2);
+    EXPECT_EQ(Focused(h), "Deck");
+    h.Key(Key::Enter);
+    h.Step();
+    EXPECT_EQ(row.pressed, std::vector<std::string>{"Deck"});
+
+    row.pressed.clear();
+    h->gui().PressControl(1);  // "C", as the page's layer names it
+    h.Step();
+    h->gui().PressControl(7);  // past the controls: nothing
+    h.Step();
+    EXPECT_EQ(row.pressed, std::vector<std::string>{"C"});
+}

@@ -46,7 +46,7 @@ bool Inside(const Rect& inner, const Rect& outer, float slack = 1) {
 }
 
 std::string Describe(const GuiCommand& c) {
-    const char* kinds[] = {"label", "button", "picture", "box", "panel", "end"};
+    const char* kinds[] = {"label", "button", "picture", "box", "panel", "end", "deck button"};
     return std::string(kinds[c.kind]) + " \"" + c.text + "\" at " + std::to_string(c.rect.x) + "," +
            std::to_string(c.rect.y) + " " + std::to_string(c.rect.w) + "x" +
            std::to_string(c.rect.h);
@@ -57,7 +57,8 @@ bool Filled(const GuiCommand& c) {
 }
 
 bool Visible(const GuiCommand& c) {
-    if (c.kind == GuiCommand::EndGroup) return false;
+    // A target stands for a deck button the scene draws; it draws nothing itself.
+    if (c.kind == GuiCommand::EndGroup || c.kind == GuiCommand::Target) return false;
     if (c.kind == GuiCommand::Label) return !c.text.empty() || Filled(c) || c.texture;
     return true;
 }
@@ -194,6 +195,11 @@ TEST(Layout, EveryPanelAndBannerFitsTheViewAndCoversNoVisibleControl) {
          [](Shipped& s) {
              s.m->Tell({"Autoplay stopped", "A win above 10,000"}, 10);
          }},
+        {"two winning lines",
+         [](Shipped& s) {
+             s.m->linesInfo.lineInfo[0].winner = true;
+             s.m->linesInfo.lineInfo[2].winner = true;
+         }},
         {"the level-up banner",
          [](Shipped& s) {
              common::Preferences p = s.m->aids.Prefs();
@@ -214,6 +220,51 @@ TEST(Layout, EveryPanelAndBannerFitsTheViewAndCoversNoVisibleControl) {
                 s.Check(c.state);
             }
         }
+    }
+}
+
+// A phone held sideways shows the 720 lines of the game in 390 CSS pixels or more; a finger needs
+// 44 of them: every control of the machine and of the lobby, as a press reaches it (a deck
+// button of the scene as the keyboard's target stands for it), is that large.
+TEST(Layout, EveryControlIsLargeEnoughForAFingerOnAPhone) {
+    constexpr float kFinger = 44.0f * 720 / 390;
+    auto check = [&](Shipped& s, const std::string& where) {
+        int controls = 0;
+        for (const GuiCommand& c : s.h->LastDrawList().gui) {
+            if (c.kind != GuiCommand::Button && c.kind != GuiCommand::Target) continue;
+            if (c.clip.w <= 0 || c.clip.h <= 0) continue;
+            ++controls;
+            EXPECT_GE(std::min(c.clip.w, c.clip.h), kFinger)
+                << where << ": " << Describe(c) << " (" << c.name << ")";
+        }
+        EXPECT_GT(controls, 0) << where;
+    };
+    for (const char* machine : kMachines) {
+        Shipped s(machine, {1280, 720});
+        ASSERT_NE(s.m, nullptr);
+        s.h.Step(2);
+        check(s, std::string(machine) + " at rest");
+    }
+    Shipped s("Lobby", {1280, 720});
+    check(s, "the lobby");
+}
+
+// A winning line is told by more than its colour: its box is framed and the window names it.
+TEST(Layout, WinningLinesAreNamedOnTheWindowAndTheirBoxesFramed) {
+    for (const char* machine : kMachines) {
+        SCOPED_TRACE(machine);
+        Shipped s(machine, {1280, 720});
+        ASSERT_NE(s.m, nullptr);
+        s.h.Step(2);
+        const size_t before = s.h->LastDrawList().gui.size();
+        EXPECT_TRUE(s.h.GuiWithText("WINNING LINE 2").empty());
+        s.m->linesInfo.lineInfo[1].winner = true;
+        s.h.Step(2);
+        ASSERT_EQ(s.h.GuiWithText("WINNING LINE 2").size(), 1u);
+        EXPECT_EQ(s.h->LastDrawList().gui.size(), before + 1 + 4) << "the label and a frame";
+        s.m->linesInfo.lineInfo[4].winner = true;
+        s.h.Step(2);
+        EXPECT_EQ(s.h.GuiWithText("WINNING LINES 2, 5").size(), 1u);
     }
 }
 

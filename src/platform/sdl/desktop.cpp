@@ -152,8 +152,13 @@ std::unique_ptr<AudioSink> Desktop::CreateAudioSink() {
 
 // --- input -----------------------------------------------------------------------------------
 
-static Key ToKey(SDL_Keycode k) {
+static Key ToKey(SDL_Keycode k, Uint16 mods) {
     switch (k) {
+        case SDLK_TAB:
+            return mods & KMOD_SHIFT ? Key::BackTab : Key::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
         case SDLK_SPACE:
             return Key::Space;
         case SDLK_LEFT:
@@ -205,6 +210,11 @@ static SDL_Keycode ToKeycode(Key k) {
             return SDLK_F11;
         case Key::Escape:
             return SDLK_ESCAPE;
+        case Key::Tab:
+        case Key::BackTab:
+            return SDLK_TAB;
+        case Key::Enter:
+            return SDLK_RETURN;
         case Key::Other:
             return SDLK_UNKNOWN;
     }
@@ -316,7 +326,8 @@ WindowEvents Desktop::Poll() {
                 m.HandleFinger(ev);
                 break;
             case SDL_KEYDOWN:
-                if (!ev.key.repeat) out.input.keysPressed.push_back(ToKey(ev.key.keysym.sym));
+                if (!ev.key.repeat)
+                    out.input.keysPressed.push_back(ToKey(ev.key.keysym.sym, ev.key.keysym.mod));
                 break;
             default:
                 break;
@@ -492,6 +503,7 @@ void Desktop::PushKey(Key key) {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = ToKeycode(key);
         e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        if (key == Key::BackTab) e.key.keysym.mod = KMOD_LSHIFT;
         SDL_PushEvent(&e);
     }
 }
