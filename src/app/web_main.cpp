@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/announcer.h"
 #include "app/play_session.h"
 #include "drop/drop_slots.h"
 #include "machine/slot_machine.h"
@@ -50,6 +51,8 @@ struct WebGame {
     app::FramePacer pacer;
     long drawn = 0;
     nlohmann::json lastPressed;  ///< the GUI button a press reached last (tests check taps)
+    app::Announcer announcer;
+    std::string controls;  ///< the controls the page's screen-reader layer was given last
     std::string status = R"({"ready":false})";
 };
 
@@ -122,9 +125,15 @@ void UpdateStatus(WebGame& g) {
         for (const platform::GuiCommand& c : engine.LastDrawList().gui) {
             if (c.kind == platform::GuiCommand::BeginGroup) ++depth;
             if (c.kind == platform::GuiCommand::EndGroup) --depth;
-            if (c.kind != platform::GuiCommand::Button || c.clip.w <= 0 || c.clip.h <= 0) continue;
-            nlohmann::json b = {{"x", c.clip.x}, {"y", c.clip.y},  {"w", c.clip.w},
-                                {"h", c.clip.h}, {"text", c.text}, {"grouped", depth > 0}};
+            const bool control =
+                c.kind == platform::GuiCommand::Button || c.kind == platform::GuiCommand::Target;
+            if (!control || c.clip.w <= 0 || c.clip.h <= 0) continue;
+            nlohmann::json b = {
+                {"x", c.clip.x},        {"y", c.clip.y},
+                {"w", c.clip.w},        {"h", c.clip.h},
+                {"text", c.text},       {"name", c.name},
+                {"focused", c.focused}, {"deck", c.kind == platform::GuiCommand::Target},
+                {"grouped", depth > 0}};
             if (c.pressed) {
                 g.lastPressed = b;
                 g.lastPressed["frame"] = g.frames;
@@ -136,6 +145,29 @@ void UpdateStatus(WebGame& g) {
         s["overlay"] = m && m->OverlayOpen();
     }
     g.status = s.dump();
+}
+
+// The page's screen-reader layer: the frame's controls, handed over when they changed.
+void UpdateControls(WebGame& g) {
+    platform::Engine& engine = g.session->engine();
+    nlohmann::json list = nlohmann::json::array();
+    for (const platform::GuiCommand& c : engine.LastDrawList().gui) {
+        if (c.kind != platform::GuiCommand::Button && c.kind != platform::GuiCommand::Target)
+            continue;
+        if (c.clip.w <= 0 || c.clip.h <= 0) continue;
+        list.push_back({{"name", c.name.empty() ? c.text : c.name},
+                        {"x", c.clip.x},
+                        {"y", c.clip.y},
+                        {"w", c.clip.w},
+                        {"h", c.clip.h},
+                        {"focused", c.focused}});
+    }
+    const platform::Vec2 screen = engine.ScreenSize();
+    std::string json =
+        nlohmann::json{{"w", screen.x}, {"h", screen.y}, {"controls", std::move(list)}}.dump();
+    if (json == g.controls) return;
+    g.controls = std::move(json);
+    web::SetControls(g.controls);
 }
 
 void Stop(WebGame& g, const std::string& why) {
@@ -188,6 +220,9 @@ void Frame() {
         ++g.drawn;
     }
     g.pacer.Frame(engine.DrawListChanged());
+    for (const std::string& line : g.announcer.Update(engine))
+        web::Announce(line);
+    if (g.session->Drew()) UpdateControls(g);
     web::FlushProgress();
     if (g.frames++ == 0) g.firstFrameMs = web::NowMs();
     UpdateStatus(g);
@@ -197,6 +232,12 @@ void Frame() {
 
 extern "C" __attribute__((used, visibility("default"))) const char* slots_status() {
     return Game().status.c_str();
+}
+
+// A screen reader pressed control `index` of the page's layer: the game presses it next frame.
+extern "C" __attribute__((used, visibility("default"))) void slots_press_control(int index) {
+    WebGame& g = Game();
+    if (g.session) g.session->engine().gui().PressControl(index);
 }
 
 int main() {

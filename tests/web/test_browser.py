@@ -281,10 +281,13 @@ class BrowserGame(unittest.TestCase):
         self.assertEqual(desk.evaluate("window.fullscreenAsked"), 0, "a click does not")
         if SHOTS:
             phone.screenshot(os.path.join(SHOTS, "web-phone-reels.png"))
-        small = [f"{b.get('text') or 'deck ' + str(b.get('function'))}: "
-                 f"{b['w'] * scale:.0f}x{b['h'] * scale:.0f}"
+        # A finger's width: every control the machine shows, as the game's own rectangles say.
+        small = [f"{b.get('name') or b.get('text') or 'deck ' + str(b.get('function'))}: "
+                 f"{b['w'] * scale:.1f}x{b['h'] * scale:.1f}"
                  for b in s["buttons"] + s["deck"] if min(b["w"], b["h"]) * scale < 44]
-        print("figures: buttons under 44 CSS px at 844x390: " + ("; ".join(small) or "none"))
+        self.assertEqual(small, [], "controls under 44 CSS pixels at 844x390")
+        smallest = min(min(b["w"], b["h"]) for b in s["buttons"] + s["deck"]) * scale
+        print(f"figures: the smallest control at 844x390 is {smallest:.1f} CSS px")
 
         # Each deck button, tapped on the phone and clicked on the desktop, from the same state.
         SPIN, PAYS, SETTINGS, LOBBY, EARN = 0, 5, 7, 8, 9
@@ -346,6 +349,71 @@ class BrowserGame(unittest.TestCase):
         self.assertEqual(turn["canvas"], "hidden")
         if SHOTS:
             page.screenshot(os.path.join(SHOTS, "web-phone-portrait.png"))
+
+    # --- screen readers and the keyboard -------------------------------------------------------
+
+    def layer(self, page):
+        """The page's screen-reader layer: each button's accessible name and box (CSS pixels)."""
+        return json.loads(page.evaluate("""JSON.stringify(Array.from(
+            document.querySelectorAll('#controls button'), b => ({id: b.id,
+            name: b.getAttribute('aria-label'), box: b.getBoundingClientRect()})))"""))
+
+    def test_a_screen_reader_hears_the_results_and_finds_every_control_by_name(self):
+        self.start()
+        page = self.open_game()
+        self.enter_reel_machine(page)
+        page.wait_for("document.querySelectorAll('#controls button').length > 5", "the layer")
+        s = status(page)
+        # The accessible names as chromium's accessibility tree has them.
+        page.call("Accessibility.enable")
+        tree = page.call("Accessibility.getFullAXTree")["nodes"]
+        names = {n.get("name", {}).get("value") for n in tree
+                 if n.get("role", {}).get("value") == "button"}
+        for name in ("Spin", "Raise bet", "Lower bet", "More lines", "Fewer lines", "Pay table",
+                     "Max bet", "Settings", "Back to the lobby", "TURBO", "AUTO", "History"):
+            self.assertIn(name, names, "a button the screen reader finds")
+        # Each stands where the game draws its control.
+        canvas = json.loads(page.evaluate(
+            "JSON.stringify(document.getElementById('canvas').getBoundingClientRect())"))
+        k = canvas["height"] / 720
+        shown = {b["name"]: b for b in s["buttons"]}
+        for b in self.layer(page):
+            game = shown.get(b["name"])
+            self.assertIsNotNone(game, b["name"] + " is a control of the frame")
+            self.assertAlmostEqual(b["box"]["x"], canvas["left"] + game["x"] * k, delta=2)
+            self.assertAlmostEqual(b["box"]["y"], canvas["top"] + game["y"] * k, delta=2)
+            self.assertAlmostEqual(b["box"]["width"], game["w"] * k, delta=2)
+
+        # A screen reader's press of a button presses the game's control.
+        bet = s["bet"]
+        page.evaluate("document.querySelector('#controls [aria-label=\"Raise bet\"]').click()")
+        wait_status(page, "s.bet == %d" % (bet + 1), "the bet raised through the layer")
+
+        # The result of a spin, with the balance, in the live region.
+        page.evaluate("Module.page.announced = []")
+        _, after = self.spin(page)
+        line = page.wait_for("""(function () { var t = document.getElementById('announce')
+            .textContent; return /Balance/.test(t) && t; })()""", "the spin's result said")
+        balance = f"{after:,.2f}"
+        self.assertRegex(line.strip(), r"^(Won [\d,.]+ coins?|No win)\. Balance " +
+                         balance.replace(".", "\\.") + "$")
+        self.assertEqual(page.evaluate("document.getElementById('announce')"
+                                       ".getAttribute('aria-live')"), "polite")
+        live = [n for n in tree if n.get("role", {}).get("value") == "status"]
+        self.assertTrue(live, "the live region is a status the tree shows")
+        print("figures: said after the spin: " + line.strip())
+
+        # The keyboard's focus is the layer's active button, under the same name.
+        page.press("Tab", "Tab", 9)
+        focused = wait_status(page, "s.buttons.some(b => b.focused)", "the focus after Tab")
+        name = [b["name"] for b in focused["buttons"] if b["focused"]][0]
+        active = page.wait_for("""(function (l) { var id = l.getAttribute(
+            'aria-activedescendant'); return id && document.getElementById(id)
+            .getAttribute('aria-label'); })(document.getElementById('controls'))""",
+                               "the layer's active button")
+        self.assertEqual(active, name)
+        if SHOTS:
+            page.screenshot(os.path.join(SHOTS, "web-focus-ring.png"))
 
     # --- the app and its offline copy ---------------------------------------------------------
 

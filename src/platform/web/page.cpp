@@ -49,4 +49,12 @@ void ShowMessage(const std::string& text) {
     EM_ASM({ Module.showMessage(UTF8ToString($0)); }, text.c_str());
 }
 
+void Announce(const std::string& text) {
+    EM_ASM({ Module.announce(UTF8ToString($0)); }, text.c_str());
+}
+
+void SetControls(const std::string& json) {
+    EM_ASM({ Module.setControls(UTF8ToString($0)); }, json.c_str());
+}
+
 }  // namespace platform::web

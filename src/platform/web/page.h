@@ -30,4 +30,11 @@ bool FlushUnderWay();
 /// Shows one line over the game (an empty text hides it); the page's status reports it too.
 void ShowMessage(const std::string& text);
 
+/// Says a line through the page's live region (a screen reader reads it out).
+void Announce(const std::string& text);
+/// Hands the page the controls of the frame, for its screen-reader layer: JSON
+/// {"w": width, "h": height, "controls": [{"name", "x", "y", "w", "h", "focused"}...]} in the
+/// game's pixels, in the GUI's order.
+void SetControls(const std::string& json);
+
 }  // namespace platform::web

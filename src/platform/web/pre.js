@@ -29,6 +29,50 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return s;
   };
 
+  // For screen readers. The live region says each line the game announces (the last ones are
+  // kept in page.announced for tests); the same line twice in a row is said twice.
+  page.announced = [];
+  Module.announce = function (text) {
+    var el = document.getElementById('announce');
+    page.announced.push(text);
+    if (page.announced.length > 50) page.announced.shift();
+    if (!el) return;
+    el.textContent = el.textContent === text ? text + '\u00a0' : text;
+  };
+  // The game's controls as invisible buttons over the canvas, in the game's own order and
+  // names (the draw list's), with the keyboard's focus as the active one. A screen reader's
+  // press of one presses the game's control.
+  Module.setControls = function (json) {
+    var list;
+    try { list = JSON.parse(json); } catch (e) { return; }
+    var layer = document.getElementById('controls');
+    if (!layer) return;
+    while (layer.children.length > list.controls.length) layer.removeChild(layer.lastChild);
+    while (layer.children.length < list.controls.length) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.tabIndex = -1;
+      b.id = 'control-' + layer.children.length;
+      b.addEventListener('click', function (e) {
+        var i = +e.currentTarget.id.slice(8);
+        if (Module._slots_press_control) Module._slots_press_control(i);
+      });
+      layer.appendChild(b);
+    }
+    var active = '';
+    list.controls.forEach(function (c, i) {
+      var b = layer.children[i];
+      if (b.getAttribute('aria-label') !== c.name) b.setAttribute('aria-label', c.name);
+      b.style.left = (100 * c.x / list.w) + '%';
+      b.style.top = (100 * c.y / list.h) + '%';
+      b.style.width = (100 * c.w / list.w) + '%';
+      b.style.height = (100 * c.h / list.h) + '%';
+      if (c.focused) active = b.id;
+    });
+    if (active) layer.setAttribute('aria-activedescendant', active);
+    else layer.removeAttribute('aria-activedescendant');
+  };
+
   // The offline copy (sw.js): registered once the page has loaded, so that its download does not
   // compete with the game's. Where the browser has no workers, or the worker fails to install,
   // the page plays online as before; the reason is in the status and the console.
@@ -155,6 +199,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.postRun.push(function () {
     var loading = document.getElementById('loading');
     if (loading) loading.hidden = true;
+    // The keys reach the game wherever the page's focus is; the layer takes it so that a
+    // screen reader follows the game's focus.
+    var layer = document.getElementById('controls');
+    if (layer && (!document.activeElement || document.activeElement === document.body)) layer.focus();
   });
 
   Module.preRun = Module.preRun || [];
