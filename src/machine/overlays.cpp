@@ -55,9 +55,15 @@ void SlotMachine::DrawPayTable() {
     gui.BeginGroup(panel, "", style::Panel());
     gui.DrawTexture({0, 0, w, h}, payTableImage);
     const float b = 44 * s;
-    if (gui.Button({w - b - 8 * s, 8 * s, b, b}, "X", style::Button(style::Px(24, screen))))
-        showPayTable = false;
+    const bool close =
+        gui.Button({w - b - 8 * s, 8 * s, b, b}, "X", style::Button(style::Px(24, screen)));
     gui.EndGroup();
+    if (close) {
+        showPayTable = false;
+        // The press was the X's: the History button drawn next, where the table was, must not
+        // take it too.
+        gui.SetPress(std::nullopt);
+    }
 }
 
 void SlotMachine::Settings() {

@@ -142,14 +142,16 @@ void SlotMachine::DrawLineBoxes() {
         const float gx = screen.x;
         const float gy = screenHeight - screen.y;
         const platform::Rect box{gx - boxSize.x / 2, gy - boxSize.y / 2, boxSize.x, boxSize.y};
+        // A winning line's box stands in a white outline, a larger box behind its own: its
+        // colour alone would not tell it.
+        if (line.winner && !IsBusy()) {
+            const float w = std::max(2.0f, 4 * s);
+            gui.color = platform::Color::White();
+            gui.DrawTexture({box.x - w, box.y - w, box.w + 2 * w, box.h + 2 * w},
+                            linesInfo.lineBlock);
+        }
         gui.color = line.thisColor;
         gui.DrawTexture(box, linesInfo.lineBlock);
-
-        // A winning line's box is framed as well as lit: its colour alone would not tell it.
-        if (line.winner && !IsBusy()) {
-            gui.color = platform::Color::White();
-            platform::DrawFrame(gui, box, std::max(2.0f, 3 * s), platform::Color::White());
-        }
         gui.color = platform::Color::Black();
         numberStyle.fontSize = std::max(1, static_cast<int>(linesInfo.lineNumberSize * s));
         const std::string number = std::to_string(i + 1);

@@ -61,7 +61,7 @@ TEST(PlayScript, ABadLineIsRefusedWithItsNumber) {
         {"12 tap 3", "not two numbers"},
         {"12 tap x 4", "not two numbers"},
         {"12 tap 3 4 5", "unexpected \"5\""},
-        {"12 key Enter", "unknown key \"Enter\""},
+        {"12 key Home", "unknown key \"Home\""},
         {"12 key", "unknown key"},
         {"12 screenshot", "file is missing"},
         {"0 key Space", "frame"},

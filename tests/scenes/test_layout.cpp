@@ -187,6 +187,13 @@ TEST(Layout, EveryPanelAndBannerFitsTheViewAndCoversNoVisibleControl) {
              s.h.Step(1);
              ASSERT_TRUE(s.h.PressGuiButton("RESET PROGRESS"));
          }},
+        {"the settings panel in high contrast",
+         [](Shipped& s) {
+             common::Preferences p = s.m->aids.Prefs();
+             p.highContrast = true;
+             s.m->aids.SetPrefs(p);
+             s.m->Settings();
+         }},
         {"the pay table", [](Shipped& s) { s.m->PayTable(); }},
         {"the history panel", [](Shipped& s) { s.m->History(); }},
         {"the autoplay menu", [](Shipped& s) { s.m->aids.OpenMenu(); }},
@@ -249,7 +256,7 @@ TEST(Layout, EveryControlIsLargeEnoughForAFingerOnAPhone) {
     check(s, "the lobby");
 }
 
-// A winning line is told by more than its colour: its box is framed and the window names it.
+// A winning line is told by more than its colour: its box is outlined and the window names it.
 TEST(Layout, WinningLinesAreNamedOnTheWindowAndTheirBoxesFramed) {
     for (const char* machine : kMachines) {
         SCOPED_TRACE(machine);
@@ -261,11 +268,43 @@ TEST(Layout, WinningLinesAreNamedOnTheWindowAndTheirBoxesFramed) {
         s.m->linesInfo.lineInfo[1].winner = true;
         s.h.Step(2);
         ASSERT_EQ(s.h.GuiWithText("WINNING LINE 2").size(), 1u);
-        EXPECT_EQ(s.h->LastDrawList().gui.size(), before + 1 + 4) << "the label and a frame";
+        EXPECT_EQ(s.h->LastDrawList().gui.size(), before + 2) << "the label and an outline";
         s.m->linesInfo.lineInfo[4].winner = true;
         s.h.Step(2);
         EXPECT_EQ(s.h.GuiWithText("WINNING LINES 2, 5").size(), 1u);
     }
+}
+
+// High contrast: panels black, their titles yellow, a switch that is on yellow with black text
+// and every other button black with white text; off again, the palette comes back.
+TEST(Layout, HighContrastDrawsThePanelsInBlackWhiteAndYellow) {
+    Shipped s("VegasReels", {1280, 720});
+    ASSERT_NE(s.m, nullptr);
+    common::Preferences p = s.m->aids.Prefs();
+    p.highContrast = true;
+    p.bigWins = true;
+    p.turbo = false;
+    s.m->aids.SetPrefs(p);
+    s.m->Settings();
+    s.h.Step(2);
+    const platform::Color black{0, 0, 0, 1}, white{1, 1, 1, 1};
+    const auto on = s.h.GuiWithText("ON");
+    const auto off = s.h.GuiWithText("OFF");
+    const auto title = s.h.GuiWithText("SETTINGS");
+    ASSERT_FALSE(on.empty() || off.empty() || title.empty());
+    EXPECT_EQ(on[0].style.textColor, black);
+    EXPECT_EQ(off[0].style.backgroundColor, black);
+    EXPECT_EQ(off[0].style.textColor, white);
+    EXPECT_EQ(title[0].style.textColor, on[0].style.backgroundColor) << "yellow, both";
+    bool panel = false;
+    for (const GuiCommand& c : s.h->LastDrawList().gui)
+        panel = panel || (c.kind == GuiCommand::BeginGroup && c.style.backgroundColor == black);
+    EXPECT_TRUE(panel) << "the panel's backdrop is black";
+
+    p.highContrast = false;
+    s.m->aids.SetPrefs(p);
+    s.h.Step(2);
+    EXPECT_FALSE(s.h.GuiWithText("OFF")[0].style.backgroundColor == black);
 }
 
 // Entered from the lobby, the machine's buttons keep their backgrounds (the lobby's skin draws
