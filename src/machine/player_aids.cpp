@@ -317,6 +317,7 @@ void PlayerAids::EnsureLoaded() {
     if (loaded_) return;
     m_.settings = Preferences::Load(m_.engine().store());
     m_.settings.Apply(m_.engine());
+    style::SetHighContrast(m_.settings.highContrast);
     loaded_ = true;
 }
 
@@ -331,6 +332,7 @@ void PlayerAids::SetPrefs(const Preferences& p) {
     p.Save(m_.engine().store());
     m_.settings = p;
     p.Apply(m_.engine());
+    style::SetHighContrast(p.highContrast);
 }
 
 // --- the frame step ----------------------------------------------------------------------------

@@ -41,6 +41,7 @@ constexpr ToggleRow kToggleRows[] = {
     {"Background music", &Preferences::music},
     {"Reduced motion", &Preferences::reducedMotion},
     {"Confirm large bets", &Preferences::confirmLargeBets},
+    {"High contrast", &Preferences::highContrast},
 };
 constexpr int kRows = static_cast<int>(std::size(kVolumeRows) + std::size(kToggleRows)) + 1;
 

@@ -6,6 +6,21 @@ namespace common::style {
 
 using platform::GuiStyle;
 
+namespace {
+bool highContrast = false;
+constexpr platform::Color kBlack{0, 0, 0, 1};
+constexpr platform::Color kWhite{1, 1, 1, 1};
+constexpr platform::Color kYellow{1, 0.92f, 0, 1};
+}  // namespace
+
+void SetHighContrast(bool on) {
+    highContrast = on;
+}
+
+bool HighContrast() {
+    return highContrast;
+}
+
 float Scale(platform::Vec2 screen) {
     return screen.y > 0 ? screen.y / 720 : 1;
 }
@@ -15,23 +30,30 @@ int Px(float length720, platform::Vec2 screen) {
 }
 
 GuiStyle Panel() {
-    GuiStyle s = platform::FillStyle(kPanel, 0, kGold, platform::GuiAlign::UpperCenter);
+    GuiStyle s =
+        platform::FillStyle(highContrast ? kBlack : kPanel, 0, highContrast ? kYellow : kGold,
+                            platform::GuiAlign::UpperCenter);
     s.name = "panel";
     return s;
 }
 
 GuiStyle Title(int size) {
-    return platform::TextStyle(size, kGold);
+    return platform::TextStyle(size, highContrast ? kYellow : kGold);
 }
 
 GuiStyle Button(int size, bool on) {
-    GuiStyle s = platform::FillStyle(on ? kLit : kUnlit, size);
+    // High contrast: a switch that is on is yellow with black text, anything else black with
+    // white text.
+    GuiStyle s = highContrast
+                     ? platform::FillStyle(on ? kYellow : kBlack, size, on ? kBlack : kWhite)
+                     : platform::FillStyle(on ? kLit : kUnlit, size);
     s.name = "button";
     return s;
 }
 
 GuiStyle Banner(int size) {
-    GuiStyle s = platform::FillStyle(kBanner, size, kGold);
+    GuiStyle s =
+        platform::FillStyle(highContrast ? kBlack : kBanner, size, highContrast ? kYellow : kGold);
     s.name = "banner";
     return s;
 }

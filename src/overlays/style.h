@@ -22,6 +22,12 @@ inline constexpr platform::Color kLit{0.95f, 0.68f, 0.1f, 1};     ///< a switch 
 inline constexpr platform::Color kUnlit{0.22f, 0.16f, 0.38f, 0.95f};  ///< a switch that is off
 inline constexpr platform::Color kGo{0.1f, 0.55f, 0.25f, 1};  ///< the button that gets coins
 
+// --- high contrast ---------------------------------------------------------------------------
+/// Panels, titles, buttons and banners in black, white and yellow from now on (the player's
+/// choice; off: the palette above).
+void SetHighContrast(bool on);
+bool HighContrast();
+
 // --- sizes ---------------------------------------------------------------------------------------
 /// The machines and the lobby are laid out for a view 720 pixels high; everything drawn over
 /// them scales by the view's height over that.

@@ -47,6 +47,7 @@ constexpr Field kFields[] = {
     {&keys::ReducedMotion, Shape::Switch, [](Preferences& p) -> bool& { return p.reducedMotion; }},
     {&keys::ConfirmLargeBets, Shape::Switch,
      [](Preferences& p) -> bool& { return p.confirmLargeBets; }},
+    {&keys::HighContrast, Shape::Switch, [](Preferences& p) -> bool& { return p.highContrast; }},
     {&keys::AutoplaySpins, Shape::SpinCount, nullptr, nullptr,
      [](Preferences& p) -> int& { return p.autoplay.spins; }},
     {&keys::AutoplayStopOnFeature, Shape::Switch,

@@ -41,6 +41,8 @@ struct Preferences {
     bool reducedMotion = false;
     /// MAX BET asks again before staking more than half the balance.
     bool confirmLargeBets = false;
+    /// Panels and buttons in black, white and yellow, with no half-tones behind their text.
+    bool highContrast = false;
     AutoplayChoice autoplay;
 
     /// Reads every preference; a missing key keeps its default. A stored value of the wrong

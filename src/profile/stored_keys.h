@@ -88,6 +88,8 @@ inline constexpr StoredKey ReducedMotion{"ReducedMotion",    StoredType::Int, 0,
                                          Durability::Normal, "Preferences"};
 inline constexpr StoredKey ConfirmLargeBets{"ConfirmLargeBets", StoredType::Int, 0, "",
                                             Durability::Normal, "Preferences"};
+inline constexpr StoredKey HighContrast{"HighContrast",     StoredType::Int, 0, "",
+                                        Durability::Normal, "Preferences"};
 inline constexpr StoredKey AutoplaySpins{"AutoplaySpins",    StoredType::Int, 10, "",
                                          Durability::Normal, "Preferences"};
 inline constexpr StoredKey AutoplayStopOnFeature{"AutoplayStopOnFeature", StoredType::Int, 0, "",
@@ -151,6 +153,7 @@ inline constexpr const StoredKey* kAll[] = {
     &BackgroundMusic,
     &ReducedMotion,
     &ConfirmLargeBets,
+    &HighContrast,
     &AutoplaySpins,
     &AutoplayStopOnFeature,
     &AutoplayStopWinAbove,

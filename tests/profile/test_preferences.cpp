@@ -42,7 +42,7 @@ TEST(Preferences, SurviveARestart) {
     // Every switch away from its default, so that only a stored value can bring it back.
     p.turbo = p.slamStop = true;
     p.bigWins = p.levelUpBanner = p.music = false;
-    p.reducedMotion = p.confirmLargeBets = true;
+    p.reducedMotion = p.confirmLargeBets = p.highContrast = true;
     p.musicVolume = 0.3f;
     p.effectsVolume = 0;
     p.autoplay.spins = 0;

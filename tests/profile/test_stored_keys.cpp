@@ -44,6 +44,7 @@ TEST(StoredKeys, EachRowHasTheDurabilityItsMoneyNeeds) {
         {"BackgroundMusic", Durability::Normal},
         {"ReducedMotion", Durability::Normal},
         {"ConfirmLargeBets", Durability::Normal},
+        {"HighContrast", Durability::Normal},
         {"AutoplaySpins", Durability::Normal},
         {"AutoplayStopOnFeature", Durability::Normal},
         {"AutoplayStopWinAbove", Durability::Normal},
