@@ -17,7 +17,7 @@ std::vector<std::string> Announcer::Update(platform::Engine& engine) {
     if (machine != machine_) {
         // Another scene: its spins are counted from here.
         machine_ = machine;
-        spins_ = machine ? machine->SpinsTaken() : 0;
+        spins_ = machine ? machine->book.SpinsTaken() : 0;
         spinOpen_ = false;
     }
     if (!started_) {
@@ -26,13 +26,13 @@ std::vector<std::string> Announcer::Update(platform::Engine& engine) {
         level_ = level;
         return out;
     }
-    if (machine && machine->SpinsTaken() != spins_) {
-        spins_ = machine->SpinsTaken();
+    if (machine && machine->book.SpinsTaken() != spins_) {
+        spins_ = machine->book.SpinsTaken();
         spinOpen_ = true;
     }
     if (spinOpen_ && machine && !machine->SpinInProgress()) {
         spinOpen_ = false;
-        out.push_back(common::spoken::SpinResult(machine->SpinWin(), balance));
+        out.push_back(common::spoken::SpinResult(machine->book.SpinWin(), balance));
         balance_ = balance;
     } else if (!spinOpen_ && profile && balance != balance_) {
         out.push_back(common::spoken::Balance(balance));

@@ -58,7 +58,7 @@ TEST(Announcer, SaysEachSpinsEndWithTheBalanceAndWhatElseHappens) {
         p.Step(3);
         ASSERT_FALSE(p.said.empty()) << "spin " << spin << " ended unsaid";
         const std::string balance = common::FormatCoins(p.Profile().coins);
-        const common::Coins win = p.m->SpinWin();
+        const common::Coins win = p.m->book.SpinWin();
         if (win > 0) {
             won = true;
             EXPECT_EQ(p.said[0].rfind("Won ", 0), 0u) << p.said[0];
