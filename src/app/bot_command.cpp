@@ -20,6 +20,7 @@
 #include "lobby/lobby.h"
 #include "machine/slot_machine.h"
 #include "platform/clock.h"
+#include "platform/forwarding_store.h"
 #include "platform/instance_lock.h"
 #include "platform/physics.h"
 #include "platform/safe_file.h"
@@ -108,60 +109,43 @@ bool Journalled(const std::string& key) {
 
 // The game's store, with the profile's writes journalled around their commits. A write inside a
 // transaction is only done when the outermost transaction has committed.
-class JournallingStore final : public platform::SettingsStore {
+class JournallingStore final : public platform::ForwardingStore {
   public:
     JournallingStore(std::unique_ptr<SettingsStore> inner, Journal& journal, std::string killKey,
                      int killCount)
-        : inner_(std::move(inner)),
+        : ForwardingStore(std::move(inner)),
           journal_(journal),
           killKey_(std::move(killKey)),
           killCount_(killCount) {}
 
-    int GetInt(const std::string& k, int f) override { return inner_->GetInt(k, f); }
-    float GetFloat(const std::string& k, float f) override { return inner_->GetFloat(k, f); }
-    std::string GetString(const std::string& k, const std::string& f) override {
-        return inner_->GetString(k, f);
-    }
-    bool HasKey(const std::string& k) override { return inner_->HasKey(k); }
-    std::optional<double> GetNumber(const std::string& k) override { return inner_->GetNumber(k); }
-    std::string Shown(const std::string& k) override { return inner_->Shown(k); }
-
     void SetInt(const std::string& k, int v, platform::Durability d) override {
-        Write(k, std::to_string(v), [&] { inner_->SetInt(k, v, d); });
+        Write(k, std::to_string(v), [&] { ForwardingStore::SetInt(k, v, d); });
     }
     void SetFloat(const std::string& k, float v, platform::Durability d) override {
-        Write(k, FloatText(v), [&] { inner_->SetFloat(k, v, d); });
+        Write(k, FloatText(v), [&] { ForwardingStore::SetFloat(k, v, d); });
     }
     void SetDouble(const std::string& k, double v, platform::Durability d) override {
-        Write(k, DoubleText(v), [&] { inner_->SetDouble(k, v, d); });
+        Write(k, DoubleText(v), [&] { ForwardingStore::SetDouble(k, v, d); });
     }
     void SetString(const std::string& k, const std::string& v, platform::Durability d) override {
-        Write(k, v, [&] { inner_->SetString(k, v, d); });
+        Write(k, v, [&] { ForwardingStore::SetString(k, v, d); });
     }
     void DeleteKey(const std::string& k) override {
-        Write(k, "-", [&] { inner_->DeleteKey(k); });
+        Write(k, "-", [&] { ForwardingStore::DeleteKey(k); });
     }
     // A record is journalled as "record <log> <text>" once its commit is done.
     void AppendRecord(const std::string& l, const std::string& t, int keep) override {
-        Write("record", l + " " + t, [&] { inner_->AppendRecord(l, t, keep); });
-    }
-    std::vector<std::string> Records(const std::string& l, int n) override {
-        return inner_->Records(l, n);
-    }
-    fs::path File() const override { return inner_->File(); }
-    std::string WriteFailure() const override {
-        const std::string own = SettingsStore::WriteFailure();
-        return own.empty() ? inner_->WriteFailure() : own;
+        Write("record", l + " " + t, [&] { ForwardingStore::AppendRecord(l, t, keep); });
     }
 
   protected:
     void BeginTransaction() override {
-        BeginOf(*inner_);
+        ForwardingStore::BeginTransaction();
         ++depth_;
     }
     void CommitTransaction() override {
         try {
-            CommitOf(*inner_);
+            ForwardingStore::CommitTransaction();
         } catch (const platform::StoreError& e) {
             --depth_;
             if (depth_ == 0) Settle("drop");
@@ -171,7 +155,7 @@ class JournallingStore final : public platform::SettingsStore {
         if (--depth_ == 0) Settle("done");
     }
     void RollbackTransaction() noexcept override {
-        RollbackOf(*inner_);
+        ForwardingStore::RollbackTransaction();
         if (depth_ > 0 && --depth_ == 0) {
             try {
                 Settle("drop");
@@ -214,7 +198,6 @@ class JournallingStore final : public platform::SettingsStore {
             journal_.Append(std::string(how) + " " + r);
     }
 
-    std::unique_ptr<SettingsStore> inner_;
     Journal& journal_;
     std::string killKey_;
     int killCount_;

@@ -345,9 +345,9 @@ TEST(UserData, AStakeWhoseExperienceCannotBeWrittenKeepsItsBetToo) {
     EXPECT_EQ(u.coins, 1000);
     EXPECT_EQ(u.fluxCoins, 1000);
     EXPECT_EQ(u.level, 1);
-    EXPECT_EQ(failing->inner->GetNumber("Coins"), 1000.0)
+    EXPECT_EQ(failing->inner().GetNumber("Coins"), 1000.0)
         << "the bet stayed without its experience";
-    EXPECT_EQ(failing->inner->GetNumber("Experience"), 0.0);
+    EXPECT_EQ(failing->inner().GetNumber("Experience"), 0.0);
     EXPECT_EQ(p.Text("CoinText"), "1,000.00");
 }
 

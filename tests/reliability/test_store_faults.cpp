@@ -275,14 +275,14 @@ TEST_P(WriteFailsWhilePlaying, TheGameStopsAndTheProfileShowsNoUnsavedCredit) {
 
     common::UserData* user = bot.Profile();
     ASSERT_NE(user, nullptr);
-    const double stored = *store.inner->GetNumber("Coins");
+    const double stored = *store.inner().GetNumber("Coins");
     // What is shown never exceeds what is saved: a credit whose write failed is not shown, and
     // a bet whose write failed is gone from the balance in memory only (the game stops there).
     EXPECT_LE(user->fluxCoins, stored);
     EXPECT_TRUE(user->coins == stored || user->coins == stored - bet)
         << "coins " << user->coins << ", stored " << stored << ", bet " << bet;
     // And the game does not play on: the next frame would be the loop's to refuse.
-    EXPECT_EQ(store.inner->GetNumber("Coins"), stored);
+    EXPECT_EQ(store.inner().GetNumber("Coins"), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMachines, WriteFailsWhilePlaying,

@@ -10,32 +10,32 @@ std::vector<RecordingStore::Write> RecordingStore::WritesOf(const std::string& k
 }
 
 void RecordingStore::SetInt(const std::string& k, int v, platform::Durability d) {
-    inner->SetInt(k, v, d);
+    ForwardingStore::SetInt(k, v, d);
     Note(k, d);
 }
 void RecordingStore::SetFloat(const std::string& k, float v, platform::Durability d) {
-    inner->SetFloat(k, v, d);
+    ForwardingStore::SetFloat(k, v, d);
     Note(k, d);
 }
 void RecordingStore::SetDouble(const std::string& k, double v, platform::Durability d) {
-    inner->SetDouble(k, v, d);
+    ForwardingStore::SetDouble(k, v, d);
     Note(k, d);
 }
 void RecordingStore::SetString(const std::string& k, const std::string& v, platform::Durability d) {
-    inner->SetString(k, v, d);
+    ForwardingStore::SetString(k, v, d);
     Note(k, d);
 }
 
 void RecordingStore::BeginTransaction() {
-    BeginOf(*inner);
+    ForwardingStore::BeginTransaction();
     ++depth_;
 }
 void RecordingStore::CommitTransaction() {
-    CommitOf(*inner);
+    ForwardingStore::CommitTransaction();
     --depth_;
 }
 void RecordingStore::RollbackTransaction() noexcept {
-    RollbackOf(*inner);
+    ForwardingStore::RollbackTransaction();
     --depth_;
 }
 
