@@ -15,6 +15,7 @@
 namespace {
 
 using support::ReelFixture;
+using support::TwoPayingLines;
 using support::Window;
 
 // 1969-07-20 20:17:40.5 UTC: before the epoch, and half a second into its second.
@@ -25,16 +26,6 @@ constexpr int64_t kBeforeEpochUnix = -14'182'940;
 
 void SetClockBeforeEpoch(platform::Engine& engine) {
     engine.SetClock(std::make_unique<platform::FakeClock>(kBeforeEpochTicks));
-}
-
-// Top row lemons (10 x the line bet), middle row cherries (5 x).
-Window TwoPayingLines() {
-    Window w = support::NoWinWindow();
-    for (int r = 0; r < 5; ++r) {
-        w[3 * r] = support::kLemon;
-        w[3 * r + 1] = support::kCherry;
-    }
-    return w;
 }
 
 TEST(PlayTimes, PlaysBeforeNineteenSeventyAreKeptShownAndResumed) {

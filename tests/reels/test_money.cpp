@@ -21,17 +21,8 @@ namespace {
 
 using support::ReelFixture;
 using support::ReelOptions;
+using support::TwoPayingLines;
 using support::Window;
-
-// Top row lemons (10 x line bet), middle row cherries (5 x).
-Window TwoPayingLines() {
-    Window w = support::NoWinWindow();
-    for (int r = 0; r < 5; ++r) {
-        w[3 * r] = support::kLemon;
-        w[3 * r + 1] = support::kCherry;
-    }
-    return w;
-}
 
 // Whole hundredths of an amount, failing the test when it holds a fraction of one.
 int64_t Hundredths(double coins) {

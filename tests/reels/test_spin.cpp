@@ -12,20 +12,11 @@ using common::DisplayInfo;
 using platform::SoundEvent;
 using support::ReelFixture;
 using support::ReelOptions;
+using support::TwoPayingLines;
 using support::Window;
 
 platform::Color Tint(ReelFixture& f, ButtonInfo::FunctionType t) {
     return f.button(t)->GetComponent<platform::SpriteView>()->material->color;
-}
-
-// Top row lemons (10 x line bet), middle row cherries (5 x), bottom row no run.
-Window TwoPayingLines() {
-    Window w = support::NoWinWindow();
-    for (int r = 0; r < 5; ++r) {
-        w[3 * r] = support::kLemon;
-        w[3 * r + 1] = support::kCherry;
-    }
-    return w;
 }
 
 // --- refusals -------------------------------------------------------------------------------

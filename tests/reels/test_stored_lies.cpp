@@ -19,17 +19,8 @@ namespace {
 using nlohmann::json;
 using support::ReelFixture;
 using support::ReelOptions;
+using support::TwoPayingLines;
 using support::Window;
-
-// Top row lemons (10 x line bet), middle row cherries (5 x).
-Window TwoPayingLines() {
-    Window w = support::NoWinWindow();
-    for (int r = 0; r < 5; ++r) {
-        w[3 * r] = support::kLemon;
-        w[3 * r + 1] = support::kCherry;
-    }
-    return w;
-}
 
 // One settled spin of 9 (1 a line) that won 15: its record, and the balance it left.
 struct Settled {

@@ -42,6 +42,15 @@ Window NoWinWindow() {
     return w;
 }
 
+Window TwoPayingLines() {
+    Window w = NoWinWindow();
+    for (int r = 0; r < 5; ++r) {
+        w[3 * r] = kLemon;
+        w[3 * r + 1] = kCherry;
+    }
+    return w;
+}
+
 // --- ScriptedReels ------------------------------------------------------------------------------
 
 void ScriptedReels::UpdateIconsPerReel() {

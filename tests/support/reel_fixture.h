@@ -53,6 +53,8 @@ std::vector<KindSpec> StandardKinds();
 using Window = std::array<int, 15>;
 /// A window on which no line pays, no scatter or bonus counts: oranges and plums by reel.
 Window NoWinWindow();
+/// Top row lemons (10 x the line bet), middle row cherries (5 x), bottom row no run: two lines pay.
+Window TwoPayingLines();
 
 class ScriptedReels : public reels::VegasSlots {
   public:
