@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/assets.h"
+#include "support/support.h"
 
 namespace {
 
@@ -48,16 +49,12 @@ std::string Format() {
 
 class AssetHeaders : public testing::Test {
   protected:
-    AssetHeaders()
-        : root_(fs::temp_directory_path() / ("slots_assets_" + std::to_string(::getpid()))) {
-        fs::create_directories(root_);
-    }
-    ~AssetHeaders() override { fs::remove_all(root_); }
     std::string Put(const std::string& name, const std::string& bytes) {
         std::ofstream(root_ / name, std::ios::binary) << bytes;
         return name;
     }
-    fs::path root_;
+    const support::ScratchDir scratch_{"assets"};
+    const fs::path root_ = scratch_.path();
 };
 
 TEST_F(AssetHeaders, ImplausiblePicturesAreNoPictures) {
@@ -175,8 +172,7 @@ TEST_F(AssetHeaders, ASoundLastsItsDataOverItsByteRate) {
 // The folder's own names are compared whole: a link into a sibling whose name starts with the
 // assets folder's ("assets-secret" beside "assets") leads outside as much as one into /etc does.
 TEST(AssetPaths, ALinkOutOfTheFolderIsRefusedWhateverItsTarget) {
-    const fs::path top =
-        fs::temp_directory_path() / ("slots_asset_paths_" + std::to_string(::getpid()));
+    const support::ScratchDir top("asset-paths");
     const fs::path root = top / "assets";
     fs::create_directories(root / "pictures");
     fs::create_directories(top / "assets-secret");
@@ -215,7 +211,6 @@ TEST(AssetPaths, ALinkOutOfTheFolderIsRefusedWhateverItsTarget) {
             }
         }
     }
-    fs::remove_all(top);
 }
 
 }  // namespace

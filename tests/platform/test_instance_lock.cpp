@@ -8,6 +8,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/store.h"
+#include "support/support.h"
 
 namespace {
 
@@ -30,23 +31,20 @@ int TryInChild(const fs::path& store) {
 }
 
 TEST(InstanceLock, ASecondProcessOnTheSameStoreIsRefusedUntilTheFirstEnds) {
-    auto dir = fs::temp_directory_path() / ("slots-lock-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const support::ScratchDir dir("lock");
     std::string error;
     auto lock = InstanceLock::Acquire(dir / "settings.db", error);
     ASSERT_TRUE(lock) << error;
     EXPECT_EQ(TryInChild(dir / "settings.db"), 3) << "refused, with the one-line reason";
     lock.reset();
     EXPECT_EQ(TryInChild(dir / "settings.db"), 0) << "free again once the first copy is gone";
-    fs::remove_all(dir);
 }
 
 // Two data folders that lead to one file are one store: a symlinked settings.db must not let two
 // games overwrite each other's balance.
 TEST(InstanceLock, TheStoreIsKnownByItsRealPath) {
-    const fs::path root =
-        fs::temp_directory_path() / ("slots-lock-real-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    const support::ScratchDir scratch("lock-real");
+    const fs::path& root = scratch.path();
     const fs::path home = root / "home";
     fs::create_directories(home);
     const fs::path store = home / "settings.db";
@@ -68,18 +66,16 @@ TEST(InstanceLock, TheStoreIsKnownByItsRealPath) {
         EXPECT_EQ(TryInChild(path), 3) << what;
     lock.reset();
     EXPECT_EQ(TryInChild(root / "other" / "settings.db"), 0);
-    fs::remove_all(root);
 }
 
 // A hard link puts one store file in two data folders, each with a lock file of its own: the
 // two are still one store, and the second game never opens it. That holds for a store the first
 // game made itself, after it took its lock.
 TEST(InstanceLock, AHardLinkedStoreIsTheSameStore) {
-    const fs::path root =
-        fs::temp_directory_path() / ("slots-lock-hard-" + std::to_string(getpid()));
     for (const bool madeByTheGame : {false, true}) {
         SCOPED_TRACE(madeByTheGame ? "a store the game made" : "a store from before");
-        fs::remove_all(root);
+        const support::ScratchDir scratch("lock-hard");
+        const fs::path& root = scratch.path();
         fs::create_directories(root / "a");
         fs::create_directories(root / "b");
         const fs::path store = root / "a" / "settings.db";
@@ -97,16 +93,13 @@ TEST(InstanceLock, AHardLinkedStoreIsTheSameStore) {
         open.reset();
         EXPECT_EQ(TryInChild(root / "b" / "settings.db"), 0);
     }
-    fs::remove_all(root);
 }
 
 // The lock knows its file: once another file stands at the path, it no longer holds that path,
 // and a store will not open the other file under it.
 TEST(InstanceLock, AStoreOpensOnlyTheFileItsLockHolds) {
-    const fs::path root =
-        fs::temp_directory_path() / ("slots-lock-holds-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const support::ScratchDir scratch("lock-holds");
+    const fs::path& root = scratch.path();
     const fs::path store = root / "settings.db";
     std::ofstream(store.string()) << "";
     std::string error;
@@ -122,13 +115,12 @@ TEST(InstanceLock, AStoreOpensOnlyTheFileItsLockHolds) {
     } catch (const platform::StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("replaced"), std::string::npos) << e.what();
     }
-    fs::remove_all(root);
 }
 
 // The refusal is one line whatever the folder is called: a newline in the path is shown as '?'.
 TEST(InstanceLock, TheRefusalIsOneLineForAnyPath) {
-    const fs::path root =
-        fs::temp_directory_path() / ("slots-lock-line-" + std::to_string(getpid())) / "two\nlines";
+    const support::ScratchDir scratch("lock-line");
+    const fs::path root = scratch / "two\nlines";
     fs::create_directories(root);
     std::string error;
     auto lock = InstanceLock::Acquire(root / "settings.db", error);
@@ -141,7 +133,6 @@ TEST(InstanceLock, TheRefusalIsOneLineForAnyPath) {
         << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     lock.reset();
-    fs::remove_all(root.parent_path());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/safe_file.h"
+#include "support/support.h"
 
 namespace {
 
@@ -24,15 +25,9 @@ std::string ReadBytes(const fs::path& file) {
 class SafeFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("slots_safe_file_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "in");
-        victim_ = dir_ / "victim.txt";
         std::ofstream(victim_) << "precious";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // What is in the folder besides the named entries: a temporary file left behind shows here.
     std::vector<std::string> Others(std::initializer_list<std::string> known) const {
@@ -44,7 +39,9 @@ class SafeFile : public ::testing::Test {
         return others;
     }
 
-    fs::path dir_, victim_;
+    const support::ScratchDir scratch_{"safe-file"};
+    const fs::path dir_ = scratch_.path();
+    const fs::path victim_ = dir_ / "victim.txt";
 };
 
 TEST_F(SafeFile, WhateverStandsAtTheNameIsReplacedNeverFollowed) {

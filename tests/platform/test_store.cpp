@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "platform/store.h"
+#include "support/support.h"
 
 namespace {
 
@@ -84,21 +85,9 @@ bool BecomeUnprivileged() {
 class StoreFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("slots_store_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // Readable by all: some tests run a child as an ordinary user.
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        file_ = dir_ / "settings.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-        fs::remove_all(dir_, ec);
     }
 
     // A valid store with enough keys to span many pages, closed so that everything is in the
@@ -129,7 +118,9 @@ class StoreFile : public ::testing::Test {
         EXPECT_EQ(Inode(file), inode) << "the refused file was replaced";
     }
 
-    fs::path dir_, file_;
+    const support::ScratchDir scratch_{"store"};
+    const fs::path dir_ = scratch_.path();
+    const fs::path file_ = dir_ / "settings.db";
 };
 
 // --- values and types ---------------------------------------------------------------------------

@@ -203,30 +203,16 @@ Finished RunToEnd(ChildOptions options, const fs::path& scratch) {
     return f;
 }
 
-ScratchDir::ScratchDir(const std::string& name) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("slots_" + name + "_" + std::to_string(::getpid()) + "_" +
-                                         (test ? test->name() : "x"));
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-    fs::create_directories(path_);
-    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
+ScratchDir::ScratchDir(const std::string& name) : support::ScratchDir(name) {
+    fs::permissions(path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
 }
 
 void ScratchDir::GiveToNobody() const {
     if (::geteuid() != 0) return;
     std::error_code ec;
-    [[maybe_unused]] int r = ::chown(path_.c_str(), 65534, 65534);
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
+    [[maybe_unused]] int r = ::chown(path().c_str(), 65534, 65534);
+    for (const auto& entry : fs::recursive_directory_iterator(path(), ec))
         r = ::chown(entry.path().c_str(), 65534, 65534);
 }
 

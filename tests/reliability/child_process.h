@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/support.h"
+
 namespace reliability {
 
 /// The slots program of this build.
@@ -66,17 +68,13 @@ struct Finished {
 };
 Finished RunToEnd(ChildOptions options, const std::filesystem::path& scratch);
 
-/// A fresh folder under the temporary folder, removed (permissions restored) at the end.
-class ScratchDir {
+/// The tests' scratch folder, open for others to enter and read, so that a child running as
+/// another user reaches it.
+class ScratchDir : public support::ScratchDir {
   public:
     explicit ScratchDir(const std::string& name);
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return path_; }
     /// As root, hands the folder's tree to the user nobody, so an unprivileged child may write.
     void GiveToNobody() const;
-
-  private:
-    std::filesystem::path path_;
 };
 
 std::string ReadFile(const std::filesystem::path& file);

@@ -15,6 +15,7 @@
 
 #include "platform/store.h"
 #include "profile/stored_keys.h"
+#include "support/support.h"
 
 namespace {
 
@@ -221,15 +222,10 @@ class PowerCutDisk {
 
 class PowerCut : public testing::Test {
   protected:
-    PowerCut()
-        : dir_(fs::temp_directory_path() / ("slots_power_cut_" + std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~PowerCut() override { fs::remove_all(dir_); }
     fs::path File() const { return dir_ / "settings.db"; }
 
-    fs::path dir_;
+    const support::ScratchDir scratch_{"power-cut"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // What a lone write of `key` leaves after a power cut right after it: its value, or nothing.
