@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/machine_model.h"
+#include "support/kinds.h"
 #include "support/test_machine.h"
 
 namespace analysis_test {
@@ -13,18 +14,7 @@ using common::IconInfo;
 using common::IconType;
 using common::PayoutOrder;
 
-inline IconInfo Kind(std::string name, IconType type, Frequency frequency, float x2 = 0,
-                     float x3 = 0, float x4 = 0, float x5 = 0) {
-    IconInfo k;
-    k.Name = std::move(name);
-    k.iconType = type;
-    k.frequency = frequency;
-    k.xTwo = x2;
-    k.xThree = x3;
-    k.xFour = x4;
-    k.xFive = x5;
-    return k;
-}
+using support::Kind;
 
 /// The kind that closes every list: never drawn, so it must never show up in a figure.
 inline IconInfo NeverDrawn() {

@@ -9,6 +9,7 @@
 
 #include "overlays/pay_table.h"
 #include "rules/payout.h"
+#include "support/kinds.h"
 #include "support/support.h"
 
 namespace {
@@ -27,16 +28,11 @@ platform::SpriteRef Picture(const std::string& name) {
     return t;
 }
 
+// A kind drawn with a picture of its name.
 IconInfo Kind(const std::string& name, IconType type, float two, float three, float four,
               float five) {
-    IconInfo k;
-    k.Name = name;
+    IconInfo k = support::Kind(name, type, common::Frequency::MostCommon, two, three, four, five);
     k.sprite = Picture(name);
-    k.iconType = type;
-    k.xTwo = two;
-    k.xThree = three;
-    k.xFour = four;
-    k.xFive = five;
     return k;
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "rules/config_bounds.h"
+#include "support/kinds.h"
 
 namespace {
 
@@ -17,12 +18,9 @@ using common::IconInfo;
 using common::IconType;
 using common::MachineKind;
 
+// A kind that pays 5 line bets for three unless told otherwise.
 IconInfo Kind(IconType type, Frequency frequency, float x3 = 5) {
-    IconInfo k;
-    k.iconType = type;
-    k.frequency = frequency;
-    k.xThree = x3;
-    return k;
+    return support::Kind("", type, frequency, 0, x3);
 }
 
 // A sound reel machine, held in plain lists that the cases spoil.

@@ -8,6 +8,7 @@
 
 #include "platform/random.h"
 #include "rules/payout.h"
+#include "support/kinds.h"
 #include "support/support.h"
 
 namespace {
@@ -23,26 +24,16 @@ using Slot = common::LineNumbersInfo::slot;
 // filler that never matches anything on the tested lines.
 enum Kind { A, B, W, S, N, V, Z, C, KindCount };
 
-IconInfo MakeKind(IconType type, float two, float three, float four, float five) {
-    IconInfo k;
-    k.iconType = type;
-    k.xTwo = two;
-    k.xThree = three;
-    k.xFour = four;
-    k.xFive = five;
-    return k;
-}
-
 std::vector<IconInfo> ExampleKinds() {
     std::vector<IconInfo> kinds(KindCount);
-    kinds[A] = MakeKind(IconType::Normal, 0, 5, 10, 25);
-    kinds[B] = MakeKind(IconType::Normal, 2, 10, 25, 100);
-    kinds[W] = MakeKind(IconType::Wild, 0, 20, 50, 200);
-    kinds[S] = MakeKind(IconType::Scatter, 0, 0, 0, 0);
-    kinds[N] = MakeKind(IconType::Bonus, 0, 0, 0, 0);
-    kinds[V] = MakeKind(IconType::Wild, 0, 30, 60, 300);
-    kinds[Z] = MakeKind(IconType::Normal, 3, 0, 0, 0);
-    kinds[C] = MakeKind(IconType::Normal, 0, 0, 0, 0);
+    kinds[A] = support::Kind("", IconType::Normal, common::Frequency::MostCommon, 0, 5, 10, 25);
+    kinds[B] = support::Kind("", IconType::Normal, common::Frequency::MostCommon, 2, 10, 25, 100);
+    kinds[W] = support::Kind("", IconType::Wild, common::Frequency::MostCommon, 0, 20, 50, 200);
+    kinds[S] = support::Kind("", IconType::Scatter, common::Frequency::MostCommon, 0, 0, 0, 0);
+    kinds[N] = support::Kind("", IconType::Bonus, common::Frequency::MostCommon, 0, 0, 0, 0);
+    kinds[V] = support::Kind("", IconType::Wild, common::Frequency::MostCommon, 0, 30, 60, 300);
+    kinds[Z] = support::Kind("", IconType::Normal, common::Frequency::MostCommon, 3, 0, 0, 0);
+    kinds[C] = support::Kind("", IconType::Normal, common::Frequency::MostCommon, 0, 0, 0, 0);
     return kinds;
 }
 
