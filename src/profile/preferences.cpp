@@ -1,12 +1,12 @@
 #include "profile/preferences.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/charconv.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
