@@ -116,8 +116,10 @@ void SlotMachine::DrawPlayOverlay() {
         gui.Label(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)));
         gui.color = platform::Color::White();
     } else if (!historyPanel.IsOpen() && !OverlayOpen() && !aids.MenuOpen() && !PicksPending() &&
+               !aids.celebration().Showing() &&
                gui.Button(HistoryButtonRect(), "History", style::Button(style::Px(20, screen)))) {
-        // Not over a pick game either: its chests take the presses there.
+        // Not over a pick game either: its chests take the presses there; nor over a
+        // celebration, which covers the game and takes every tap.
         History();
         // Drawn from the next frame: the press that opened it must not also land on its X.
         return;
