@@ -49,7 +49,7 @@ std::string SpinResult(Coins win, Coins balance) {
 }
 
 std::string Balance(Coins balance) {
-    return "Balance " + FormatCoins(balance);
+    return "Balance " + FormatGrouped(balance, 2);
 }
 
 std::string LevelUp(int level) {

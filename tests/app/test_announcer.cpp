@@ -9,6 +9,7 @@
 #include "app/announcer.h"
 #include "app/play_session.h"
 #include "machine/slot_machine.h"
+#include "overlays/spoken.h"
 #include "platform/headless/headless.h"
 #include "profile/user_data.h"
 #include "rules/text_format.h"
@@ -57,7 +58,7 @@ TEST(Announcer, SaysEachSpinsEndWithTheBalanceAndWhatElseHappens) {
             p.Step();
         p.Step(3);
         ASSERT_FALSE(p.said.empty()) << "spin " << spin << " ended unsaid";
-        const std::string balance = common::FormatCoins(p.Profile().coins);
+        const std::string balance = common::FormatGrouped(p.Profile().coins, 2);
         const common::Coins win = p.m->book.SpinWin();
         if (win > 0) {
             won = true;
@@ -75,7 +76,8 @@ TEST(Announcer, SaysEachSpinsEndWithTheBalanceAndWhatElseHappens) {
     p.Profile().AddCoins(250, false, 0);
     p.Step(2);
     ASSERT_FALSE(p.said.empty());
-    EXPECT_EQ(p.said[0], "Balance " + common::FormatCoins(p.Profile().coins));
+    EXPECT_EQ(p.said[0], "Balance " + common::FormatGrouped(p.Profile().coins, 2));
+    EXPECT_EQ(common::spoken::Balance(1006), "Balance 1,006.00") << "grouped, to the hundredth";
 
     p.said.clear();
     p.Profile().level += 1;
