@@ -65,9 +65,9 @@ def status(page):
     return json.loads(page.evaluate("JSON.stringify(gameStatus())"))
 
 
-def wait_status(page, condition, what):
+def wait_status(page, condition, what, seconds=60):
     """Waits until the page's status satisfies a JavaScript condition on `s`; returns it."""
-    page.wait_for(f"(function (s) {{ return !!({condition}); }})(gameStatus())", what)
+    page.wait_for(f"(function (s) {{ return !!({condition}); }})(gameStatus())", what, seconds)
     return status(page)
 
 
@@ -136,7 +136,9 @@ class BrowserGame(unittest.TestCase):
         before = status(page)["balance"]
         page.press(*SPACE)
         wait_status(page, "s.spinning", "the spin started by Space")
-        s = wait_status(page, "!s.spinning", "the spin to settle")
+        # A spin that wins free spins plays them all, and a big win its celebration, before it
+        # settles: minutes on a loaded machine.
+        s = wait_status(page, "!s.spinning", "the spin to settle", 300)
         self.assertNotEqual(s["balance"], before, "a spin takes its bet (and a win pays after it)")
         if SHOTS and shot:
             page.screenshot(os.path.join(SHOTS, shot))
